@@ -1,0 +1,48 @@
+#include "core/Event.h"
+
+#include <deque>
+
+#include "core/Debug.h"
+#include "core/String.h"
+#include "core/System.h"
+
+namespace {
+std::deque<Event> eventqueue;
+}
+
+Event::Event(int id, Object* source, int data, float x, float y, float z)
+    : id(id), source(source), data(data), x(static_cast<int>(x)), y(static_cast<int>(y)), z(static_cast<int>(z))
+{
+}
+
+std::string Event::Debug()
+{
+    return "{id=" + String::FromInt(id) + ",source=" + Object::GetAddress(source) + ",data=" + String::FromInt(data) +
+           ",x=" + String::FromInt(x) + ",y=" + String::FromInt(y) + ",z=" + String::FromInt(z) + "}";
+}
+
+void EmitEvent(const Event& event)
+{
+    while (eventqueue.size() >= static_cast<size_t>(MaxQueuedEvents)) eventqueue.pop_front();
+    eventqueue.push_back(event);
+    System::EventCallback callback = System::GetEventCallback();
+    if (callback != nullptr) callback(const_cast<Event*>(&event));
+}
+
+bool PeekEvent()
+{
+    return !eventqueue.empty();
+}
+
+Event WaitEvent()
+{
+    if (eventqueue.empty()) Debug::Error("Event queue error.");
+    Event event = eventqueue.front();
+    eventqueue.pop_front();
+    return event;
+}
+
+void FlushEvents()
+{
+    eventqueue.clear();
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+
+#include "core/Object.h"
+
+// A window or input event record.
+class Event : public Object
+{
+public:
+    static const int TouchDown = 1;
+    static const int TouchMove = 2;
+    static const int TouchUp = 3;
+    static const int WindowClose = 4;
+    static const int WindowSize = 5;
+    static const int WindowActivate = 6;
+    static const int WindowDeactivate = 7;
+    static const int KeyDown = 8;
+    static const int KeyUp = 9;
+    static const int MouseDown = 10;
+    static const int MouseUp = 11;
+    static const int MouseMove = 12;
+    static const int WindowMove = 13;
+
+    // Coordinates are stored truncated towards zero.
+    Event(int id = 0, Object* source = nullptr, int data = 0, float x = 0, float y = 0, float z = 0);
+
+    std::string GetClassName() const override { return "Event"; }
+    std::string Debug() override;
+
+    int id;
+    Object* source;  // the window it came from; not counted
+    int data;        // key code or mouse button
+    int x;
+    int y;
+    int z;
+};
+
+// Most events the queue keeps; the oldest is dropped to make room.
+const int MaxQueuedEvents = 100;
+
+// Queues a copy of the event and passes it to the event callback.
+void EmitEvent(const Event& event);
+bool PeekEvent();
+// Removes and returns the oldest event; an empty queue is an error.
+Event WaitEvent();
+void FlushEvents();

@@ -1,0 +1,148 @@
+#include "core/Object.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "core/Debug.h"
+#include "core/Stream.h"
+#include "core/String.h"
+#include "core/System.h"
+
+namespace {
+// Objects whose last reference was released while collection was suspended.
+std::vector<Object*> releasequeue;
+}
+
+Object::Object() = default;
+
+Object::Object(const Object& other)
+    : userdata(other.userdata),
+      refcount(other.refcount),
+      classid(other.classid),
+      inobjecttable(other.inobjecttable),
+      deleted(other.deleted)
+{
+}
+
+Object& Object::operator=(const Object& other)
+{
+    if (this == &other) return *this;
+    userdata = other.userdata;
+    refcount = other.refcount;
+    classid = other.classid;
+    inobjecttable = other.inobjecttable;
+    deleted = other.deleted;
+    return *this;
+}
+
+Object::~Object()
+{
+    if (deleted) Debug::Error("Object already deleted.");
+    if (hooks != nullptr)
+    {
+        CallHooks<Object*>(DeleteHook, this);
+        delete hooks;
+        hooks = nullptr;
+    }
+    if (inobjecttable) SetObjectTableEntry(false);
+    refcount = 0;
+    deleted = true;
+}
+
+int Object::AddRef()
+{
+    if (refcount == 0) Debug::Error("Object reference count error.");
+    return ++refcount;
+}
+
+int Object::Release()
+{
+    int result = refcount > 0 ? refcount - 1 : 0;
+    if (refcount == 0) Debug::Error("Object reference count error.");
+    --refcount;
+    if (refcount != 0) return result;
+    if (System::GetGCSuspendCount() != 0)
+        releasequeue.push_back(this);
+    else
+        delete this;
+    return result;
+}
+
+void Object::DeleteQueuedObjects()
+{
+    // Deleting one object may release and queue others: read the size anew each step.
+    for (size_t i = 0; i < releasequeue.size(); ++i)
+    {
+        Object* object = releasequeue[i];
+        releasequeue[i] = nullptr;
+        delete object;
+    }
+    releasequeue.clear();
+}
+
+void Object::AddHook(int id, HookFunction function)
+{
+    if (function == nullptr) return;
+    if (hooks == nullptr) hooks = new std::multimap<int, HookFunction>;
+    hooks->emplace(id, function);
+}
+
+void Object::RemoveHook(int id, HookFunction function)
+{
+    if (hooks == nullptr) return;
+    auto range = hooks->equal_range(id);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        if (it->second == function)
+        {
+            hooks->erase(it);
+            break;
+        }
+    }
+    if (hooks->empty())
+    {
+        delete hooks;
+        hooks = nullptr;
+    }
+}
+
+void Object::DebugPrint()
+{
+    System::Print("Object: " + GetAddress(this));
+}
+
+std::string Object::Debug()
+{
+    return "{}";
+}
+
+std::string Object::ToString()
+{
+    return GetAddress(this);
+}
+
+std::string Object::GetAddress(const Object* object)
+{
+    if (object == nullptr) return "0x00000000";
+    char text[32];
+    std::snprintf(text, sizeof(text), "0x%016llx",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(object)));
+    return text;
+}
+
+void Object::Write(Stream*)
+{
+}
+
+void Object::Read(Stream* stream)
+{
+    stream->ReadInt();
+    int length = stream->ReadInt();
+    stream->Seek(stream->GetPos() + length);
+}
+
+Object* Object::ReadObject(Stream* stream)
+{
+    int id = stream->ReadInt();
+    Debug::Error("Invalid class id " + String::FromInt(id));
+}

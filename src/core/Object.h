@@ -1,0 +1,109 @@
+#pragma once
+#include <map>
+#include <string>
+
+class Stream;
+
+// A native hook: a plain function stored under a hook id. The firing code
+// knows the real signature and calls it through Object::CallHooks.
+using HookFunction = void (*)();
+
+// Root class of almost every engine class: an intrusive reference count, a
+// class id, user data, native hooks by id, an optional entry in the Lua table
+// "objecttable", and the stream record frame.
+class Object
+{
+public:
+    // Class ids answered by GetClass.
+    static const int PivotClass = 1;
+    static const int ModelClass = 2;
+    static const int CameraClass = 3;
+    static const int DirectionalLightClass = 4;
+    static const int SpotLightClass = 5;
+    static const int PointLightClass = 6;
+    static const int ListenerClass = 7;
+    static const int Vec2Class = 8;
+    static const int Vec3Class = 9;
+    static const int Vec4Class = 10;
+    static const int Mat4Class = 11;
+    static const int SurfaceClass = 12;
+    static const int BrushClass = 13;
+    static const int EmitterClass = 14;
+    static const int AttractorClass = 15;
+    static const int JointClass = 17;
+    static const int LensFlareClass = 18;
+    static const int BoneClass = 19;
+    static const int TerrainClass = 20;
+    static const int TerrainPatchClass = 21;
+    static const int BufferClass = 22;
+    static const int ContextClass = 23;
+    static const int ShaderClass = 24;
+    static const int ComponentClass = 25;
+
+    // Hook ids of object hooks.
+    static const int DeleteHook = 1;
+    static const int UpdateWorldHook = 2;
+    static const int UpdatePhysicsHook = 4;
+    static const int DrawHook = 5;
+    static const int DrawEachHook = 6;
+    static const int UpdateMatrixHook = 7;
+    static const int CollisionHook = 8;
+    static const int PostRenderHook = 9;
+    static const int CameraRenderHook = 101;
+    static const int CameraBeginRenderHook = 102;
+
+    Object();
+    // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks.
+    Object(const Object& other);
+    Object& operator=(const Object& other);
+    virtual ~Object();
+
+    virtual int GetClass() const { return classid; }
+    virtual void SetObjectTableEntry(bool registered);
+    virtual std::string GetClassName() const { return "Object"; }
+    virtual void AddHook(int id, HookFunction function);
+    virtual void RemoveHook(int id, HookFunction function);
+    // Pushes the object on the Lua stack as its bound class; own hands it to Lua's collector.
+    virtual void Push(bool own = false);
+    virtual bool Valid() { return true; }
+    virtual void SetUserData(void* data) { userdata = data; }
+    virtual void* GetUserData() const { return userdata; }
+    virtual void DebugPrint();
+    virtual std::string Debug();
+    virtual std::string ToString();
+    virtual void Write(Stream* stream);
+    virtual void Read(Stream* stream);
+    virtual int Release();
+    virtual int AddRef();
+    virtual int GetRefCount() const { return refcount; }
+
+    // Calls every hook stored under id, in insertion order, as void(Args...).
+    template <class... Args>
+    void CallHooks(int id, Args... args)
+    {
+        if (hooks == nullptr) return;
+        auto range = hooks->equal_range(id);
+        for (auto it = range.first; it != range.second; ++it)
+            reinterpret_cast<void (*)(Args...)>(it->second)(args...);
+    }
+    bool HasHook(int id) const { return hooks != nullptr && hooks->count(id) != 0; }
+
+    // "0x" and 16 hex digits of the address; "0x00000000" for null.
+    static std::string GetAddress(const Object* object);
+    // Reads a class id and the record of a new object of that class.
+    static Object* ReadObject(Stream* stream);
+
+    // Deletes the objects released while garbage collection was suspended.
+    static void DeleteQueuedObjects();
+
+protected:
+    void SetClass(int id) { classid = static_cast<short>(id); }
+
+private:
+    void* userdata = nullptr;
+    std::multimap<int, HookFunction>* hooks = nullptr;  // created by the first AddHook
+    int refcount = 1;
+    short classid = 0;        // the class ids all fit; kept short so the header stays 32 bytes
+    bool inobjecttable = false;
+    bool deleted = false;
+};

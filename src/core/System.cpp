@@ -1,0 +1,225 @@
+#include "core/System.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include "core/Object.h"
+#include "core/Stream.h"
+#include "core/String.h"
+#include "files/FileSystem.h"
+#include "scripting/Interpreter.h"
+
+#include <SDL.h>
+
+std::string System::applicationname = "Orvantesk";
+int System::gcsuspendcount = 0;
+System::EventCallback System::eventcallback = nullptr;
+System::ErrorCallback System::errorcallback = nullptr;
+System::TexturePathCallback System::texturepathcallback = nullptr;
+
+namespace {
+bool printenabled = true;
+std::multimap<int, System::Hook> systemhooks;
+std::map<std::string, std::string> commandline;  // never saved
+std::map<std::string, std::string> settings;     // the settings file's contents
+}
+
+void System::Print(const std::string& text)
+{
+    if (!printenabled) return;
+    std::fputs(text.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    CallHooks(PrintHook, text);
+}
+
+void System::Print(Object& object) { Print(object.ToString()); }
+void System::Print(Object* object) { Print(object != nullptr ? object->ToString() : std::string("0x00000000")); }
+void System::Print(int value) { Print(String::FromInt(value)); }
+void System::Print(long value) { Print(String::FromLong(value)); }
+void System::Print(unsigned long value) { Print(String::FromULong(value)); }
+void System::Print(float value) { Print(String::FromDouble(value)); }
+void System::Print(double value) { Print(String::FromDouble(value)); }
+void System::SetPrintEnabled(bool enabled) { printenabled = enabled; }
+
+void System::AddHook(int id, Hook function)
+{
+    if (function != nullptr) systemhooks.emplace(id, function);
+}
+
+void System::RemoveHook(int id, Hook function)
+{
+    auto range = systemhooks.equal_range(id);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        if (it->second == function)
+        {
+            systemhooks.erase(it);
+            return;
+        }
+    }
+}
+
+void System::CallHooks(int id, const std::string& text)
+{
+    auto range = systemhooks.equal_range(id);
+    if (range.first == range.second) return;
+    std::string buffer = text;  // hooks get their own zero-terminated copy
+    for (auto it = range.first; it != range.second; ++it) it->second(buffer.c_str());
+}
+
+void System::CallHooks(int id)
+{
+    auto range = systemhooks.equal_range(id);
+    for (auto it = range.first; it != range.second; ++it) it->second(nullptr);
+}
+
+std::string System::GetProperty(const std::string& key, const std::string& defaultvalue)
+{
+    auto it = commandline.find(key);
+    if (it != commandline.end()) return it->second;
+    it = settings.find(key);
+    if (it != settings.end()) return it->second;
+    return defaultvalue;
+}
+
+void System::SetProperty(const std::string& key, const std::string& value)
+{
+    commandline.erase(key);
+    if (value.empty())
+        settings.erase(key);
+    else
+        settings[key] = value;
+}
+
+void System::ClearProperties()
+{
+    commandline.clear();
+    settings.clear();
+}
+
+bool System::LoadSettings(const std::string& path)
+{
+    Stream* stream = FileSystem::ReadFile(path);
+    if (stream == nullptr) return false;
+    while (!stream->Eof())
+    {
+        std::vector<std::string> pieces = String::Split(stream->ReadLine(), "=");
+        if (pieces.size() != 2) continue;
+        settings[String::Trim(pieces[0])] = String::Trim(pieces[1]);
+    }
+    stream->Release();
+    return true;
+}
+
+bool System::SaveSettings(const std::string& path)
+{
+    Stream* stream = FileSystem::WriteFile(path);
+    if (stream == nullptr) return false;
+    for (const auto& setting : settings)
+    {
+        if (setting.second.empty()) continue;
+        // A line break in a value would let it inject settings of its own.
+        if (setting.second.find_first_of("\r\n") != std::string::npos)
+        {
+            Print("Warning: Setting \"" + setting.first + "\" holds a line break and was not saved.");
+            continue;
+        }
+        stream->WriteLine(setting.first + "=" + setting.second);
+    }
+    bool written = stream->Flush();
+    stream->Release();
+    return written;
+}
+
+void System::ParseCommandLine(int argc, const char* const* argv)
+{
+    std::string pendingkey;
+    bool pending = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string argument = argv[i] != nullptr ? argv[i] : "";
+        if (pending)
+        {
+            commandline[pendingkey] = argument;
+            pending = false;
+            continue;
+        }
+        if (argument.size() < 2) continue;
+        if (argument[0] == '+')
+        {
+            pendingkey = argument.substr(1);
+            pending = true;
+        }
+        else if (argument[0] == '-')
+        {
+            commandline[argument.substr(1)] = "1";
+        }
+    }
+}
+
+int System::GCSuspend()
+{
+    return ++gcsuspendcount;
+}
+
+void System::GCResume()
+{
+    --gcsuspendcount;
+    if (gcsuspendcount == 0) CollectGarbage();
+}
+
+void System::CollectGarbage()
+{
+    Interpreter::CollectGarbage();
+    Object::DeleteQueuedObjects();
+}
+
+long System::GetMemoryUsage()
+{
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
+void System::ShowMessage(const std::string& text)
+{
+    // Without a display there is no box to show: the text still reaches the user.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", text.c_str(), nullptr) != 0)
+        Print(text);
+}
+
+void System::SetCallback(int type, void* function)
+{
+    switch (type)
+    {
+    case EventCallbackType: eventcallback = reinterpret_cast<EventCallback>(function); break;
+    case ErrorCallbackType: errorcallback = reinterpret_cast<ErrorCallback>(function); break;
+    case TexturePathCallbackType: texturepathcallback = reinterpret_cast<TexturePathCallback>(function); break;
+    default: break;
+    }
+}
+
+void Print(const std::string& text) { System::Print(text); }
+void Print(const char* text) { System::Print(text); }
+void Print(int value) { System::Print(value); }
+void Print(float value) { System::Print(value); }
+void Print(double value) { System::Print(value); }
+void Print(Object* object) { System::Print(object); }
+void SetPrintEnabled(bool enabled) { System::SetPrintEnabled(enabled); }
+
+long GetProcessMemory()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+bool PointerDown(int) { return false; }
+bool PointerHit(int) { return false; }
+float PointerX(int) { return 0.0f; }
+float PointerY(int) { return 0.0f; }

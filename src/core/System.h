@@ -1,0 +1,99 @@
+#pragma once
+#include <map>
+#include <string>
+
+class Object;
+class Event;
+
+// Process-wide services: printing with print hooks, system hooks, the
+// properties of the settings file and the command line, garbage-collection
+// suspension, and a few queries.
+class System
+{
+public:
+    using Hook = void (*)(const char* text);
+    using EventCallback = void (*)(Event* event);
+    using ErrorCallback = void (*)(const char* text);
+    using TexturePathCallback = const char* (*)(const char* path);
+
+    // System hook ids.
+    static const int PrintHook = 1;
+    static const int NavTileUpdateHook = 5;
+    static const int ErrorHook = 100;
+
+    // Callback types of SetCallback.
+    static const int EventCallbackType = 1;
+    static const int ErrorCallbackType = 3;
+    static const int TexturePathCallbackType = 4;
+
+    static void Print(const std::string& text);
+    static void Print(const char* text) { Print(std::string(text)); }
+    static void Print(Object& object);
+    static void Print(Object* object);
+    static void Print(int value);
+    static void Print(long value);
+    static void Print(unsigned long value);
+    static void Print(float value);
+    static void Print(double value);
+    static void SetPrintEnabled(bool enabled);
+
+    static void AddHook(int id, Hook function);
+    static void RemoveHook(int id, Hook function);
+    // Calls every system hook stored under id with the text (null for none).
+    static void CallHooks(int id, const std::string& text);
+    static void CallHooks(int id);
+
+    // The command-line value, else the settings value, else the default.
+    static std::string GetProperty(const std::string& key, const std::string& defaultvalue = "");
+    // Drops a command-line value; an empty value removes the setting.
+    static void SetProperty(const std::string& key, const std::string& value);
+    static bool LoadSettings(const std::string& path);
+    // Writes every non-empty setting in key order; false when the file could not be written.
+    static bool SaveSettings(const std::string& path);
+    static void ParseCommandLine(int argc, const char* const* argv);
+    // Forgets every property (tests start from a clean slate).
+    static void ClearProperties();
+
+    static int GCSuspend();
+    static void GCResume();
+    static void CollectGarbage();
+    static int GetGCSuspendCount() { return gcsuspendcount; }
+
+    // Bytes the process has allocated on its heap.
+    static long GetMemoryUsage();
+    static std::string GetPlatformName() { return "Linux"; }
+    // Names the per-user folder, the settings file, window titles and screenshots.
+    static const std::string& GetApplicationName() { return applicationname; }
+    static void SetApplicationName(const std::string& name) { applicationname = name; }
+    static void ShowMessage(const std::string& text);
+
+    // Type 1: void(Event*); type 3: void(const char*); type 4: const char*(const char*).
+    static void SetCallback(int type, void* function);
+    static EventCallback GetEventCallback() { return eventcallback; }
+    static ErrorCallback GetErrorCallback() { return errorcallback; }
+    static TexturePathCallback GetTexturePathCallback() { return texturepathcallback; }
+
+private:
+    static std::string applicationname;
+    static int gcsuspendcount;
+    static EventCallback eventcallback;
+    static ErrorCallback errorcallback;
+    static TexturePathCallback texturepathcallback;
+};
+
+// Global print helpers.
+void Print(const std::string& text);
+void Print(const char* text);
+void Print(int value);
+void Print(float value);
+void Print(double value);
+void Print(Object* object);
+void SetPrintEnabled(bool enabled);
+// The process's resident memory in bytes; 0 when it cannot be read.
+long GetProcessMemory();
+
+// Pointer (touch) slots 0 to 19: nothing fills them on this platform.
+bool PointerDown(int index);
+bool PointerHit(int index);
+float PointerX(int index);
+float PointerY(int index);

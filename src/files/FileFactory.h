@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+class Directory;
+class Stream;
+
+// One place where files live; FileSystem asks its factories in turn. This
+// class is both the interface and the disk implementation. Factories are made
+// once and never destroyed.
+class FileFactory
+{
+public:
+    virtual Stream* ReadFile(const std::string& path);
+    virtual Stream* WriteFile(const std::string& path);
+    virtual Stream* OpenFile(const std::string& path);
+    virtual bool DeleteFile(const std::string& path);
+    virtual bool CreateFile(const std::string& path);
+    virtual bool CopyFile(const std::string& from, const std::string& to);
+    virtual bool RenameFile(const std::string& from, const std::string& to);
+    virtual bool DeleteDir(const std::string& path, bool recursive);
+    virtual bool CreateDir(const std::string& path, bool recursive);
+    virtual bool RenameDir(const std::string& from, const std::string& to);
+    // Bytes, or -1.
+    virtual int GetFileSize(const std::string& path);
+    // 0 nothing, 1 file, 2 folder.
+    virtual int GetFileType(const std::string& path);
+    // Modification time in seconds since 1970, or -1.
+    virtual int GetFileTime(const std::string& path);
+    // Mode bits, or -1.
+    virtual int GetFileMode(const std::string& path);
+    virtual bool SetFileMode(const std::string& path, int mode);
+    virtual Directory* LoadDir(const std::string& path);
+
+protected:
+    ~FileFactory() = default;
+};

@@ -1,0 +1,7 @@
+#include "files/FileFactory.h"
+
+// Packages are not mounted until the package factory exists.
+FileFactory* CreatePackageFactory()
+{
+    return nullptr;
+}

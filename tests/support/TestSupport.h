@@ -1,0 +1,78 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path; }
+    // Path of a file or folder inside.
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    // Writes a file (parent folders created).
+    void Write(const std::string& name, const std::string& bytes) const;
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+
+private:
+    std::string path;
+};
+
+// Reads a whole file; "" when it cannot be opened.
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Expects statement to raise the engine error "Error: " + text.
+#define EXPECT_ENGINE_ERROR(statement, text)                                                  \
+    do                                                                                         \
+    {                                                                                          \
+        try                                                                                    \
+        {                                                                                      \
+            statement;                                                                         \
+            ADD_FAILURE() << "expected the engine error \"" << (text) << "\"";                 \
+        }                                                                                      \
+        catch (const std::runtime_error& error)                                                \
+        {                                                                                      \
+            EXPECT_EQ(std::string("Error: ") + (text), error.what());                          \
+        }                                                                                      \
+    } while (0)
+
+// Captures what System::Print writes while it lives (through the print hook).
+class PrintCapture
+{
+public:
+    PrintCapture();
+    ~PrintCapture();
+    const std::vector<std::string>& Lines() const { return lines; }
+    std::string Text() const;
+
+private:
+    static void Hook(const char* text);
+    static PrintCapture* current;
+    std::vector<std::string> lines;
+};
+
+// Result of running a program.
+struct ProgramRun
+{
+    int exitcode = -1;
+    std::string output;  // standard output and standard error, interleaved
+};
+
+// Runs the game program in a working folder with arguments; HOME and
+// XDG_DATA_HOME point into home so settings stay inside the test.
+ProgramRun RunProgram(const std::string& workingfolder, const std::string& home,
+                      const std::vector<std::string>& arguments = {}, int timeoutseconds = 120,
+                      const std::string& program = ORVANTESK_PROGRAM);
+
+// Splits text into lines (LF, with a trailing CR dropped).
+std::vector<std::string> SplitLines(const std::string& text);
