@@ -7,7 +7,7 @@
 class Debug
 {
 public:
-    static const int ErrorHook = 100;
+    static constexpr int ErrorHook = 100;
 
     [[noreturn]] static void Error(const std::string& text);
     static void Assert(bool condition, const std::string& text = "Assert failed.");

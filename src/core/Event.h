@@ -7,19 +7,19 @@
 class Event : public Object
 {
 public:
-    static const int TouchDown = 1;
-    static const int TouchMove = 2;
-    static const int TouchUp = 3;
-    static const int WindowClose = 4;
-    static const int WindowSize = 5;
-    static const int WindowActivate = 6;
-    static const int WindowDeactivate = 7;
-    static const int KeyDown = 8;
-    static const int KeyUp = 9;
-    static const int MouseDown = 10;
-    static const int MouseUp = 11;
-    static const int MouseMove = 12;
-    static const int WindowMove = 13;
+    static constexpr int TouchDown = 1;
+    static constexpr int TouchMove = 2;
+    static constexpr int TouchUp = 3;
+    static constexpr int WindowClose = 4;
+    static constexpr int WindowSize = 5;
+    static constexpr int WindowActivate = 6;
+    static constexpr int WindowDeactivate = 7;
+    static constexpr int KeyDown = 8;
+    static constexpr int KeyUp = 9;
+    static constexpr int MouseDown = 10;
+    static constexpr int MouseUp = 11;
+    static constexpr int MouseMove = 12;
+    static constexpr int WindowMove = 13;
 
     // Coordinates are stored truncated towards zero.
     Event(int id = 0, Object* source = nullptr, int data = 0, float x = 0, float y = 0, float z = 0);
@@ -36,7 +36,7 @@ public:
 };
 
 // Most events the queue keeps; the oldest is dropped to make room.
-const int MaxQueuedEvents = 100;
+constexpr int MaxQueuedEvents = 100;
 
 // Queues a copy of the event and passes it to the event callback.
 void EmitEvent(const Event& event);

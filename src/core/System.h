@@ -17,14 +17,14 @@ public:
     using TexturePathCallback = const char* (*)(const char* path);
 
     // System hook ids.
-    static const int PrintHook = 1;
-    static const int NavTileUpdateHook = 5;
-    static const int ErrorHook = 100;
+    static constexpr int PrintHook = 1;
+    static constexpr int NavTileUpdateHook = 5;
+    static constexpr int ErrorHook = 100;
 
     // Callback types of SetCallback.
-    static const int EventCallbackType = 1;
-    static const int ErrorCallbackType = 3;
-    static const int TexturePathCallbackType = 4;
+    static constexpr int EventCallbackType = 1;
+    static constexpr int ErrorCallbackType = 3;
+    static constexpr int TexturePathCallbackType = 4;
 
     static void Print(const std::string& text);
     static void Print(const char* text) { Print(std::string(text)); }

@@ -1,6 +1,8 @@
 #include "core/Object.h"
 
 #include "core/System.h"
+
+#include <cstdlib>
 #include "support/TestSupport.h"
 
 namespace {
@@ -53,4 +55,72 @@ TEST(Object, DeleteHooksRunOncePerStoredEntry)
     object->RemoveHook(Object::DeleteHook, reinterpret_cast<HookFunction>(CountDelete));
     object->Release();
     EXPECT_EQ(2, deletecalls);
+}
+
+TEST(Object, CountErrorsAndDoubleDeletion)
+{
+    Object* object = new Object;
+    object->AddRef();
+    // Drive the count to zero without deleting by suspending collection.
+    System::GCSuspend();
+    object->Release();
+    object->Release();
+    PrintCapture capture;
+    EXPECT_ENGINE_ERROR(object->AddRef(), "Object reference count error.");
+    EXPECT_ENGINE_ERROR(object->Release(), "Object reference count error.");
+    System::GCResume();
+}
+
+TEST(Object, AddressesAndTexts)
+{
+    Object object;
+    EXPECT_EQ("0x00000000", Object::GetAddress(nullptr));
+    std::string address = Object::GetAddress(&object);
+    ASSERT_EQ(18u, address.size());
+    EXPECT_EQ("0x", address.substr(0, 2));
+    EXPECT_EQ(std::strtoull(address.c_str() + 2, nullptr, 16), reinterpret_cast<uintptr_t>(&object));
+    EXPECT_EQ(address, object.ToString());
+    EXPECT_EQ("{}", object.Debug());
+    EXPECT_EQ("Object", object.GetClassName());
+    EXPECT_EQ(0, object.GetClass());
+    EXPECT_TRUE(object.Valid());
+}
+
+TEST(Object, CopiesCarryTheHeaderButNotTheHooks)
+{
+    deletecalls = 0;
+    Object* original = new Object;
+    int data = 0;
+    original->SetUserData(&data);
+    original->AddRef();
+    original->AddHook(Object::DeleteHook, reinterpret_cast<HookFunction>(CountDelete));
+    Object* copy = new Object(*original);
+    EXPECT_EQ(&data, copy->GetUserData());
+    EXPECT_EQ(2, copy->GetRefCount());
+    EXPECT_FALSE(copy->HasHook(Object::DeleteHook));
+    delete copy;
+    EXPECT_EQ(0, deletecalls);
+    original->Release();
+    original->Release();
+    EXPECT_EQ(1, deletecalls);
+}
+
+TEST(Object, RemovingTheLastHookFreesTheTable)
+{
+    Object object;
+    HookFunction hook = reinterpret_cast<HookFunction>(CountDelete);
+    object.RemoveHook(Object::DeleteHook, hook);  // no table: nothing happens
+    object.AddHook(Object::DeleteHook, nullptr);
+    EXPECT_FALSE(object.HasHook(Object::DeleteHook)) << "a null hook is ignored";
+    object.AddHook(Object::UpdateWorldHook, hook);
+    object.RemoveHook(Object::UpdateWorldHook, hook);
+    EXPECT_FALSE(object.HasHook(Object::UpdateWorldHook));
+    object.AddHook(Object::UpdateWorldHook, hook);
+    EXPECT_TRUE(object.HasHook(Object::UpdateWorldHook));
+    object.RemoveHook(Object::UpdateWorldHook, hook);
+}
+
+TEST(Object, HeaderStaysSmall)
+{
+    EXPECT_LE(sizeof(Object), 32u);
 }
