@@ -21,8 +21,7 @@ public:
     // channel and flags say; the ids of connect and disconnect messages are refused.
     bool Send(int id, Bank* data, int channel, int flags) override;
     bool Send(int id, const std::string& data, int channel, int flags) override;
-    // Connect and disconnect messages name no peer but for a connect, which
-    // names the client's peer; data messages name none.
+    // A connect message names the client's peer; disconnect and data messages name none.
     Message* Update(int timeout) override;
 
 private:
