@@ -1,12 +1,12 @@
 #include "core/Object.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "core/Debug.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
+#include "math/Math.h"
 
 namespace {
 // Objects whose last reference was released while collection was suspended.
@@ -124,10 +124,7 @@ std::string Object::ToString()
 std::string Object::GetAddress(const Object* object)
 {
     if (object == nullptr) return "0x00000000";
-    char text[32];
-    std::snprintf(text, sizeof(text), "0x%016llx",
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(object)));
-    return text;
+    return Math::Hex(static_cast<const void*>(object));
 }
 
 void Object::Write(Stream*)
