@@ -153,6 +153,33 @@ void PlainVec3Normalize(benchmark::State& state)
     }
 }
 
+// The in-place forms build no new value, so no object header is written.
+void Vec3AddInPlace(benchmark::State& state)
+{
+    Vec3 a(1, 2, 3);
+    Vec3 b(0.5f, 0.25f, 0.125f);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(b);
+        a += b;
+        benchmark::DoNotOptimize(a);
+    }
+}
+
+void PlainVec3AddInPlace(benchmark::State& state)
+{
+    PlainVec3 a{1, 2, 3};
+    PlainVec3 b{0.5f, 0.25f, 0.125f};
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(b);
+        a.x += b.x;
+        a.y += b.y;
+        a.z += b.z;
+        benchmark::DoNotOptimize(a);
+    }
+}
+
 // A chain of updates as game code writes them: position += velocity * step, then a direction.
 void Vec3Chain(benchmark::State& state)
 {
@@ -192,6 +219,8 @@ BENCHMARK(Vec3Scale)->Iterations(Products);
 BENCHMARK(PlainVec3Scale)->Iterations(Products);
 BENCHMARK(Vec3Normalize)->Iterations(Products);
 BENCHMARK(PlainVec3Normalize)->Iterations(Products);
+BENCHMARK(Vec3AddInPlace)->Iterations(Products);
+BENCHMARK(PlainVec3AddInPlace)->Iterations(Products);
 BENCHMARK(Vec3Chain)->Iterations(Products);
 BENCHMARK(PlainVec3Chain)->Iterations(Products);
 

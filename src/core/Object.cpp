@@ -13,29 +13,7 @@ namespace {
 std::vector<Object*> releasequeue;
 }
 
-Object::Object() = default;
-
-Object::Object(const Object& other)
-    : userdata(other.userdata),
-      refcount(other.refcount),
-      classid(other.classid),
-      inobjecttable(other.inobjecttable),
-      deleted(other.deleted)
-{
-}
-
-Object& Object::operator=(const Object& other)
-{
-    if (this == &other) return *this;
-    userdata = other.userdata;
-    refcount = other.refcount;
-    classid = other.classid;
-    inobjecttable = other.inobjecttable;
-    deleted = other.deleted;
-    return *this;
-}
-
-Object::~Object()
+void Object::Retire()
 {
     if (deleted) Debug::Error("Object already deleted.");
     if (hooks != nullptr)
@@ -45,8 +23,6 @@ Object::~Object()
         hooks = nullptr;
     }
     if (inobjecttable) SetObjectTableEntry(false);
-    refcount = 0;
-    deleted = true;
 }
 
 int Object::AddRef()
