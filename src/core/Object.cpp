@@ -100,7 +100,7 @@ std::string Object::ToString()
 std::string Object::GetAddress(const Object* object)
 {
     if (object == nullptr) return "0x00000000";
-    return Math::Hex(static_cast<const void*>(object));
+    return Math::Hex(object);
 }
 
 void Object::Write(Stream*)

@@ -119,7 +119,7 @@ std::string Math::Hex(int64_t value)
     return HexDigits(static_cast<uint64_t>(value), MinimumHexDigits);
 }
 
-std::string Math::Hex(const void* pointer)
+std::string Math::HexAddress(const void* pointer)
 {
     return HexDigits(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer)), PointerHexDigits);
 }

@@ -82,10 +82,17 @@ public:
     // "0x" and the lower-case hex digits, at least eight; a negative value
     // prints its 64-bit two's complement.
     static std::string Hex(int64_t value);
-    // "0x" and all sixteen hex digits of the address.
-    static std::string Hex(const void* pointer);
+    // "0x" and all sixteen hex digits of the address. A template so that a
+    // literal 0 still means the number.
+    template <class T>
+    static std::string Hex(const T* pointer)
+    {
+        return HexAddress(static_cast<const void*>(pointer));
+    }
 
 private:
+    static std::string HexAddress(const void* pointer);
+
     static constexpr double DegreesToRadians = 0.0174532925;
     // Not 180/pi (57.29577951308232): the engine's own value.
     static constexpr double RadiansToDegrees = 57.2957795785523;
