@@ -52,11 +52,33 @@ public:
     static constexpr int CameraRenderHook = 101;
     static constexpr int CameraBeginRenderHook = 102;
 
-    Object();
+    // The constructors, copies and the destructor's common path are inline so
+    // that value types (vectors, matrices) cost no calls to make and drop.
+    Object() = default;
     // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks.
-    Object(const Object& other);
-    Object& operator=(const Object& other);
-    virtual ~Object();
+    Object(const Object& other)
+        : userdata(other.userdata),
+          refcount(other.refcount),
+          classid(other.classid),
+          inobjecttable(other.inobjecttable),
+          deleted(other.deleted)
+    {
+    }
+    Object& operator=(const Object& other)
+    {
+        userdata = other.userdata;
+        refcount = other.refcount;
+        classid = other.classid;
+        inobjecttable = other.inobjecttable;
+        deleted = other.deleted;
+        return *this;
+    }
+    virtual ~Object()
+    {
+        if (deleted || hooks != nullptr || inobjecttable) Retire();
+        refcount = 0;
+        deleted = true;
+    }
 
     virtual int GetClass() const { return classid; }
     virtual void SetObjectTableEntry(bool registered);
@@ -100,6 +122,9 @@ protected:
     void SetClass(int id) { classid = static_cast<short>(id); }
 
 private:
+    // The destructor's rare work: the double-delete report, the delete hooks, the object table.
+    void Retire();
+
     void* userdata = nullptr;
     std::multimap<int, HookFunction>* hooks = nullptr;  // created by the first AddHook
     int refcount = 1;
