@@ -13,14 +13,15 @@ namespace {
 std::vector<Object*> releasequeue;
 }
 
-Object::Object() = default;
+Object::Object() : deleted(false), luaowned(false) {}
 
 Object::Object(const Object& other)
     : userdata(other.userdata),
       refcount(other.refcount),
       classid(other.classid),
       inobjecttable(other.inobjecttable),
-      deleted(other.deleted)
+      deleted(other.deleted),
+      luaowned(false)
 {
 }
 
@@ -45,6 +46,7 @@ Object::~Object()
         hooks = nullptr;
     }
     if (inobjecttable) SetObjectTableEntry(false);
+    if (luaowned) ForgetLuaOwnership();
     refcount = 0;
     deleted = true;
 }

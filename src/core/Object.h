@@ -96,14 +96,23 @@ public:
     // Deletes the objects released while garbage collection was suspended.
     static void DeleteQueuedObjects();
 
+    // Set while Lua's collector owns the object: its destruction then takes it
+    // out of the collector's table, so the collector never deletes it twice.
+    void SetLuaOwned(bool owned) { luaowned = owned; }
+    bool IsLuaOwned() const { return luaowned; }
+
 protected:
     void SetClass(int id) { classid = static_cast<short>(id); }
 
 private:
+    // The scripting side of destruction (scripting/ObjectScripting.cpp).
+    void ForgetLuaOwnership();
+
     void* userdata = nullptr;
     std::multimap<int, HookFunction>* hooks = nullptr;  // created by the first AddHook
     int refcount = 1;
     short classid = 0;        // the class ids all fit; kept short so the header stays 32 bytes
     bool inobjecttable = false;
-    bool deleted = false;
+    bool deleted : 1;
+    bool luaowned : 1;  // never copied: a copy is the engine's until handed over
 };
