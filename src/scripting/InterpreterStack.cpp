@@ -23,12 +23,19 @@ void CheckIndex(lua_State* L, int index)
     if (!InFrame(L, index)) Debug::Error("Lua index " + String::FromInt(index) + " is out of range.");
 }
 
+// True when the value is a full user data that holds an engine object. tolua++'s
+// type test works on absolute indices only: it pushes while it looks.
+bool HoldsObject(lua_State* L, int index)
+{
+    if (!InFrame(L, index) || lua_type(L, index) != LUA_TUSERDATA) return false;
+    tolua_Error error;
+    return tolua_isusertype(L, index > 0 ? index : lua_gettop(L) + 1 + index, "Object", 0, &error) != 0;
+}
+
 // The engine object held by a full user data, or null for anything else.
 Object* ObjectAt(lua_State* L, int index)
 {
-    if (!InFrame(L, index) || lua_type(L, index) != LUA_TUSERDATA) return nullptr;
-    tolua_Error error;
-    if (!tolua_isusertype(L, index, "Object", 0, &error)) return nullptr;
+    if (!HoldsObject(L, index)) return nullptr;
     return static_cast<Object*>(tolua_tousertype(L, index, nullptr));
 }
 }
@@ -256,8 +263,7 @@ std::string Interpreter::ValueToString(int index, int depth, bool quotestrings)
     case LUA_TLIGHTUSERDATA: return "[LightUserData]";
     case LUA_TUSERDATA:
     {
-        tolua_Error error;
-        if (!tolua_isusertype(L, index, "Object", 0, &error)) return "<userdata>";
+        if (!HoldsObject(L, index)) return "<userdata>";
         Object* object = ObjectAt(L, index);
         if (object == nullptr || depth < 1) return Object::GetAddress(object);
         return object->Debug();

@@ -94,10 +94,15 @@ void Object::ForgetLuaOwnership()
 void Object::SetObjectTableEntry(bool registered)
 {
     if (inobjecttable == registered) return;
-    inobjecttable = registered;
     int size = Interpreter::GetStackSize();
     Interpreter::GetGlobal("objecttable");
-    if (!Interpreter::IsTable(-1)) Debug::Error("Object table not found.");
+    if (!Interpreter::IsTable(-1))
+    {
+        // Left unregistered, so that its destruction does not fail again.
+        Interpreter::SetStackSize(size);
+        Debug::Error("Object table not found.");
+    }
+    inobjecttable = registered;
     Interpreter::PushObject(this);
     if (registered)
         Interpreter::PushObject(this);
