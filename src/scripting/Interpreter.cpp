@@ -257,7 +257,7 @@ std::string Interpreter::GetStackDump()
         dump += indent + "\twhat: " + record.what + "\n";
         dump += indent + "\tcurrentline: " + String::FromInt(record.currentline) + "\n";
         if (record.name != nullptr) dump += indent + "\tname: " + record.name + "\n";
-        if (record.namewhat != nullptr) dump += indent + "\tnamewhat: " + record.namewhat + "\n";
+        if (record.namewhat != nullptr && record.namewhat[0] != '\0') dump += indent + "\tnamewhat: " + record.namewhat + "\n";
         dump += indent + "\tnups: " + String::FromInt(record.nups) + "\n";
         dump += indent + "\tlocals {\n";
         for (int local = 1;; ++local)

@@ -17,7 +17,11 @@ const char* const DoorScript =
     "Script.z = 1 --\n"
     "Script.target = nil --entity \"Target\"\n"
     "Script.list = {}\n"
-    "function Script:Open(...) table.insert(calls, 'open ' .. table.concat({...}, ' ')) end\n"
+    "function Script:Open(...)\n"
+    "  local words = {'open'}\n"
+    "  for i = 1, select('#', ...) do words[#words + 1] = tostring((select(i, ...))) end\n"
+    "  table.insert(calls, table.concat(words, ' '))\n"
+    "end\n"
     "function Script:Close() table.insert(calls, 'close') end\n"
     "function Script:Value() return self.speed, 'more' end\n"
     "function Script:Nothing() end\n"
@@ -130,16 +134,17 @@ TEST_F(ComponentTest, OutputsFireNewestFirstWithTheirArguments)
     source->AddOutput("Opened", target, "Close");
     Connection* connection = source->AddOutput("Opened", target, "Open");
     connection->SetArgument(other, "Value", 0);
-    connection->SetArgument(other, "Nothing", 2);
+    connection->SetArgument(other, "Value", 2);
+    connection->SetArgument(other, "Nothing", 3);
     source->AddOutput("Other", target, "Close");
     source->AddOutput("Opened", target, "NoSuchInput");
 
+    // Value returns two results and passes the first; argument 1 was never set and
+    // Nothing returns none: both arrive as nil.
     source->CallOutputs("Opened");
-    EXPECT_EQ("open 5; close", Calls());
-    // Argument 1 was never set and argument 2 returned nothing: both arrive as nil.
-    EXPECT_EQ("3", Evaluate("select('#', 1, 2, nil)"));
+    EXPECT_EQ("open 5 nil 5 nil; close", Calls());
     source->CallOutputs("opened");
-    EXPECT_EQ("open 5; close", Calls());
+    EXPECT_EQ("open 5 nil 5 nil; close", Calls());
 
     connection->SetArgument(other, "Missing", 1);
     PrintCapture capture;
