@@ -60,6 +60,9 @@ TEST_F(ScriptTest, ReleasingALuaOwnedValueLeavesTheCollectorNothingToDelete)
     // The second deletion by the collector would crash the test program.
     Interpreter::ExecuteString("local e = Event(1) e:Release() e = nil collectgarbage('collect')");
     Interpreter::ExecuteString("local e = Event:new_local(2) e:AddRef() e:Release() e = nil collectgarbage('collect')");
+    // Released while deletion is suspended, the value waits in the queue: collecting its handle must not delete it.
+    Interpreter::ExecuteString("System:GCSuspend() local e = Event(3) e:Release() e = nil collectgarbage('collect')"
+                               " System:GCResume()");
     EXPECT_EQ(1, Interpreter::GetStackSize());
 }
 
