@@ -23,6 +23,7 @@ void Object::Retire()
         hooks = nullptr;
     }
     if (inobjecttable) SetObjectTableEntry(false);
+    if (luaowned) ForgetLuaOwnership();
 }
 
 int Object::AddRef()
@@ -37,6 +38,8 @@ int Object::Release()
     if (refcount == 0) Debug::Error("Object reference count error.");
     --refcount;
     if (refcount != 0) return result;
+    // Dead to the engine: Lua's collector must not delete it as well, now or while it waits in the queue.
+    if (luaowned) ForgetLuaOwnership();
     if (System::GetGCSuspendCount() != 0)
         releasequeue.push_back(this);
     else
