@@ -7,6 +7,7 @@
 #include "core/String.h"
 #include "core/System.h"
 #include "math/Math.h"
+#include "scene/Pivot.h"
 
 namespace {
 // Objects whose last reference was released while collection was suspended.
@@ -120,5 +121,24 @@ void Object::Read(Stream* stream)
 Object* Object::ReadObject(Stream* stream)
 {
     int id = stream->ReadInt();
-    Debug::Error("Invalid class id " + String::FromInt(id));
+    Object* object = nullptr;
+    switch (id)
+    {
+    case PivotClass:
+        object = new Pivot;
+        break;
+    default:
+        Debug::Error("Invalid class id " + String::FromInt(id));
+    }
+    try
+    {
+        object->Read(stream);
+    }
+    catch (...)
+    {
+        // A broken record leaves no half-read object behind.
+        object->Release();
+        throw;
+    }
+    return object;
 }

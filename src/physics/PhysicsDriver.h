@@ -1,0 +1,81 @@
+#pragma once
+#include <vector>
+
+#include "files/Driver.h"
+#include "physics/Collision.h"
+
+class Body;
+class CharacterController;
+class Entity;
+class Joint;
+class Shape;
+class Simulation;
+class Surface;
+
+// The physics driver family: the factory of simulations, bodies, shapes,
+// joints and character controllers, the table of collision responses, the
+// per-thread lists of the contacts of a step, and the pick sphere that
+// sphere-picked entities are tested against. One driver is current; the
+// current pointer holds the creation reference.
+class PhysicsDriver : public Driver
+{
+public:
+    // Collision types range over 0 to 99.
+    static const int CollisionTypeCount = 100;
+    // One contact list per worker thread of the physics library.
+    static const int CollisionListCount = 32;
+
+    // The current driver; the first call with none current makes the library's
+    // driver, or gives null while this build has none.
+    static PhysicsDriver* GetCurrent();
+    // A plain store (null allowed): the previous driver is neither released
+    // nor told. Tests put their own driver in place with it.
+    static void SetCurrent(PhysicsDriver* driver);
+
+    // The default response table; no pick sphere yet (the implementing driver makes it).
+    PhysicsDriver();
+    // Deletes the pick sphere.
+    ~PhysicsDriver() override;
+
+    // Records a contact of a step under a thread index; pairs with a body
+    // without entity, and indices outside 0 to 31, are dropped.
+    virtual void AddCollision(Body* body0, Body* body1, const Vec3& position, const Vec3& normal, float speed,
+                              int thread);
+    virtual void ClearCollisionResponses();
+    // The pair is unordered; types outside 0 to 99 are ignored.
+    virtual void SetCollisionResponse(int typea, int typeb, int response);
+    // Collision::None for types outside 0 to 99.
+    virtual int GetCollisionResponse(int typea, int typeb);
+    virtual Simulation* CreateSimulation() = 0;
+    virtual Shape* CreateShape() = 0;
+    virtual Body* CreateBody() = 0;
+    virtual Joint* CreateJoint() = 0;
+    // Position, rotation (pitch, yaw, roll in degrees) and size of a primitive.
+    virtual Shape* CreateBoxShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
+                                  float height, float depth) = 0;
+    virtual Shape* CreateCylinderShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
+                                       float height, float depth) = 0;
+    virtual Shape* CreateConeShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
+                                   float height, float depth) = 0;
+    virtual Shape* CreateSphereShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
+                                     float height, float depth) = 0;
+    // With an existing shape, adds a part to it and returns it (no new reference).
+    virtual Shape* CreateConvexHullShape(Surface* surface, Shape* shape) = 0;
+    virtual Shape* CreatePolyMeshShape(Surface* surface, Shape* shape) = 0;
+    virtual Shape* CreateConvexDecompositionShape(Surface* surface) = 0;
+    virtual Shape* CreateHeightfieldShape(int resolution, unsigned short* heights, float horizontalscale,
+                                          float verticalscale) = 0;
+    virtual CharacterController* CreateCharacterController(Entity* entity, float radius, float height,
+                                                           float stepheight, float maxslope,
+                                                           float crouchheight) = 0;
+
+    // Sphere of size 1 at the origin (radius 0.5), owned; made by the implementing driver.
+    Shape* picksphere = nullptr;
+    std::vector<Collision> collisionlists[CollisionListCount];
+    int collisioncounts[CollisionListCount]{};
+
+private:
+    int collisionresponses[CollisionTypeCount][CollisionTypeCount];  // [smaller type][larger type]
+
+    static PhysicsDriver* current;
+};

@@ -1,0 +1,326 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Object.h"
+#include "math/AABB.h"
+#include "math/Mat4.h"
+#include "math/Quat.h"
+#include "math/Vec3.h"
+#include "math/Vec4.h"
+#include "scene/LinkedList.h"
+
+class Body;
+class Bone;
+class Component;
+class GraphicsDriver;
+class NavTile;
+class OctreeNode;
+class PhysicsDriver;
+class PickInfo;
+class Shape;
+class Stream;
+class World;
+
+// The base of everything placed in a world: a local transform (position,
+// rotation, scale relative to the parent) and the global matrix derived from
+// it, a place in a tree of entities, three bounding boxes, a place in the
+// world's octree and lists, a physics body, an attached script and string key
+// values.
+//
+// An entity joins the current world while it is constructed and leaves every
+// list, queue and link in its destructor; worlds keep plain pointers only. A
+// creator receives one reference; a parent drops one reference of each child
+// when it is destroyed, while SetParent changes no reference count.
+class Entity : public Object
+{
+public:
+    // View ranges (4, never culled by distance, has no name).
+    static const int NearViewRange = 0;
+    static const int MediumViewRange = 1;
+    static const int FarViewRange = 2;
+    static const int MaxViewRange = 3;
+    static const int UnlimitedViewRange = 4;
+    // Box masks and selectors.
+    static const int LocalAABB = 1;
+    static const int GlobalAABB = 2;
+    static const int RecursiveAABB = 4;
+    // Physics modes.
+    static const int RigidBodyPhysics = 1;
+    static const int CharacterPhysics = 2;
+    // Pick modes.
+    static const int SpherePick = 1;
+    static const int PolygonPick = 2;
+
+    Entity();
+    ~Entity() override;
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+
+    // Ids 2 and 4 put the entity back on the world's update lists.
+    void AddHook(int id, HookFunction function) override;
+    // "{0xhexaddress=...,position=...,...,kids={[0]=...}}".
+    std::string Debug() override;
+    // The local matrix, then the local box; kinds append their own data and WriteKids.
+    void Write(Stream* stream) override;
+    void Read(Stream* stream) override;
+
+    // --- Transform (global means in global space, otherwise in the parent's).
+    virtual void SetPosition(float x, float y, float z, bool global = false);
+    virtual void SetPosition(const Vec3& position, bool global = false);
+    virtual void SetRotation(float x, float y, float z, bool global = false);
+    virtual void SetRotation(const Vec3& rotation, bool global = false);
+    virtual void SetRotation(const Quat& rotation, bool global = false);
+    // Global: the entity's global scale becomes 1.
+    virtual void SetQuaternion(const Quat& rotation, bool global = false);
+    virtual void SetScale(float x, float y, float z);
+    virtual void SetScale(const Vec3& scale);
+    virtual void SetScale(float scale);
+    // Local values follow from the matrix; the lock is not honoured.
+    virtual void SetMatrix(const Mat4& matrix, bool global = true);
+    virtual Vec3 GetPosition(bool global = false);
+    virtual Vec3 GetRotation(bool global = false);
+    virtual Quat GetQuaternion(bool global = false);
+    virtual Vec3 GetScale(bool global = false);
+    virtual Mat4 GetMatrix(bool global = true);
+    // flag false: along the entity's own axes, scaled; true: a unit-length move of the same length.
+    virtual void Move(float x, float y, float z, bool flag = false);
+    virtual void Move(const Vec3& move, bool flag = false);
+    // Along the global axes (global) or the parent's.
+    virtual void Translate(float x, float y, float z, bool global = false);
+    // About the global axes (global) or the entity's own.
+    virtual void Turn(float x, float y, float z, bool global = false);
+    virtual void Turn(const Vec3& angles, bool global = false);
+    // Turns axis 0, 1 or 2 towards the global direction by rate (1 = at once).
+    virtual void AlignToVector(float x, float y, float z, int axis = 2, float rate = 1, float roll = 0);
+    virtual void AlignToVector(const Vec3& direction, int axis = 2, float rate = 1, float roll = 0);
+    virtual void Point(Entity* target, int axis = 2, float rate = 1, float roll = 0);
+    // While locked, setters store local values without rebuilding matrices.
+    virtual void LockMatrix();
+    virtual void UnlockMatrix();
+    // Rebuilds the global matrix and everything that follows from it.
+    virtual void UpdateMatrix();
+    float GetDistance(Entity* other);
+    float GetDistanceToEntity(Entity* other) { return GetDistance(other); }
+    // The body is awake; false without a body.
+    bool Active();
+
+    // --- Hierarchy, visibility and boxes.
+    // Null detaches. global: keep the global placement, else the local values.
+    virtual void SetParent(Entity* parent, bool global = true);
+    virtual Entity* GetParent() { return parent; }
+    virtual int CountChildren() { return kids.Size(); }
+    // Index 0 is the newest child.
+    virtual Entity* GetChild(int index);
+    // Depth first by the key "name"; the entity itself is not tested.
+    Entity* FindChild(const std::string& name);
+    virtual void Collapse(Entity* target);
+    virtual void Hide();
+    virtual void Show();
+    // Hidden itself or through an ancestor.
+    virtual bool Hidden();
+    virtual void UpdateAABB(int mask);
+    virtual AABB GetAABB(int which = GlobalAABB);
+    virtual void InvalidateRecursiveAABB();
+    virtual void IncrementLightCount(int delta);
+
+    // --- Scripts, hooks, key values and drawing.
+    // Attaches the script class at path as the entity's component; false when it cannot be loaded.
+    virtual bool SetScript(const std::string& path, bool start = true);
+    virtual Component* GetComponent() { return component; }
+    // Calls the script function name(script, extra); true when it ran without error.
+    virtual bool CallFunction(const std::string& name, Object* extra = nullptr);
+    // The collision form: name(script, entity, position, normal, speed).
+    virtual bool CallFunction(const std::string& name, Entity* entity, const Vec3& position, const Vec3& normal,
+                              float speed);
+    virtual bool ContainsFunction(const std::string& name);
+    virtual void SetSelected(bool selected) { this->selected = selected; }
+    virtual bool GetSelected() { return selected; }
+    // An empty key does nothing; an empty value erases the key.
+    void SetKeyValue(const std::string& key, const std::string& value);
+    std::string GetKeyValue(const std::string& key, const std::string& defaultvalue = "");
+    virtual int CountKeys() { return static_cast<int>(keys.size()); }
+    // "" outside 0 .. CountKeys() - 1.
+    virtual std::string GetKeyName(int index);
+    void ClearKeys() { keys.clear(); }
+
+    // --- Script values: fields of the attached script's table.
+    virtual void SetString(const std::string& name, const std::string& value);
+    virtual std::string GetString(const std::string& name);
+    virtual void SetObject(const std::string& name, Object* object);
+    virtual Object* GetObject(const std::string& name);
+    virtual bool GetBool(const std::string& name);
+    virtual void SetFloat(const std::string& name, float value);
+    virtual float GetFloat(const std::string& name);
+    // Destroys the entity at once, whatever its reference count.
+    virtual void Free();
+
+    // --- Picking and octree placement.
+    // Sphere-pick entities are tested here; kinds with polygons replace it.
+    virtual bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radius = 0, bool closest = false,
+                      bool recursive = false, int collisiontype = 0);
+    // Not immediate: queues the entity for the world's next placement.
+    virtual void UpdateOctree(bool immediate);
+    virtual void RemoveFromOctree();
+
+    // --- Appearance.
+    virtual void SetColor(float r, float g, float b);
+    virtual void SetColor(float r, float g, float b, float a, int mode = 0, bool recursive = false);
+    virtual void SetColor(const Vec4& color, int mode = 0, bool recursive = false);
+    virtual Vec4 GetColor(int mode = 0);
+    virtual void SetIntensity(float intensity, int mode = 0, bool recursive = false);
+    virtual float GetIntensity(int mode = 0);
+    // 0 to 4; other values are refused.
+    virtual void SetViewRange(int range);
+    virtual int GetViewRange() { return viewrange; }
+    virtual void SetPickMode(int mode);
+    virtual int GetPickMode() { return pickmode; }
+    virtual void SetPickRadius(float radius);
+    virtual float GetPickRadius() { return pickradius; }
+    virtual void SetOcclusionCullingMode(bool mode) { occlusioncullingmode = mode; }
+    virtual bool GetOcclusionCullingMode() { return occlusioncullingmode; }
+    virtual void SetShadowMode(int mode);
+    virtual int GetShadowMode() { return shadowmode; }
+    // Without a camera: whether the entity was not drawn in the world's current render frame.
+    virtual bool GetCulled();
+    virtual void IncrementRenderableCount(int delta);
+    virtual void ClearLightLinks();
+    virtual void UpdateLightLinks();
+    // Clears the flag that the light links changed.
+    virtual void SkipLightingUpdate() { lightingchanged = false; }
+
+    // --- Physics settings the scene keeps (the body does the rest).
+    virtual void SetMass(float mass);
+    virtual float GetMass() { return mass; }
+    virtual void SetCollisionType(int type);
+    virtual int GetCollisionType() { return collisiontype; }
+    // Holds one reference; the body gets the shape with the offset matrix.
+    virtual void SetShape(Shape* shape);
+    virtual void SetShape(Shape* shape, const Mat4& offset);
+    virtual Shape* GetShape() { return shape; }
+    virtual int GetPhysicsMode() { return physicsmode; }
+
+    // --- Copies.
+    virtual void CopyTo(Entity* target, int mode = 0);
+    virtual void CopyKids(Entity* target, int mode = 0);
+    // A new entity of the same kind (one reference), or null for kinds that are not copied.
+    virtual Entity* Copy(bool recursive = true) = 0;
+    virtual Entity* Instance(bool recursive = true) = 0;
+    virtual void WriteKids(Stream* stream);
+    virtual void ReadKids(Stream* stream);
+    // Bones of a loaded model register in target's bone table; plain entities have none.
+    virtual void RegisterBones(Entity* target);
+    // The model root whose bone table holds this entity's bones.
+    virtual Entity* GetFileRoot();
+
+    // --- Internal steps of the transform cascade.
+    virtual void UpdateGlobalMatrix();
+    virtual void UpdateLocalTransform();
+    virtual void UpdateKidsMatrices();
+    virtual void InvalidateLightLinks();
+    virtual void UpdateEmittedSounds() {}
+    // Queues the entity for the world's navigation update.
+    virtual void UpdateNavigation();
+    virtual void SetNavigationMode(bool mode, bool recursive = false);
+    virtual bool GetNavigationMode() { return navigationmode; }
+    // Links visited to the lights near moved; the light code hooks in here.
+    static void UpdateLightLinkCallback(Entity* visited, void* moved);
+
+    // True while Draw runs the script functions and hooks of an entity.
+    static bool drawing;
+
+    // Fields that scripts read and write directly (no engine update follows a write).
+    World* world = nullptr;
+    Vec3 position;
+    Vec3 rotation;        // Euler angles in degrees, kept in step with quat
+    Vec3 scale{1, 1, 1};
+    Mat4 mat;             // global matrix
+    Entity* parent = nullptr;
+
+    // The state the rest of the scene reads; changed only through the operations above.
+    GraphicsDriver* driver = nullptr;
+    Body* body = nullptr;  // owned; deleted directly
+    float mass = 0;
+    bool hidden = false;
+    Quat quat;             // the rotation the matrices are built from
+    Mat4 loadmat;          // stored by the model loader
+    bool inoctreequeue = false;
+    bool inupdateworldlist = false;
+    bool inupdatephysicslist = false;
+    bool inpostrenderlist = false;
+    bool inlightqueue = false;
+    bool innavigationqueue = false;
+    OctreeNode* octreenode = nullptr;  // only root entities are held
+    Vec4 color[3]{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1)};
+    float intensity[3]{1, 1, 1};
+    AABB aabb;           // global box
+    AABB localaabb;      // box in the entity's own space
+    AABB recursiveaabb;  // global box of the entity and its descendants
+    bool aabbdirty = true;
+    GraphicsDriver* graphicsdriver = nullptr;  // makes the entity's occlusion queries
+    PhysicsDriver* physicsdriver = nullptr;
+    std::map<std::string, std::string> keys;  // byte-wise ordered
+    bool limb = false;
+    bool navigationmode = false;
+    int collisiontype = 1;
+    int lockcount = 0;
+    bool occlusioncullingmode = false;
+    int viewrange = MaxViewRange;
+    bool light = false;
+    std::map<Entity*, bool> lightlinks;  // point and spot lights that count the entity as a shadow caster
+    bool shadowcaster = false;
+    int shadowmode = 0;
+    bool selected = false;
+    bool brushpoint = false;
+    Component* component = nullptr;  // one reference held
+    std::vector<Bone*> bones;       // bone table of a model root; entries may be null
+    bool modelroot = false;
+    Entity* skeletonroot = nullptr;
+    Mat4 skinmatrices[2];
+    int pickmode = 0;
+    float pickradius = 0.5f;
+    int drawframe = -1;
+    bool prefab = false;
+    bool drawcounted = false;
+    int renderables = 0;  // renderable entities in the subtree, itself included
+    int physicsmode = RigidBodyPhysics;
+    float controllerangle = 0;
+    int lights = 0;  // point and spot lights in the subtree, itself included
+    Shape* shape = nullptr;  // one reference held
+    bool lightingchanged = true;
+    bool shadowredraw = true;
+    int clearindex = -1;  // index in the world's cleararray during World::Clear
+    bool hascollision = true;
+    bool hasdraw = true;
+    bool hasdraweach = true;
+    std::vector<NavTile*> navigationtiles;  // tiles that hold the entity's geometry (navigation)
+
+    // List positions: in the world's lists, the parent's children and the octree node.
+    ListLink<Entity> entitieslink;
+    ListLink<Entity> updateworldlink;
+    ListLink<Entity> updatephysicslink;
+    ListLink<Entity> postrenderlink;
+    ListLink<Entity> octreequeuelink;
+    ListLink<Entity> lightqueuelink;
+    ListLink<Entity> navigationqueuelink;
+    ListLink<Entity> kidslink;
+    ListLink<Entity> octreelink;       // in the node's list of its view range
+    ListLink<Entity> octreelightlink;  // in the node's list of lights
+
+    using KidList = LinkedList<Entity, &Entity::kidslink>;
+    KidList kids;  // newest first
+
+protected:
+    // The three lazy lists of the world, joined again where the flag says the entity left.
+    void RejoinUpdateLists();
+
+private:
+    // The scripting half of CallFunction: pushes the script function name, true when it is there.
+    bool PushScriptFunction(const std::string& name, int& handler);
+    // Pushes the script table; true when it is a table.
+    bool PushScriptTable();
+};
+
+// D = A * B for affine matrices (B first, then A); D keeps its w parts.
+void MultiplyAffineMatrices(const Mat4& a, const Mat4& b, Mat4& d);

@@ -1,0 +1,162 @@
+// Entity appearance: colours, intensities, view range, pick settings, shadow mode, renderable counts.
+#include "core/Debug.h"
+#include "scene/Entity.h"
+#include "scene/OctreeNode.h"
+#include "scene/World.h"
+
+namespace {
+// Colour and intensity slots: diffuse, specular and a third one.
+const int ColorSlotCount = 3;
+// Shadow-mode bits (the engine-wide values of the light classes).
+const int StaticShadow = 1;
+const int DynamicShadow = 2;
+
+bool ValidSlot(int mode)
+{
+    return mode >= 0 && mode < ColorSlotCount;
+}
+}
+
+void Entity::SetColor(float r, float g, float b)
+{
+    color[0].x = r;
+    color[0].y = g;
+    color[0].z = b;
+}
+
+void Entity::SetColor(float r, float g, float b, float a, int mode, bool recursive)
+{
+    if (!ValidSlot(mode)) return;
+    color[mode] = Vec4(r, g, b, a);
+    if (recursive) kids.ForEach([=](Entity* child) { child->SetColor(r, g, b, a, mode, true); });
+}
+
+void Entity::SetColor(const Vec4& c, int mode, bool recursive)
+{
+    SetColor(c.x, c.y, c.z, c.w, mode, recursive);
+}
+
+Vec4 Entity::GetColor(int mode)
+{
+    if (!ValidSlot(mode)) return Vec4(0, 0, 0, 0);
+    const Vec4& c = color[mode];
+    return Vec4(c.x, c.y, c.z, c.w);
+}
+
+void Entity::SetIntensity(float value, int mode, bool recursive)
+{
+    if (!ValidSlot(mode)) return;
+    intensity[mode] = value;
+    if (recursive) kids.ForEach([=](Entity* child) { child->SetIntensity(value, mode, true); });
+}
+
+float Entity::GetIntensity(int mode)
+{
+    return ValidSlot(mode) ? intensity[mode] : 0;
+}
+
+void Entity::SetViewRange(int range)
+{
+    // The range indexes the octree's lists and counters.
+    if (range < NearViewRange || range > UnlimitedViewRange) return;
+    OctreeNode* node = octreenode;
+    if (node == nullptr)
+    {
+        viewrange = range;
+        return;
+    }
+    node->Remove(this);
+    viewrange = range;
+    node->Insert(this);
+}
+
+void Entity::SetPickMode(int mode)
+{
+    if (mode == pickmode) return;
+    pickmode = mode;
+    UpdateAABB(LocalAABB);
+    UpdateAABB(GlobalAABB);
+    // The box changed: the parents' boxes and the octree place follow.
+    InvalidateRecursiveAABB();
+}
+
+void Entity::SetPickRadius(float radius)
+{
+    if (radius == pickradius) return;
+    pickradius = radius;
+    UpdateAABB(LocalAABB);
+    UpdateAABB(GlobalAABB);
+    InvalidateRecursiveAABB();
+}
+
+void Entity::SetShadowMode(int mode)
+{
+    if (light)
+    {
+        if (mode & StaticShadow)
+            mode = StaticShadow;
+        else if (mode & DynamicShadow)
+            mode = DynamicShadow;
+        else
+            mode = 0;
+    }
+    if (mode == shadowmode) return;
+    ClearLightLinks();
+    shadowmode = mode;
+    InvalidateLightLinks();
+    // Projected shadows need a graphics driver that offers them; none here does.
+}
+
+bool Entity::GetCulled()
+{
+    if (world == nullptr) return false;
+    return drawframe != world->renderframe;
+}
+
+void Entity::IncrementRenderableCount(int delta)
+{
+    if (delta == 0) return;
+    renderables += delta;
+    if (renderables < 0) Debug::Error("Renderable entity count error.");
+    if (parent != nullptr) parent->IncrementRenderableCount(delta);
+}
+
+void Entity::ClearLightLinks()
+{
+    // The lights keep the other half of each link; they unlink themselves here
+    // once the light classes exist. No light can link an entity before that.
+    lightlinks.clear();
+}
+
+void Entity::UpdateLightLinks()
+{
+    ClearLightLinks();
+    int id = GetClass();
+    if (id == DirectionalLightClass || id == SpotLightClass || id == PointLightClass) Debug::Error("");
+    if (shadowmode != 0 && world != nullptr && world->octree != nullptr)
+        world->octree->ForEachEntityInAABBDo(aabb, UpdateLightLinkCallback, this);
+    lightingchanged = true;
+}
+
+void Entity::UpdateLightLinkCallback(Entity* visited, void* extra)
+{
+    Entity* moved = static_cast<Entity*>(extra);
+    if (visited->lights <= 0) return;
+    if (moved->shadowmode != DynamicShadow && moved->shadowmode != StaticShadow) return;
+    int count = 0;
+    int id = visited->GetClass();
+    if (id == SpotLightClass || id == PointLightClass)
+    {
+        count = 1;
+        // Linking to the light's caster sets belongs to the light classes.
+    }
+    if (count < visited->lights)
+    {
+        for (Entity* child = visited->kids.Front(); child != nullptr; child = KidList::Next(child))
+        {
+            if (child->lights <= 0) continue;
+            if (child->aabbdirty) child->UpdateAABB(RecursiveAABB);
+            if (child->recursiveaabb.IntersectsAABB(moved->aabb)) UpdateLightLinkCallback(child, moved);
+        }
+    }
+}

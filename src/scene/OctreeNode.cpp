@@ -1,0 +1,288 @@
+#include "scene/OctreeNode.h"
+
+#include "core/Debug.h"
+#include "scene/PickInfo.h"
+#include "scene/World.h"
+
+namespace {
+bool IsPointOrSpotLight(const Entity* entity)
+{
+    int id = entity->GetClass();
+    return id == Object::PointLightClass || id == Object::SpotLightClass;
+}
+}
+
+OctreeNode* OctreeNode::Create(const AABB& box, int levels)
+{
+    OctreeNode* node = new OctreeNode;
+    node->bounds = box;
+    node->levels = levels;
+    return node;
+}
+
+AABB OctreeNode::CalcChildAABB(const AABB& box, int i, int j, int k)
+{
+    Vec3 half = (box.max - box.min) * 0.5f;
+    AABB child;
+    child.min = Vec3(box.min.x + (i == 1 ? half.x : 0), box.min.y + (j == 1 ? half.y : 0),
+                     box.min.z + (k == 1 ? half.z : 0));
+    child.max = child.min + half;
+    child.Update();
+    return child;
+}
+
+bool OctreeNode::CompareDistance(const OctreeNode* a, const OctreeNode* b)
+{
+    if (a == nullptr) return true;
+    if (b == nullptr) return false;
+    return a->sortkey < b->sortkey;
+}
+
+OctreeNode::~OctreeNode()
+{
+    Clear();
+    if (levels > 0)
+    {
+        for (OctreeNode*& child : children)
+        {
+            if (child == nullptr) continue;
+            OctreeNode* node = child;
+            child = nullptr;
+            node->parent = nullptr;
+            delete node;
+        }
+    }
+    if (parent != nullptr) parent->children[index.x * 4 + index.y * 2 + index.z] = nullptr;
+    // Occlusion queries arrive with the graphics driver; the node makes none yet.
+    driver = nullptr;
+}
+
+void OctreeNode::IncrementLightCount(int delta)
+{
+    for (OctreeNode* child : children)
+    {
+        if (child == nullptr) continue;
+        child->ancestorlights += delta;
+        child->IncrementLightCount(delta);
+    }
+}
+
+void OctreeNode::ForEachLightInAABBDo(const AABB& box, EntityCallback callback, void* extra)
+{
+    for (OctreeNode* child : children)
+        if (child != nullptr && child->counts[4] != 0 && child->bounds.IntersectsAABB(box))
+            child->ForEachLightInAABBDo(box, callback, extra);
+    LightList::Walk walk(lights);
+    while (Entity* light = walk.Step())
+        if (light->recursiveaabb.IntersectsAABB(box)) callback(light, extra);
+}
+
+void OctreeNode::Insert(Entity* entity)
+{
+    if (entity->GetRefCount() == 0) return;
+    Debug::Assert(entity->parent == nullptr && entity->octreenode == nullptr);
+    int deltas[ViewRangeCount] = {0, 0, 0, 0, 0};
+    deltas[entity->viewrange] = 1;
+    if (IsPointOrSpotLight(entity))
+    {
+        deltas[4] = 1;
+        lights.PushFront(entity);
+        IncrementLightCount(1);
+    }
+    IncrementCounts(deltas[0], deltas[1], deltas[2], deltas[3], deltas[4]);
+    entities[entity->viewrange].PushFront(entity);
+    entity->octreenode = this;
+}
+
+void OctreeNode::Remove(Entity* entity)
+{
+    Debug::Assert(entity->octreenode == this);
+    int deltas[ViewRangeCount] = {0, 0, 0, 0, 0};
+    deltas[entity->viewrange] = -1;
+    if (IsPointOrSpotLight(entity))
+    {
+        deltas[4] = -1;
+        lights.Erase(entity);
+        IncrementLightCount(-1);
+    }
+    IncrementCounts(deltas[0], deltas[1], deltas[2], deltas[3], deltas[4]);
+    EntityList& list = entities[entity->viewrange];
+    int size = list.Size();
+    list.Erase(entity);
+    Debug::Assert(list.Size() < size);
+    entity->octreenode = nullptr;
+}
+
+void OctreeNode::IncrementCounts(int c0, int c1, int c2, int c3, int c4)
+{
+    for (OctreeNode* node = this; node != nullptr; node = node->parent)
+    {
+        node->counts[0] += c0;
+        node->counts[1] += c1;
+        node->counts[2] += c2;
+        node->counts[3] += c3;
+        node->counts[4] += c4;
+    }
+}
+
+void OctreeNode::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra)
+{
+    for (OctreeNode* child : children)
+        if (child != nullptr && child->bounds.IntersectsAABB(box)) child->ForEachEntityInAABBDo(box, callback, extra);
+    // View range 4 is for the camera walk only.
+    for (int range = 0; range < 4; ++range)
+    {
+        EntityList::Walk walk(entities[range]);
+        while (Entity* entity = walk.Step())
+        {
+            if (entity->aabbdirty) entity->UpdateAABB(Entity::RecursiveAABB);
+            if (entity->recursiveaabb.IntersectsAABB(box)) callback(entity, extra);
+        }
+    }
+}
+
+OctreeNode* OctreeNode::GetChild(int i, int j, int k)
+{
+    OctreeNode*& child = children[i * 4 + j * 2 + k];
+    if (child != nullptr) return child;
+    child = new OctreeNode;
+    child->index = iVec3(i, j, k);
+    child->levels = levels - 1;
+    child->parent = this;
+    child->bounds = CalcChildAABB(bounds, i, j, k);
+    child->driver = driver;
+    child->ancestorlights = lights.Size() + ancestorlights;
+    return child;
+}
+
+void OctreeNode::Clear()
+{
+    for (OctreeNode* child : children)
+        if (child != nullptr) child->Clear();
+}
+
+void OctreeNode::ForEachNodeInAABBDo(const AABB& box, void (*callback)(OctreeNode*, const AABB&, void*), void* extra)
+{
+    callback(this, box, extra);
+    for (OctreeNode* child : children)
+        if (child != nullptr && child->bounds.IntersectsAABB(box)) child->ForEachNodeInAABBDo(box, callback, extra);
+}
+
+int OctreeNode::Band(OctreeView& view)
+{
+    bounds.Update();
+    if (view.GetProjectionMode() != 1) return 3;
+    float distance = bounds.DistanceToPoint(view.GetPosition());
+    World* world = view.GetWorld();
+    int band = 4;
+    if (view.GetFarRange() > distance) band = 3;
+    if (world != nullptr)
+    {
+        if (world->viewrange[2] > distance) band = 2;
+        if (world->viewrange[1] > distance) band = 1;
+        if (world->viewrange[0] > distance) band = 0;
+    }
+    return band;
+}
+
+void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra)
+{
+    int band = Band(view);
+    if (counts[4] == 0)
+    {
+        // Nothing here can show at this distance: drop the subtree unvisited.
+        bool empty = true;
+        for (int range = band; range <= 3; ++range)
+            if (counts[range] != 0) empty = false;
+        if (empty) return;
+    }
+    for (OctreeNode* child : children)
+    {
+        if (child == nullptr || !view.IntersectsAABB(child->bounds)) continue;
+        // Hardware occlusion of whole nodes arrives with the graphics driver's
+        // queries; until then every node in the frustum is entered.
+        child->ForEachVisibleEntityDo(view, callback, extra);
+    }
+    Camera* camera = view.GetCamera();
+    for (int range = 0; range < ViewRangeCount; ++range)
+    {
+        if (range != 4 && range < band) continue;
+        EntityList::Walk walk(entities[range]);
+        while (Entity* entity = walk.Step())
+        {
+            Debug::Assert(entity->octreenode == this && entity->GetRefCount() > 0);
+            if (entity->renderables > 0 && !entity->Hidden() && !view.CullsEntity(entity))
+                callback(camera, entity, extra);
+        }
+    }
+}
+
+OctreeNode* OctreeNode::FindNode(const AABB& box)
+{
+    OctreeNode* node = this;
+    for (;;)
+    {
+        if (node->levels <= 0) return node;
+        OctreeNode* found = nullptr;
+        for (int i = 0; i < 2 && found == nullptr; ++i)
+            for (int j = 0; j < 2 && found == nullptr; ++j)
+                for (int k = 0; k < 2 && found == nullptr; ++k)
+                {
+                    OctreeNode* child = node->GetChild(i, j, k);
+                    if (child->bounds.ContainsAABB(box)) found = child;
+                }
+        if (found == nullptr) return node;
+        node = found;
+    }
+}
+
+OctreeNode* OctreeNode::FindNode(const Vec3& point)
+{
+    OctreeNode* node = this;
+    for (;;)
+    {
+        if (node->levels <= 0) return node;
+        OctreeNode* found = nullptr;
+        for (int i = 0; i < 2 && found == nullptr; ++i)
+            for (int j = 0; j < 2 && found == nullptr; ++j)
+                for (int k = 0; k < 2 && found == nullptr; ++k)
+                {
+                    OctreeNode* child = node->GetChild(i, j, k);
+                    if (child->bounds.IntersectsPoint(point, 0)) found = child;
+                }
+        if (found == nullptr) return node;
+        node = found;
+    }
+}
+
+bool OctreeNode::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radius, bool closest,
+                      int collisiontype)
+{
+    Vec3 end = p1;
+    bool found = false;
+    for (int i = 0; i < 8; ++i)
+    {
+        OctreeNode* child = children[i];
+        if (child == nullptr || !child->bounds.IntersectsLine(p0, end, radius)) continue;
+        if (!child->Pick(p0, end, pickinfo, radius, closest, collisiontype)) continue;
+        if (!closest) return true;
+        found = true;
+        end = pickinfo.position;
+        if (end == p0) return true;
+    }
+    for (int range = 0; range < ViewRangeCount; ++range)
+    {
+        EntityList::Walk walk(entities[range]);
+        while (Entity* entity = walk.Step())
+        {
+            if (entity->aabbdirty) entity->UpdateAABB(Entity::RecursiveAABB);
+            if (!entity->recursiveaabb.IntersectsLine(p0, end, radius)) continue;
+            if (!entity->Pick(p0, end, pickinfo, radius, closest, true, collisiontype)) continue;
+            if (!closest) return true;
+            found = true;
+            end = pickinfo.position;
+            if (end == p0) return true;
+        }
+    }
+    return found;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+#include "core/Object.h"
+#include "math/Vec3.h"
+
+class Entity;
+class Face;
+class Surface;
+
+// The result of a pick: where a segment met what, filled by World::Pick,
+// Entity::Pick and the octree. A pick overwrites what it finds and leaves the
+// other fields as they were. The pointers hold no references.
+class PickInfo : public Object
+{
+public:
+    PickInfo() = default;
+    PickInfo(const PickInfo& other) = default;
+    PickInfo& operator=(const PickInfo& other) = default;
+
+    std::string GetClassName() const override { return "PickInfo"; }
+    // "{position=...,normal=...,entity=...,surface=...,triangle=n}" (the face is not shown).
+    std::string Debug() override;
+
+    Vec3 position;               // global hit position
+    Vec3 normal;                 // surface normal at the hit
+    Entity* entity = nullptr;    // the entity hit
+    Surface* surface = nullptr;  // the surface hit, for polygon picks
+    Face* face = nullptr;        // the brush face hit
+    int triangle = -1;           // triangle index within surface; -1 when none
+};

@@ -1,0 +1,435 @@
+#include "scene/World.h"
+
+#include "core/Debug.h"
+#include "core/System.h"
+#include "core/Time.h"
+#include "math/Math.h"
+#include "physics/PhysicsDriver.h"
+#include "physics/Simulation.h"
+#include "scene/GraphicsLink.h"
+#include "scene/LuaHookContainer.h"
+#include "scene/OctreeNode.h"
+#include "scene/PickInfo.h"
+#include "scripting/Interpreter.h"
+#include "sound/SoundDriver.h"
+
+namespace {
+const float DefaultSize = 1024;
+// Levels of the octree of a new world; a resized world derives its own from the size.
+const int DefaultOctreeLevels = 7;
+// The bottom of the world reaches this far below -size/2.
+const float BoundsFloorMargin = 10;
+// A direction shallower than 45 degrees below the horizon is lowered to it.
+const float ShadowDirectionMinimumDrop = -0.70710678f;
+const float ShadowDirectionDrop = -0.70710677f;
+const char* const ErrorHandlerName = "LuaErrorHandler";
+
+// Suspends Lua garbage collection for its lifetime; objects released meanwhile are deleted at the end.
+struct GCSuspension
+{
+    GCSuspension() { System::GCSuspend(); }
+    ~GCSuspension() { System::GCResume(); }
+    GCSuspension(const GCSuspension&) = delete;
+    GCSuspension& operator=(const GCSuspension&) = delete;
+};
+
+// What a script-function walk hands to its callback.
+struct ScriptWalk
+{
+    LuaHookContainer* container;
+    int handler;  // stack index of LuaErrorHandler
+};
+
+void CallScriptForEntity(Entity* entity, void* extra)
+{
+    ScriptWalk* walk = static_cast<ScriptWalk*>(extra);
+    int size = Interpreter::GetStackSize();
+    Interpreter::GetGlobal(walk->container->function);
+    if (Interpreter::IsFunction(-1))
+    {
+        Interpreter::PushObject(entity);
+        Interpreter::PushObject(static_cast<Object*>(walk->container->GetUserData()));
+        Interpreter::Invoke(2, 0, walk->handler - Interpreter::GetStackSize() - 1);
+    }
+    Interpreter::SetStackSize(size);
+}
+
+void CallScriptForVisibleEntity(Camera* camera, Entity* entity, void* extra)
+{
+    ScriptWalk* walk = static_cast<ScriptWalk*>(extra);
+    int size = Interpreter::GetStackSize();
+    Interpreter::GetGlobal(walk->container->function);
+    if (Interpreter::IsFunction(-1))
+    {
+        Interpreter::PushObject(reinterpret_cast<Object*>(camera));
+        Interpreter::PushObject(entity);
+        Interpreter::PushObject(static_cast<Object*>(walk->container->GetUserData()));
+        Interpreter::Invoke(3, 0, walk->handler - Interpreter::GetStackSize() - 1);
+    }
+    Interpreter::SetStackSize(size);
+}
+}
+
+World* World::current = nullptr;
+
+World* World::Create()
+{
+    return new World;
+}
+
+World::World()
+{
+    shadowdirection = Vec3(-0.1f, -1, -0.15f).Normalize();
+    size = DefaultSize;
+    SetBoundsFromSize();
+    octree = OctreeNode::Create(bounds, DefaultOctreeLevels);
+    // The navigation mesh arrives with the navigation subsystem.
+    driver = SceneGraphicsDriver();
+    // The graphics driver's vendor (light quality 0 on vendor 3) is read once the driver family exists.
+    PhysicsDriver* physics = PhysicsDriver::GetCurrent();
+    if (physics != nullptr)
+    {
+        simulation = physics->CreateSimulation();
+        if (simulation != nullptr) simulation->world = this;
+    }
+    SetCurrent(this);
+    octree->driver = driver;
+}
+
+World::~World()
+{
+    Clear(true);
+    // Entities released but not yet deleted (collection suspended) outlive the world: they let go of it now.
+    while (Entity* entity = entities.Front())
+    {
+        entity->RemoveFromOctree();
+        if (entity->inupdateworldlist) updateworldlist.Erase(entity);
+        if (entity->inupdatephysicslist) updatephysicslist.Erase(entity);
+        if (entity->inpostrenderlist) postrenderlist.Erase(entity);
+        if (entity->inoctreequeue) octreequeue.Erase(entity);
+        if (entity->inlightqueue) lightqueue.Erase(entity);
+        if (entity->innavigationqueue) navigationqueue.Erase(entity);
+        entity->inupdateworldlist = entity->inupdatephysicslist = entity->inpostrenderlist = false;
+        entity->inoctreequeue = entity->inlightqueue = entity->innavigationqueue = false;
+        entities.Erase(entity);
+        entity->world = nullptr;
+    }
+    while (Attractor* attractor = attractors.Front())
+    {
+        attractor->attractorworld = nullptr;
+        attractors.Erase(attractor);
+    }
+    while (Body* body = bodies.Front())
+    {
+        body->world = nullptr;
+        bodies.Erase(body);
+    }
+    delete simulation;
+    simulation = nullptr;
+    navmesh = nullptr;
+    if (octree != nullptr) octree->Release();
+    octree = nullptr;
+    if (current == this) current = nullptr;
+}
+
+void World::SetBoundsFromSize()
+{
+    float half = size / 2;
+    bounds.min = Vec3(-half, -half - BoundsFloorMargin, -half);
+    bounds.max = Vec3(half, half, half);
+    bounds.Update();
+}
+
+std::string World::Debug()
+{
+    return "{ambientlight=" + ambientlight.Debug() + "}";
+}
+
+void World::SetPhysicsDetail(int detail)
+{
+    if (simulation != nullptr) simulation->SetPhysicsDetail(detail);
+}
+
+void World::ClearNavMesh()
+{
+    // No navigation mesh exists until the navigation subsystem makes one.
+}
+
+bool World::BuildNavMesh(float, float)
+{
+    ClearNavMesh();
+    // Every tile of the mesh is built here once the mesh exists; without one there is no tile to fail.
+    return true;
+}
+
+void World::InvalidateNavMesh(const AABB&)
+{
+}
+
+bool World::UpdateNavigation()
+{
+    while (Entity* entity = navigationqueue.Front())
+    {
+        navigationqueue.Erase(entity);
+        entity->innavigationqueue = false;
+        entity->navigationtiles.clear();
+        if (entity->navigationmode) InvalidateNavMesh(entity->aabb);
+    }
+    return false;
+}
+
+bool World::NavMeshReady()
+{
+    return true;
+}
+
+void World::UpdateOctree()
+{
+    // Taken off the queue before placing, so that placing never touches the queue being emptied.
+    while (Entity* entity = octreequeue.Front())
+    {
+        octreequeue.Erase(entity);
+        entity->inoctreequeue = false;
+        entity->UpdateOctree(true);
+    }
+}
+
+bool World::Pick(float x0, float y0, float z0, float x1, float y1, float z1, PickInfo& pickinfo, float radius,
+                 bool closest, int collisiontype)
+{
+    return Pick(Vec3(x0, y0, z0), Vec3(x1, y1, z1), pickinfo, radius, closest, collisiontype);
+}
+
+bool World::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radius, bool closest, int collisiontype)
+{
+    UpdateOctree();
+    bool hit = octree->Pick(p0, p1, pickinfo, radius, closest, collisiontype);
+    // The terrain is tested here (up to the nearer hit) once the terrain subsystem exists.
+    return hit;
+}
+
+template <class List>
+void World::WalkLazyList(List& list, bool Entity::*member, const std::string& function, Object* extra, int hookid)
+{
+    typename List::Walk walk(list);
+    while (Entity* entity = walk.Step())
+    {
+        // Released during this walk: it waits for the end of the suspension and stays listed.
+        if (entity->GetRefCount() == 0) continue;
+        bool ran = entity->CallFunction(function, extra);
+        if (walk.Current() == nullptr) continue;  // it left the list (or was deleted) meanwhile
+        if (entity->HasHook(hookid))
+        {
+            entity->CallHooks<Entity*>(hookid, entity);
+            ran = true;
+        }
+        if (ran || walk.Current() == nullptr) continue;
+        entity->*member = false;
+        list.Erase(entity);
+    }
+}
+
+void World::Update()
+{
+    int start = Time::Millisecs();
+    {
+        GCSuspension suspension;
+        if (simulation != nullptr) simulation->Update();
+    }
+    {
+        GCSuspension suspension;
+        WalkLazyList(updateworldlist, &Entity::inupdateworldlist, "UpdateWorld", nullptr, UpdateWorldHook);
+    }
+    SoundDriver* sound = SoundDriver::GetCurrent();
+    if (sound != nullptr) sound->Update();
+    updatetime = Time::Millisecs() - start;
+}
+
+void World::Render()
+{
+    {
+        LinkedList<Entity, &Entity::lightqueuelink>::Walk walk(lightqueue);
+        while (Entity* entity = walk.Step())
+        {
+            entity->UpdateLightLinks();
+            entity->inlightqueue = false;
+        }
+    }
+    lightqueue.Clear();
+
+    GCSuspension suspension;
+    int start = Time::Millisecs();
+    ++renderframe;
+    polygons = 0;
+    lightsdrawn = 0;
+    batches = 0;
+    drawcalls = 0;
+    shadowpolygons = 0;
+    shadowsrendered = 0;
+    UpdateOctree();
+    // The cameras render here, newest first, once the camera classes exist: a
+    // camera is skipped when hidden, with projection mode 0, when it draws an
+    // entity's projected shadow, or when it is a light. Then the driver's
+    // shader programs are switched off.
+    WalkLazyList(postrenderlist, &Entity::inpostrenderlist, "PostRender", nullptr, PostRenderHook);
+    rendertime = Time::Millisecs() - start;
+}
+
+void World::SetAmbientLight(float r, float g, float b, float a)
+{
+    ambientlight = Vec4(r, g, b, a);
+}
+
+void World::SetAmbientLight(float r, float g, float b)
+{
+    ambientlight.x = r;
+    ambientlight.y = g;
+    ambientlight.z = b;
+}
+
+void World::SetAmbientLight(float gray)
+{
+    SetAmbientLight(gray, gray, gray);
+}
+
+void World::ForEachVisibleEntityDo(Camera* camera, const std::string& functionname, Object* extra)
+{
+    UpdateOctree();
+    // The camera's view of the octree (OctreeView) comes with the camera class;
+    // until then no camera can see anything.
+    (void)camera;
+    (void)functionname;
+    (void)extra;
+}
+
+void World::ForEachVisibleEntityDo(Camera* camera, VisibleEntityCallback callback, void* extra)
+{
+    UpdateOctree();
+    (void)camera;
+    (void)callback;
+    (void)extra;
+}
+
+void World::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra)
+{
+    UpdateOctree();
+    ++octreewalks;
+    struct Done
+    {
+        int& walks;
+        ~Done() { --walks; }
+    } done{octreewalks};
+    octree->ForEachVisibleEntityDo(view, callback, extra);
+}
+
+void World::ForEachVisibleEntityDo(OctreeView& view, const std::string& functionname, Object* extra)
+{
+    LuaHookContainer container;
+    container.SetUserData(extra);
+    container.function = functionname;
+    int size = Interpreter::GetStackSize();
+    Interpreter::GetGlobal(ErrorHandlerName);
+    ScriptWalk walk{&container, Interpreter::GetStackSize()};
+    ForEachVisibleEntityDo(view, CallScriptForVisibleEntity, &walk);
+    Interpreter::SetStackSize(size);
+}
+
+void World::ForEachEntityInAABBDo(const AABB& box, const std::string& functionname, Object* extra)
+{
+    LuaHookContainer container;
+    container.SetUserData(extra);
+    container.function = functionname;
+    int size = Interpreter::GetStackSize();
+    Interpreter::GetGlobal(ErrorHandlerName);
+    ScriptWalk walk{&container, Interpreter::GetStackSize()};
+    ForEachEntityInAABBDo(box, CallScriptForEntity, &walk);
+    Interpreter::SetStackSize(size);
+}
+
+void World::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra)
+{
+    UpdateOctree();
+    ++octreewalks;
+    struct Done
+    {
+        int& walks;
+        ~Done() { --walks; }
+    } done{octreewalks};
+    octree->ForEachEntityInAABBDo(box, callback, extra);
+}
+
+void World::Clear(bool deleteall)
+{
+    ClearNavMesh();
+    // The terrain belongs to the world and goes here once the terrain subsystem exists.
+    cleararray.clear();
+    cleararray.reserve(entities.Size());
+    for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
+    {
+        entity->clearindex = static_cast<int>(cleararray.size());
+        cleararray.push_back(entity);
+    }
+    for (size_t i = 0; i < cleararray.size(); ++i)
+    {
+        Entity* entity = cleararray[i];
+        if (entity == nullptr) continue;
+        entity->clearindex = -1;
+        // Released already and waiting for deletion: one more release or delete would be one too many.
+        if (entity->GetRefCount() == 0) continue;
+        if (deleteall)
+            delete entity;
+        else
+            entity->Release();
+    }
+    cleararray.clear();
+}
+
+void World::SetShadowDirection(const Vec3& direction)
+{
+    if (direction == shadowdirection) return;
+    shadowdirection = direction.Normalize();
+    if (shadowdirection.y > ShadowDirectionMinimumDrop)
+    {
+        shadowdirection.y = Math::Min(shadowdirection.y, ShadowDirectionDrop);
+        Vec3 horizontal = Vec3(shadowdirection.x, 0, shadowdirection.z).Normalize() * -ShadowDirectionDrop;
+        shadowdirection.x = horizontal.x;
+        shadowdirection.z = horizontal.z;
+    }
+    // Projected-shadow cameras follow the direction once the camera classes exist.
+}
+
+Entity* World::FindEntity(const std::string& name)
+{
+    for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
+        if (entity->GetKeyValue("name", "") == name) return entity;
+    return nullptr;
+}
+
+void World::SetLightQuality(int quality)
+{
+    if (quality < 0 || quality > 2 || quality == lightquality) return;
+    lightquality = quality;
+    // Every light with a shadow mode redraws both its shadows once the light classes exist.
+}
+
+void World::SetSize(float newsize)
+{
+    if (newsize == size) return;
+    if (octreewalks > 0) Debug::Error("The world cannot change its size during an octree walk.");
+    size = newsize;
+    SetBoundsFromSize();
+    // The old tree goes as a whole.
+    for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
+        entity->octreenode = nullptr;
+    OctreeNode* old = octree;
+    old->Release();
+    int levels = static_cast<int>(Math::Log2(Math::Round(newsize)));
+    octree = OctreeNode::Create(bounds, levels);
+    octree->driver = driver;
+    for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
+    {
+        entity->octreenode = nullptr;
+        if (entity->parent == nullptr) entity->UpdateOctree(false);
+    }
+    UpdateOctree();
+}

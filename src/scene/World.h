@@ -1,0 +1,144 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/Object.h"
+#include "math/AABB.h"
+#include "math/Vec3.h"
+#include "math/Vec4.h"
+#include "scene/Attractor.h"
+#include "scene/Entity.h"
+#include "scene/LinkedList.h"
+#include "physics/Body.h"
+
+class Camera;
+class GraphicsDriver;
+class NavMesh;
+class OctreeNode;
+class OctreeView;
+class PickInfo;
+class Simulation;
+class Terrain;
+
+// One scene: every entity made while it is current, sorted into lists by the
+// per-frame work they may need, the octree that places root entities, the
+// physics simulation and the navigation mesh. Creating a world makes it
+// current. The world keeps plain pointers: entities leave its lists in their
+// destructors.
+class World : public Object
+{
+public:
+    // Native walk callbacks.
+    using EntityCallback = void (*)(Entity* entity, void* extra);
+    using VisibleEntityCallback = void (*)(Camera* camera, Entity* entity, void* extra);
+
+    // A new world, current at once, with one reference.
+    static World* Create();
+    static World* GetCurrent() { return current; }
+    // Null leaves no world current; no reference changes hands.
+    static void SetCurrent(World* world) { current = world; }
+
+    World();
+    // Clear(true), then the simulation, the navigation mesh and the octree.
+    ~World() override;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    std::string GetClassName() const override { return "World"; }
+    // "{ambientlight=...}".
+    std::string Debug() override;
+
+    virtual void SetPhysicsDetail(int detail);
+    virtual void ClearNavMesh();
+    virtual bool BuildNavMesh(float maxedgelength = 12, float maxedgeerror = 1.3f);
+    virtual void SetGravity(float x, float y, float z) { gravity = Vec3(x, y, z); }
+    virtual Vec3 GetGravity() { return gravity; }
+    // Places every entity waiting in the octree queue.
+    virtual void UpdateOctree();
+    virtual int CountEntities() { return entities.Size(); }
+    // Index 0 is the newest entity; null out of range.
+    virtual Entity* GetEntity(int index) { return entities.Get(index); }
+    virtual bool Pick(float x0, float y0, float z0, float x1, float y1, float z1, PickInfo& pickinfo,
+                      float radius = 0, bool closest = false, int collisiontype = 0);
+    virtual bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radius = 0, bool closest = false,
+                      int collisiontype = 0);
+    // Physics, the entities' "UpdateWorld" functions and hooks, the sound driver.
+    virtual void Update();
+    // Cameras, then the entities' "PostRender" functions and hooks.
+    virtual void Render();
+    virtual void SetAmbientLight(float r, float g, float b, float a);
+    virtual void SetAmbientLight(float r, float g, float b);
+    virtual void SetAmbientLight(float gray);
+    virtual Vec4 GetAmbientLight() { return ambientlight; }
+    // Calls the Lua global functionname(camera, entity, extra) for each entity the camera sees.
+    virtual void ForEachVisibleEntityDo(Camera* camera, const std::string& functionname, Object* extra = nullptr);
+    virtual void ForEachVisibleEntityDo(Camera* camera, VisibleEntityCallback callback, void* extra);
+    // The same walks for any view of the octree.
+    void ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra);
+    void ForEachVisibleEntityDo(OctreeView& view, const std::string& functionname, Object* extra = nullptr);
+    // Calls the Lua global functionname(entity, extra) for each entity whose box meets box.
+    virtual void ForEachEntityInAABBDo(const AABB& box, const std::string& functionname, Object* extra = nullptr);
+    virtual void ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra);
+    virtual void InvalidateNavMesh(const AABB& box);
+    // Releases one reference of every entity, or deletes them all (deleteall).
+    virtual void Clear(bool deleteall = false);
+    virtual bool UpdateNavigation();
+    virtual bool NavMeshReady();
+    virtual void SetShadowDirection(const Vec3& direction);
+    // The newest entity whose key "name" equals name.
+    virtual Entity* FindEntity(const std::string& name);
+    // 0 to 2; other values are ignored.
+    virtual void SetLightQuality(int quality);
+    virtual int GetLightQuality() { return lightquality; }
+    virtual void SetSize(float size);
+    virtual float GetSize() { return size; }
+    virtual void SetTessellationQuality(float quality) { tessellationquality = quality; }
+    virtual float GetTessellationQuality() { return tessellationquality; }
+
+    // The lazy-list walk: calls function (with extra) and the hooks of hookid on
+    // every entity of list; an entity that has neither leaves the list.
+    template <class List>
+    void WalkLazyList(List& list, bool Entity::*member, const std::string& function, Object* extra, int hookid);
+
+    GraphicsDriver* driver = nullptr;
+    Vec4 ambientlight{0.25f, 0.25f, 0.25f, 1};
+    int renderframe = 0;  // World::Render calls so far
+    Simulation* simulation = nullptr;  // owned
+    OctreeNode* octree = nullptr;      // owned root
+    AABB bounds;
+
+    LinkedList<Entity, &Entity::updateworldlink> updateworldlist;
+    LinkedList<Entity, &Entity::updatephysicslink> updatephysicslist;
+    LinkedList<Entity, &Entity::postrenderlink> postrenderlist;
+    LinkedList<Entity, &Entity::entitieslink> entities;
+    LinkedList<Entity, &Entity::navigationqueuelink> navigationqueue;
+    LinkedList<Attractor, &Attractor::attractorlink> attractors;
+    LinkedList<Body, &Body::worldlink> bodies;
+    float viewrange[3]{50, 250, 1000};  // distances of the near, medium and far view ranges
+    NavMesh* navmesh = nullptr;
+    LinkedList<Entity, &Entity::octreequeuelink> octreequeue;
+    Vec3 gravity{0, -25, 0};
+    int rendertime = 0;  // milliseconds of the last Render
+    int updatetime = 0;  // milliseconds of the last Update
+    int polygons = 0;
+    int batches = 0;
+    int drawcalls = 0;
+    int shadowpolygons = 0;
+    int lightsdrawn = 0;
+    int shadowsrendered = 0;
+    std::vector<Entity*> cleararray;  // work array of Clear
+    Vec3 shadowdirection;
+    Terrain* terrain = nullptr;
+    LinkedList<Entity, &Entity::lightqueuelink> lightqueue;
+    int lightquality = 1;
+    float size = 1024;
+    float tessellationquality = 2;
+
+private:
+    int octreewalks = 0;  // octree walks in progress (the tree must stay while they run)
+
+    // bounds from size: x and z from -size/2 to size/2, y 10 lower at the bottom.
+    void SetBoundsFromSize();
+
+    static World* current;
+};
