@@ -25,7 +25,7 @@ TEST(Transform, PointsCarryTranslationRotationAndScale)
     ExpectVec3Near(Vec3(1, 2, 3), Transform::Point(1, 2, 3, entity, entity), 1e-5f);
     ExpectVec3Near(Transform::Point(Vec3(1, 2, 3), entity, Identity),
                    Transform::Point(Vec3(1, 2, 3), &entity, nullptr), 0);
-    ExpectVec3Near(Vec3(1, 2, 3), Transform::Point(1, 2, 3, nullptr, nullptr), 0);
+    ExpectVec3Near(Vec3(1, 2, 3), Transform::Point(1, 2, 3, static_cast<const Mat4*>(nullptr), nullptr), 0);
     ExpectVec3Near(Transform::Point(Vec3(9, 8, 7), Identity, entity), Transform::Point(9, 8, 7, nullptr, &entity), 0);
 }
 
