@@ -21,9 +21,9 @@ class PhysicsDriver : public Driver
 {
 public:
     // Collision types range over 0 to 99.
-    static const int CollisionTypeCount = 100;
+    static constexpr int CollisionTypeCount = 100;
     // One contact list per worker thread of the physics library.
-    static const int CollisionListCount = 32;
+    static constexpr int CollisionListCount = 32;
 
     // The current driver; the first call with none current makes the library's
     // driver, or gives null while this build has none.

@@ -15,15 +15,15 @@ class Shape : public Asset
 {
 public:
     // Kinds.
-    static const int NoShape = 0;
-    static const int BoxShape = 1;
-    static const int CylinderShape = 2;
-    static const int ConeShape = 3;
-    static const int SphereShape = 4;
-    static const int ConvexHullShape = 5;
-    static const int PolyMeshShape = 6;
-    static const int ConvexDecompositionShape = 7;
-    static const int HeightfieldShape = 9;
+    static constexpr int NoShape = 0;
+    static constexpr int BoxShape = 1;
+    static constexpr int CylinderShape = 2;
+    static constexpr int ConeShape = 3;
+    static constexpr int SphereShape = 4;
+    static constexpr int ConvexHullShape = 5;
+    static constexpr int PolyMeshShape = 6;
+    static constexpr int ConvexDecompositionShape = 7;
+    static constexpr int HeightfieldShape = 9;
 
     std::string GetClassName() const override { return "Shape"; }
 

@@ -37,21 +37,21 @@ class Entity : public Object
 {
 public:
     // View ranges (4, never culled by distance, has no name).
-    static const int NearViewRange = 0;
-    static const int MediumViewRange = 1;
-    static const int FarViewRange = 2;
-    static const int MaxViewRange = 3;
-    static const int UnlimitedViewRange = 4;
+    static constexpr int NearViewRange = 0;
+    static constexpr int MediumViewRange = 1;
+    static constexpr int FarViewRange = 2;
+    static constexpr int MaxViewRange = 3;
+    static constexpr int UnlimitedViewRange = 4;
     // Box masks and selectors.
-    static const int LocalAABB = 1;
-    static const int GlobalAABB = 2;
-    static const int RecursiveAABB = 4;
+    static constexpr int LocalAABB = 1;
+    static constexpr int GlobalAABB = 2;
+    static constexpr int RecursiveAABB = 4;
     // Physics modes.
-    static const int RigidBodyPhysics = 1;
-    static const int CharacterPhysics = 2;
+    static constexpr int RigidBodyPhysics = 1;
+    static constexpr int CharacterPhysics = 2;
     // Pick modes.
-    static const int SpherePick = 1;
-    static const int PolygonPick = 2;
+    static constexpr int SpherePick = 1;
+    static constexpr int PolygonPick = 2;
 
     Entity();
     ~Entity() override;

@@ -71,13 +71,15 @@ bool Entity::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radi
             end = p1;
     }
     if (!recursive) return result;
+    // A negative type skips only the entity it is given to: its children are tested unfiltered.
+    int kidtype = collisiontype < 0 ? 0 : collisiontype;
     KidList::Walk walk(kids);
     while (Entity* child = walk.Step())
     {
         if (child->hidden) continue;
         if (child->aabbdirty) child->UpdateAABB(RecursiveAABB);
         if (!child->recursiveaabb.IntersectsLine(p0, end, radius)) continue;
-        if (!child->Pick(p0, end, pickinfo, radius, closest, true, collisiontype)) continue;
+        if (!child->Pick(p0, end, pickinfo, radius, closest, true, kidtype)) continue;
         if (!closest) return true;
         end = pickinfo.position;
         if (end == p0) return true;

@@ -41,7 +41,7 @@ class OctreeNode : public Object
 public:
     using EntityCallback = void (*)(Entity* entity, void* extra);
     using VisibleEntityCallback = void (*)(Camera* camera, Entity* entity, void* extra);
-    static const int ViewRangeCount = 5;
+    static constexpr int ViewRangeCount = 5;
 
     // A root node over box with levels levels below it (one reference).
     static OctreeNode* Create(const AABB& box, int levels);

@@ -1,0 +1,288 @@
+// The octree: node lookup, counters, box queries, visibility walks and picks.
+#include "scene/SceneFixture.h"
+
+namespace {
+// A camera stand-in for the visibility walk.
+class TestView : public OctreeView
+{
+public:
+    explicit TestView(World* world) : world(world) {}
+    Camera* GetCamera() override { return nullptr; }
+    World* GetWorld() override { return world; }
+    Vec3 GetPosition() override { return position; }
+    int GetProjectionMode() override { return projectionmode; }
+    float GetFarRange() override { return farrange; }
+    bool IntersectsAABB(const AABB&) override { return true; }
+    bool CullsEntity(Entity*) override { return false; }
+
+    World* world;
+    Vec3 position;
+    int projectionmode = 1;
+    float farrange = 1000;
+};
+
+void Collect(Camera*, Entity* entity, void* extra)
+{
+    static_cast<std::vector<Entity*>*>(extra)->push_back(entity);
+}
+
+void CollectInBox(Entity* entity, void* extra)
+{
+    static_cast<std::vector<Entity*>*>(extra)->push_back(entity);
+}
+
+std::vector<Entity*> Visible(World* world, TestView& view)
+{
+    std::vector<Entity*> seen;
+    world->ForEachVisibleEntityDo(view, Collect, &seen);
+    return seen;
+}
+
+bool Contains(const std::vector<Entity*>& list, Entity* entity)
+{
+    return std::find(list.begin(), list.end(), entity) != list.end();
+}
+
+Pivot* Drawable(float x, float y, float z)
+{
+    Pivot* pivot = Pivot::Create();
+    pivot->renderables = 1;
+    pivot->SetPickMode(Entity::SpherePick);
+    pivot->SetPosition(x, y, z);
+    return pivot;
+}
+}
+
+TEST(Octree, FindNodeProbesChildrenInOrderUpToTheContainingOne)
+{
+    OctreeNode* root = OctreeNode::Create(AABB(Vec3(0, 0, 0), Vec3(8, 8, 8)), 2);
+    // In child (1, 0, 1): probed after (0,0,0), (0,0,1), (0,1,0), (0,1,1), (1,0,0).
+    OctreeNode* node = root->FindNode(AABB(Vec3(5, 1, 5), Vec3(5.5f, 1.5f, 5.5f)));
+    ASSERT_NE(nullptr, node->parent);
+    EXPECT_EQ(root, node->parent->parent);
+    OctreeNode* level1 = node->parent;
+    EXPECT_EQ(level1, root->PeekChild(1, 0, 1));
+    EXPECT_NE(nullptr, root->PeekChild(0, 1, 1));
+    EXPECT_EQ(nullptr, root->PeekChild(1, 1, 0));
+    EXPECT_EQ(2, node->bounds.size.x);
+    ExpectVec3Near(Vec3(4, 0, 4), level1->bounds.min);
+    EXPECT_EQ(0, node->levels);
+
+    // A box across a split plane stays above it, however small.
+    EXPECT_EQ(root, root->FindNode(AABB(Vec3(3.9f, 1, 1), Vec3(4.1f, 1.1f, 1.1f))));
+    EXPECT_EQ(root->PeekChild(0, 0, 0), root->FindNode(AABB(Vec3(1.9f, 1, 1), Vec3(2.1f, 1.1f, 1.1f))));
+    EXPECT_EQ(node, root->FindNode(Vec3(5.2f, 1.2f, 5.2f)));
+    root->Release();
+}
+
+TEST(Octree, ChildBoxes)
+{
+    AABB box(Vec3(-2, 0, 4), Vec3(2, 8, 6));
+    AABB child = OctreeNode::CalcChildAABB(box, 1, 0, 1);
+    ExpectVec3Near(Vec3(0, 0, 5), child.min);
+    ExpectVec3Near(Vec3(2, 4, 6), child.max);
+    ExpectVec3Near(Vec3(1, 2, 5.5f), child.center);
+}
+
+TEST_F(SceneTest, CountersFollowInsertionsRemovalsAndViewRanges)
+{
+    Pivot* a = Drawable(100, 100, 100);
+    world->UpdateOctree();
+    OctreeNode* node = a->octreenode;
+    ASSERT_NE(nullptr, node);
+    EXPECT_NE(world->octree, node);
+    EXPECT_EQ(1, world->octree->counts[3]);
+    EXPECT_EQ(1, node->counts[3]);
+    a->SetViewRange(Entity::NearViewRange);
+    EXPECT_EQ(node, a->octreenode);
+    for (OctreeNode* n = node; n != nullptr; n = n->parent)
+    {
+        EXPECT_EQ(1, n->counts[0]);
+        EXPECT_EQ(0, n->counts[3]);
+    }
+    EXPECT_EQ(a, node->entities[0].Front());
+    // Out-of-range view ranges would index past the lists: refused.
+    a->SetViewRange(5);
+    a->SetViewRange(-1);
+    EXPECT_EQ(Entity::NearViewRange, a->GetViewRange());
+    a->Release();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(0, world->octree->counts[i]);
+}
+
+TEST_F(SceneTest, PointLightsCountOnceAndReachDescendantNodes)
+{
+    FakePointLight* light = new FakePointLight;
+    light->SetViewRange(Entity::UnlimitedViewRange);
+    light->SetPickMode(Entity::SpherePick);
+    light->SetPosition(0.1f, 0.1f, 0.1f);  // across the root's split planes: held by the root
+    world->UpdateOctree();
+    OctreeNode* root = world->octree;
+    ASSERT_EQ(root, light->octreenode);
+    EXPECT_EQ(1, root->counts[4]);
+    EXPECT_EQ(1, root->lights.Size());
+    Pivot* other = Drawable(100, 100, 100);
+    world->UpdateOctree();
+    for (OctreeNode* n = other->octreenode; n != root; n = n->parent) EXPECT_EQ(1, n->ancestorlights);
+    std::vector<Entity*> found;
+    root->ForEachLightInAABBDo(AABB(Vec3(-1, -1, -1), Vec3(1, 1, 1)), CollectInBox, &found);
+    EXPECT_EQ(std::vector<Entity*>{light}, found);
+    light->Release();
+    EXPECT_EQ(0, root->counts[4]);
+    EXPECT_EQ(0, root->lights.Size());
+    for (OctreeNode* n = other->octreenode; n != root; n = n->parent) EXPECT_EQ(0, n->ancestorlights);
+    other->Release();
+}
+
+TEST_F(SceneTest, BoxQueriesSkipUnlimitedViewRange)
+{
+    Pivot* inside = Drawable(10, 10, 10);
+    Pivot* outside = Drawable(-100, 10, 10);
+    Pivot* unlimited = Drawable(10, 10, 11);
+    unlimited->SetViewRange(Entity::UnlimitedViewRange);
+    std::vector<Entity*> found;
+    world->ForEachEntityInAABBDo(AABB(Vec3(0, 0, 0), Vec3(20, 20, 20)), CollectInBox, &found);
+    EXPECT_EQ(std::vector<Entity*>{inside}, found);
+    for (Pivot* p : {inside, outside, unlimited}) p->Release();
+}
+
+TEST_F(SceneTest, VisibilityWalkBandsByDistance)
+{
+    Pivot* near = Drawable(0, 0, 0);
+    near->SetViewRange(Entity::NearViewRange);
+    Pivot* unlimited = Drawable(1, 0, 0);
+    unlimited->SetViewRange(Entity::UnlimitedViewRange);
+    Pivot* max = Drawable(2, 0, 0);
+    world->UpdateOctree();
+    ASSERT_EQ(world->octree, near->octreenode);  // at the root's split planes
+
+    TestView view(world);
+    // The root's box holds the camera: distance 0, every band.
+    EXPECT_EQ(3u, Visible(world, view).size());
+
+    // The same entities in a node whose nearest point is 50 or 49.9 units away.
+    Pivot* inner = Drawable(200, 200, 200);
+    inner->SetViewRange(Entity::NearViewRange);
+    world->UpdateOctree();
+    OctreeNode* node = inner->octreenode;
+    ASSERT_NE(world->octree, node);
+    view.position = node->bounds.max + Vec3(50, 0, 0);
+    view.position.y = node->bounds.center.y;
+    view.position.z = node->bounds.center.z;
+    std::vector<Entity*> seen = Visible(world, view);
+    EXPECT_FALSE(Contains(seen, inner));
+    view.position.x -= 0.1f;
+    EXPECT_TRUE(Contains(Visible(world, view), inner));
+
+    // Far beyond every range only the unlimited entity shows; without perspective, ranges 3 and 4.
+    view.position = Vec3(0, 0, 5000);
+    seen = Visible(world, view);
+    EXPECT_EQ(std::vector<Entity*>{unlimited}, seen);
+    view.projectionmode = 2;
+    seen = Visible(world, view);
+    EXPECT_TRUE(Contains(seen, unlimited));
+    EXPECT_TRUE(Contains(seen, max));
+    EXPECT_FALSE(Contains(seen, near));
+    EXPECT_FALSE(Contains(seen, inner));
+
+    // Hidden entities and entities with nothing to draw are never reported.
+    view.projectionmode = 1;
+    view.position = Vec3(0, 0, 0);
+    max->Hide();
+    near->renderables = 0;
+    seen = Visible(world, view);
+    EXPECT_FALSE(Contains(seen, max));
+    EXPECT_FALSE(Contains(seen, near));
+    for (Pivot* p : {near, unlimited, max, inner}) p->Release();
+}
+
+TEST_F(SceneTest, PicksThroughTheOctree)
+{
+    Pivot* a = Drawable(10, 0, 0);
+    Pivot* b = Drawable(20, 0, 0);
+    Pivot* far = Drawable(200, 0, 0);
+    PickInfo info;
+    EXPECT_TRUE(world->Pick(Vec3(0, 0, 0), Vec3(300, 0, 0), info, 0, true));
+    EXPECT_EQ(a, info.entity);
+    ExpectVec3Near(Vec3(9.5f, 0, 0), info.position);
+    ExpectVec3Near(Vec3(-1, 0, 0), info.normal);
+    // Backwards the nearest is the far one.
+    EXPECT_TRUE(world->Pick(300, 0, 0, 0, 0, 0, info, 0, true));
+    EXPECT_EQ(far, info.entity);
+    // A sphere swept with radius 1 meets the first entity one unit earlier.
+    EXPECT_TRUE(world->Pick(Vec3(0, 0, 0), Vec3(300, 0, 0), info, 1, true));
+    ExpectVec3Near(Vec3(8.5f, 0, 0), info.position);
+    EXPECT_FALSE(world->Pick(Vec3(0, 5, 0), Vec3(300, 5, 0), info));
+    EXPECT_GT(physics.driver.shapepicks, 0);
+    for (Pivot* p : {a, b, far}) p->Release();
+}
+
+TEST_F(SceneTest, ClosestPickAtTheStartEndsAtOnce)
+{
+    Pivot* a = Drawable(0, 0, 0);
+    Pivot* b = Drawable(0, 0, 0.2f);
+    PickInfo info;
+    // The start lies inside both spheres: the first tested is hit at the start.
+    EXPECT_TRUE(world->Pick(Vec3(0, 0, 0.1f), Vec3(0, 0, 10), info, 0, true));
+    ExpectVec3Near(Vec3(0, 0, 0.1f), info.position);
+    a->Release();
+    b->Release();
+}
+
+TEST_F(SceneTest, EntityPicks)
+{
+    Pivot* parent = Pivot::Create();
+    parent->SetPickMode(Entity::SpherePick);
+    Pivot* child = Pivot::Create(parent);
+    child->SetPickMode(Entity::SpherePick);
+    child->SetPosition(5, 0, 0);
+    PickInfo info;
+    EXPECT_TRUE(parent->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0, true));
+    ExpectVec3Near(Vec3(-0.5f, 0, 0), info.position);
+    EXPECT_EQ(parent, info.entity);
+    EXPECT_TRUE(parent->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0.5f, true));
+    ExpectVec3Near(Vec3(-1, 0, 0), info.position);
+
+    // Without closest the first hit ends the pick; the children are not tried.
+    EXPECT_TRUE(parent->Pick(Vec3(-2, 0, 0), Vec3(10, 0, 0), info, 0, false, true));
+    EXPECT_EQ(parent, info.entity);
+    // Collision type -1 skips the entity itself but not its children.
+    EXPECT_TRUE(parent->Pick(Vec3(-2, 0, 0), Vec3(10, 0, 0), info, 0, true, true, -1));
+    EXPECT_EQ(child, info.entity);
+    ExpectVec3Near(Vec3(4.5f, 0, 0), info.position);
+    // A type that does not collide with the entity's (Prop with Trigger) misses it.
+    EXPECT_FALSE(parent->Pick(Vec3(-2, 0, 0), Vec3(10, 0, 0), info, 0, true, true, Collision::Trigger));
+    EXPECT_TRUE(parent->Pick(Vec3(-2, 0, 0), Vec3(10, 0, 0), info, 0, true, true, Collision::Scene));
+    // Types outside the response table never collide.
+    parent->SetCollisionType(1000);
+    EXPECT_FALSE(parent->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0, true, false, Collision::Prop));
+    // A hidden child is skipped.
+    child->Hide();
+    EXPECT_FALSE(parent->Pick(Vec3(-2, 0, 0), Vec3(10, 0, 0), info, 0, true, true, -1));
+    parent->Release();
+}
+
+TEST_F(SceneTest, OctreeQueueHoldsEachEntityOnce)
+{
+    Pivot* pivot = Pivot::Create();
+    world->UpdateOctree();
+    pivot->UpdateOctree(false);
+    pivot->UpdateOctree(false);
+    EXPECT_EQ(1, world->octreequeue.Size());
+    Pivot* child = Pivot::Create(pivot);
+    child->UpdateOctree(true);
+    EXPECT_EQ(nullptr, child->octreenode);
+    pivot->Release();
+}
+
+TEST_F(SceneTest, MovedEntitiesChangeNodes)
+{
+    Pivot* pivot = Drawable(100, 100, 100);
+    world->UpdateOctree();
+    OctreeNode* first = pivot->octreenode;
+    pivot->SetPosition(-100, 100, 100);
+    world->UpdateOctree();
+    EXPECT_NE(first, pivot->octreenode);
+    EXPECT_TRUE(pivot->octreenode->bounds.ContainsAABB(pivot->recursiveaabb));
+    EXPECT_EQ(0, first->counts[3]);
+    pivot->Release();
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <cmath>
+#include <vector>
+
+#include "math/Transform.h"
+#include "scene/Attractor.h"
+#include "scene/Bone.h"
+#include "scene/OctreeNode.h"
+#include "scene/PickInfo.h"
+#include "scene/Pivot.h"
+#include "scene/World.h"
+#include "support/TestPhysicsDriver.h"
+#include "support/TestSupport.h"
+
+// A world made current with a test physics driver, released at the end.
+class SceneTest : public testing::Test
+{
+protected:
+    SceneTest() : world(World::Create()) {}
+    ~SceneTest() override
+    {
+        world->Release();
+        World::SetCurrent(nullptr);
+    }
+
+    ScopedTestPhysicsDriver physics;
+    World* world;
+};
+
+// A point light for the octree's light bookkeeping: a pivot with the class id of one.
+class FakePointLight : public Pivot
+{
+public:
+    FakePointLight()
+    {
+        SetClass(PointLightClass);
+        light = true;
+        lights = 1;
+    }
+};
+
+inline void ExpectVec3Near(const Vec3& expected, const Vec3& actual, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+// The entities of a list, front to back.
+template <class List>
+std::vector<Entity*> Members(const List& list)
+{
+    std::vector<Entity*> members;
+    for (Entity* entity = list.Front(); entity != nullptr; entity = List::Next(entity)) members.push_back(entity);
+    return members;
+}

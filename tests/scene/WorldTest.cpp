@@ -1,0 +1,292 @@
+// Worlds: creation, the lazy update lists, clearing, sizes, settings, object streams.
+#include "core/BankStream.h"
+#include "core/System.h"
+#include "scene/SceneFixture.h"
+
+namespace {
+std::vector<std::string> calls;
+
+void UpdateHook(Entity* entity)
+{
+    calls.push_back("update " + entity->GetKeyValue("name"));
+}
+
+Entity* victim = nullptr;
+void ReleaseVictimHook(Entity*)
+{
+    calls.push_back("releasing");
+    if (victim != nullptr) victim->Release();
+    victim = nullptr;
+}
+
+Pivot* Named(const std::string& name)
+{
+    Pivot* pivot = Pivot::Create();
+    pivot->SetKeyValue("name", name);
+    return pivot;
+}
+}
+
+TEST_F(SceneTest, NewWorldDefaults)
+{
+    EXPECT_EQ(world, World::GetCurrent());
+    EXPECT_EQ(1024, world->GetSize());
+    ExpectVec3Near(Vec3(-512, -522, -512), world->bounds.min);
+    ExpectVec3Near(Vec3(512, 512, 512), world->bounds.max);
+    ExpectVec3Near(Vec3(0, -25, 0), world->GetGravity());
+    Vec4 ambient = world->GetAmbientLight();
+    EXPECT_FLOAT_EQ(0.25f, ambient.x);
+    EXPECT_FLOAT_EQ(1, ambient.w);
+    EXPECT_EQ(1, world->GetLightQuality());
+    EXPECT_EQ(7, world->octree->levels);
+    EXPECT_EQ(0, world->polygons + world->batches + world->drawcalls);
+    ASSERT_NE(nullptr, world->simulation);
+    EXPECT_EQ(world, world->simulation->world);
+    EXPECT_EQ("World", world->GetClassName());
+    EXPECT_EQ("{ambientlight=" + world->GetAmbientLight().Debug() + "}", world->Debug());
+}
+
+TEST(WorldLifetime, DestroyedWorldIsNoLongerCurrent)
+{
+    World* world = World::Create();
+    Pivot* kept = Pivot::Create();
+    World::SetCurrent(world);
+    world->Release();
+    EXPECT_EQ(nullptr, World::GetCurrent());
+    // Clear(true) deleted the entity with its world.
+    (void)kept;
+}
+
+TEST(WorldLifetime, EntitiesReleasedWhileCollectionIsSuspendedSurviveTheirWorldSafely)
+{
+    World* world = World::Create();
+    Pivot* parent = Pivot::Create();
+    Pivot::Create(parent);
+    System::GCSuspend();
+    world->Release();   // queued first: deleted first, while the entity still waits
+    parent->Release();  // queued, still in the world's lists when the world goes
+    // The world lets go of the waiting entity; deleting it afterwards touches no world.
+    System::GCResume();
+    EXPECT_EQ(nullptr, World::GetCurrent());
+}
+
+TEST_F(SceneTest, LazyUpdateListDropsEntitiesWithNothingToDo)
+{
+    calls.clear();
+    Pivot* idle = Named("idle");
+    Pivot* busy = Named("busy");
+    busy->AddHook(Object::UpdateWorldHook, reinterpret_cast<HookFunction>(UpdateHook));
+    world->Update();
+    EXPECT_EQ(std::vector<std::string>{"update busy"}, calls);
+    EXPECT_FALSE(idle->inupdateworldlist);
+    EXPECT_TRUE(busy->inupdateworldlist);
+    EXPECT_EQ(std::vector<Entity*>{busy}, Members(world->updateworldlist));
+    EXPECT_EQ(1, static_cast<TestPhysicsSimulation*>(world->simulation)->updates);
+
+    idle->AddHook(Object::UpdateWorldHook, reinterpret_cast<HookFunction>(UpdateHook));
+    calls.clear();
+    world->Update();
+    EXPECT_EQ((std::vector<std::string>{"update idle", "update busy"}), calls);
+    idle->Release();
+    busy->Release();
+}
+
+TEST_F(SceneTest, EntityReleasedDuringTheWalkIsPassedOverAndDeletedAfterIt)
+{
+    calls.clear();
+    Pivot* later = Named("later");  // further down the list than the releaser
+    later->AddHook(Object::UpdateWorldHook, reinterpret_cast<HookFunction>(UpdateHook));
+    static bool deleted;
+    deleted = false;
+    later->AddHook(Object::DeleteHook, reinterpret_cast<HookFunction>(+[](Object*) { deleted = true; }));
+    Pivot* releaser = Named("releaser");
+    releaser->AddHook(Object::UpdateWorldHook, reinterpret_cast<HookFunction>(ReleaseVictimHook));
+    victim = later;
+    world->Update();
+    EXPECT_EQ(std::vector<std::string>{"releasing"}, calls);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(std::vector<Entity*>{releaser}, Members(world->updateworldlist));
+    releaser->Release();
+}
+
+TEST_F(SceneTest, EntityCreatedDuringTheWalkWaitsForTheNextOne)
+{
+    static std::vector<Pivot*> made;
+    made.clear();
+    calls.clear();
+    Pivot* maker = Named("maker");
+    maker->AddHook(Object::UpdateWorldHook, reinterpret_cast<HookFunction>(+[](Entity*) {
+                       Pivot* pivot = Named("new");
+                       pivot->AddHook(Object::UpdateWorldHook, reinterpret_cast<HookFunction>(UpdateHook));
+                       made.push_back(pivot);
+                   }));
+    world->Update();
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(1u, made.size());
+    world->Update();
+    EXPECT_EQ(std::vector<std::string>{"update new"}, calls);
+    maker->Release();
+    for (Pivot* p : made) p->Release();
+}
+
+TEST_F(SceneTest, PostRenderListTakesBackAnEntityGivenAHookLater)
+{
+    calls.clear();
+    Pivot* pivot = Named("late");
+    world->Render();
+    EXPECT_FALSE(pivot->inpostrenderlist);
+    EXPECT_EQ(1, world->renderframe);
+    pivot->AddHook(Object::PostRenderHook, reinterpret_cast<HookFunction>(UpdateHook));
+    world->Render();
+    EXPECT_EQ(std::vector<std::string>{"update late"}, calls);
+    EXPECT_TRUE(pivot->GetCulled());  // not drawn in this frame
+    pivot->drawframe = world->renderframe;
+    EXPECT_FALSE(pivot->GetCulled());
+    pivot->Release();
+}
+
+TEST_F(SceneTest, RenderPlacesQueuedEntities)
+{
+    Pivot* pivot = Pivot::Create();
+    EXPECT_TRUE(pivot->inoctreequeue);
+    world->Render();
+    EXPECT_FALSE(pivot->inoctreequeue);
+    EXPECT_NE(nullptr, pivot->octreenode);
+    pivot->Release();
+}
+
+TEST_F(SceneTest, FindEntityAndIndices)
+{
+    Pivot* older = Named("twin");
+    Pivot* newer = Named("twin");
+    Pivot* anonymous = Pivot::Create();
+    EXPECT_EQ(newer, world->FindEntity("twin"));
+    EXPECT_EQ(anonymous, world->FindEntity(""));
+    EXPECT_EQ(nullptr, world->FindEntity("nobody"));
+    EXPECT_EQ(3, world->CountEntities());
+    for (Pivot* p : {older, newer, anonymous}) p->Release();
+}
+
+TEST_F(SceneTest, ClearReleasesOrDeletes)
+{
+    Pivot* held = Pivot::Create();
+    held->AddRef();
+    Pivot* parent = Pivot::Create();
+    Pivot::Create(parent);
+    world->Clear();
+    EXPECT_EQ(1, world->CountEntities());
+    EXPECT_EQ(held, world->GetEntity(0));
+    EXPECT_EQ(1, held->GetRefCount());
+    held->AddRef();
+    world->Clear(true);
+    EXPECT_EQ(0, world->CountEntities());
+}
+
+TEST_F(SceneTest, ClearSkipsEntitiesAlreadyWaitingForDeletion)
+{
+    Pivot* released = Pivot::Create();
+    Pivot* other = Pivot::Create();
+    System::GCSuspend();
+    released->Release();
+    world->Clear(true);
+    EXPECT_EQ(1, world->CountEntities());  // the released one stays until the queue deletes it
+    EXPECT_EQ(released, world->GetEntity(0));
+    System::GCResume();
+    EXPECT_EQ(0, world->CountEntities());
+    (void)other;
+}
+
+TEST_F(SceneTest, SetSizeRebuildsTheOctree)
+{
+    Pivot* root = Pivot::Create();
+    root->SetPosition(100, 0, 100);
+    Pivot::Create(root);
+    world->UpdateOctree();
+    world->SetSize(1024);
+    EXPECT_EQ(7, world->octree->levels);
+    world->SetSize(2048);
+    ExpectVec3Near(Vec3(-1024, -1034, -1024), world->bounds.min);
+    ExpectVec3Near(Vec3(1024, 1024, 1024), world->bounds.max);
+    EXPECT_EQ(11, world->octree->levels);
+    EXPECT_NE(nullptr, root->octreenode);
+    EXPECT_EQ(1, world->octree->counts[3]);
+    world->SetSize(1000);
+    EXPECT_EQ(9, world->octree->levels);
+    root->Release();
+}
+
+TEST_F(SceneTest, Settings)
+{
+    world->SetLightQuality(3);
+    world->SetLightQuality(-1);
+    EXPECT_EQ(1, world->GetLightQuality());
+    world->SetLightQuality(2);
+    EXPECT_EQ(2, world->GetLightQuality());
+
+    world->SetShadowDirection(Vec3(0, -1, 0));
+    ExpectVec3Near(Vec3(0, -1, 0), world->shadowdirection);
+    world->SetShadowDirection(Vec3(1, 0, 0));
+    ExpectVec3Near(Vec3(0.70710677f, -0.70710677f, 0), world->shadowdirection, 1e-6f);
+
+    world->SetAmbientLight(0.5f);
+    world->SetAmbientLight(0.1f, 0.2f, 0.3f);
+    EXPECT_FLOAT_EQ(1, world->GetAmbientLight().w);
+    EXPECT_FLOAT_EQ(0.3f, world->GetAmbientLight().z);
+    world->SetPhysicsDetail(3);
+    EXPECT_EQ(3, static_cast<TestPhysicsSimulation*>(world->simulation)->detail);
+    EXPECT_TRUE(world->BuildNavMesh());
+}
+
+TEST(PickInfoRecord, NewRecordAndDebugText)
+{
+    PickInfo info;
+    EXPECT_EQ(-1, info.triangle);
+    EXPECT_EQ(nullptr, info.entity);
+    EXPECT_EQ("PickInfo", info.GetClassName());
+    EXPECT_EQ("{position=" + Vec3().Debug() + ",normal=" + Vec3().Debug() +
+                  ",entity=0x00000000,surface=0x00000000,triangle=-1}",
+              info.Debug());
+}
+
+TEST_F(SceneTest, ObjectStreamsOfPivots)
+{
+    Pivot* root = Pivot::Create();
+    root->SetPosition(1, 2, 3);
+    root->SetRotation(0, 30, 0);
+    root->SetScale(2);
+    Pivot* child = Pivot::Create(root);
+    child->SetPosition(4, 0, 0);
+    BankStream stream(nullptr, true);
+    stream.WriteInt(root->GetClass());
+    root->Write(&stream);
+    stream.Seek(0);
+    Object* object = Object::ReadObject(&stream);
+    Pivot* read = dynamic_cast<Pivot*>(object);
+    ASSERT_NE(nullptr, read);
+    ExpectVec3Near(Vec3(1, 2, 3), read->GetPosition());
+    ExpectVec3Near(Vec3(2, 2, 2), read->GetScale());
+    ExpectVec3Near(Vec3(0, 30, 0), read->GetRotation(), 1e-3f);
+    ASSERT_EQ(1, read->CountChildren());
+    ExpectVec3Near(Vec3(4, 0, 0), read->GetChild(0)->GetPosition());
+    read->Release();
+    root->Release();
+
+    // A child count with no records behind it, and unknown class ids, are errors.
+    BankStream bad(nullptr, true);
+    bad.WriteInt(16);
+    bad.Seek(0);
+    EXPECT_ENGINE_ERROR(Object::ReadObject(&bad), "Invalid class id 16");
+    EXPECT_EQ(0, world->CountEntities());
+}
+
+TEST_F(SceneTest, EntityDebugText)
+{
+    Pivot* pivot = Pivot::Create();
+    std::string text = pivot->Debug();
+    EXPECT_EQ(0u, text.find("{0xhexaddress=" + Object::GetAddress(pivot) + ",position="));
+    std::string tail = ",parent=0x00000000,kids={}}";
+    EXPECT_EQ(text.size() - tail.size(), text.rfind(tail));
+    Pivot* child = Pivot::Create(pivot);
+    EXPECT_NE(std::string::npos, pivot->Debug().find("kids={[0]=" + Object::GetAddress(child) + "}}"));
+    pivot->Release();
+}

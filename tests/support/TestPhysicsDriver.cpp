@@ -1,0 +1,117 @@
+#include "support/TestPhysicsDriver.h"
+
+#include <cmath>
+
+#include "scene/PickInfo.h"
+
+namespace {
+Shape* MakePrimitive(TestPhysicsDriver* driver, int kind, float x, float y, float z, float pitch, float yaw,
+                     float roll, float width, float height, float depth)
+{
+    TestPhysicsShape* shape = new TestPhysicsShape;
+    shape->owner = driver;
+    shape->driver = driver;
+    shape->kind = kind;
+    shape->position = Vec3(x, y, z);
+    shape->rotation = Vec3(pitch, yaw, roll);
+    shape->size = Vec3(width, height, depth);
+    shape->aabb.min = Vec3(x - width / 2, y - height / 2, z - depth / 2);
+    shape->aabb.max = Vec3(x + width / 2, y + height / 2, z + depth / 2);
+    shape->aabb.Update();
+    return shape;
+}
+}
+
+TestPhysicsDriver::TestPhysicsDriver()
+{
+    picksphere = CreateSphereShape(0, 0, 0, 0, 0, 0, 1, 1, 1);
+}
+
+Simulation* TestPhysicsDriver::CreateSimulation()
+{
+    TestPhysicsSimulation* simulation = new TestPhysicsSimulation;
+    simulation->driver = this;
+    return simulation;
+}
+
+Shape* TestPhysicsDriver::CreateShape()
+{
+    TestPhysicsShape* shape = new TestPhysicsShape;
+    shape->owner = this;
+    shape->driver = this;
+    return shape;
+}
+
+Body* TestPhysicsDriver::CreateBody()
+{
+    TestPhysicsBody* body = new TestPhysicsBody;
+    body->driver = this;
+    ++bodiesmade;
+    return body;
+}
+
+Shape* TestPhysicsDriver::CreateBoxShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
+                                         float height, float depth)
+{
+    return MakePrimitive(this, Shape::BoxShape, x, y, z, pitch, yaw, roll, width, height, depth);
+}
+
+Shape* TestPhysicsDriver::CreateCylinderShape(float x, float y, float z, float pitch, float yaw, float roll,
+                                              float width, float height, float depth)
+{
+    return MakePrimitive(this, Shape::CylinderShape, x, y, z, pitch, yaw, roll, width, height, depth);
+}
+
+Shape* TestPhysicsDriver::CreateConeShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
+                                          float height, float depth)
+{
+    return MakePrimitive(this, Shape::ConeShape, x, y, z, pitch, yaw, roll, width, height, depth);
+}
+
+Shape* TestPhysicsDriver::CreateSphereShape(float x, float y, float z, float pitch, float yaw, float roll,
+                                            float width, float height, float depth)
+{
+    return MakePrimitive(this, Shape::SphereShape, x, y, z, pitch, yaw, roll, width, height, depth);
+}
+
+bool TestPhysicsShape::Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, const Vec3&, bool)
+{
+    if (owner != nullptr) ++owner->shapepicks;
+    // The sphere of the box's smallest half size around its centre.
+    Vec3 center = aabb.center;
+    double r = std::fmin(aabb.size.x, std::fmin(aabb.size.y, aabb.size.z)) / 2.0;
+    Vec3 a = p0 - center;
+    Vec3 d = p1 - p0;
+    double dd = d.Dot(d);
+    double ad = a.Dot(d);
+    double aa = a.Dot(a);
+    double t = 0;
+    if (aa > r * r)
+    {
+        if (dd == 0) return false;
+        double discriminant = ad * ad - dd * (aa - r * r);
+        if (discriminant < 0) return false;
+        t = (-ad - std::sqrt(discriminant)) / dd;
+        if (t < 0 || t > 1) return false;
+    }
+    Vec3 hit = p0 + d * static_cast<float>(t);
+    result.position = hit;
+    result.normal = (hit - center).Normalize();
+    return true;
+}
+
+void TestPhysicsBody::SetShape(Shape* newshape, const Mat4&)
+{
+    if (newshape != nullptr) newshape->AddRef();
+    if (shape != nullptr) shape->Release();
+    shape = newshape;
+}
+
+void TestPhysicsBody::SetMatrix(const Mat4& m, const Quat& q)
+{
+    ++matrixupdates;
+    prevmatrix = Mat4(m.i, m.j, m.k, m.t);
+    matrix = Mat4(m.i, m.j, m.k, m.t);
+    prevrotation = Quat(q.x, q.y, q.z, q.w);
+    rotation = Quat(q.x, q.y, q.z, q.w);
+}
