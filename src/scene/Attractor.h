@@ -17,11 +17,11 @@ public:
     Entity* Copy(bool) override { return nullptr; }
     Entity* Instance(bool) override { return nullptr; }
 
-    virtual void SetRange(float range) { this->range = range; }
+    virtual void SetRange(float range = 10) { this->range = range; }
     virtual float GetRange() { return range; }
-    virtual void SetForce(float force) { this->force = force; }
+    virtual void SetForce(float force = 1) { this->force = force; }
     virtual float GetForce() { return force; }
-    virtual void SetAlphaMode(bool mode) { alphamode = mode; }
+    virtual void SetAlphaMode(bool mode = false) { alphamode = mode; }
     virtual bool GetAlphaMode() { return alphamode; }
 
     float range = 10;

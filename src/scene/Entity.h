@@ -129,6 +129,8 @@ public:
     // Attaches the script class at path as the entity's component; false when it cannot be loaded.
     virtual bool SetScript(const std::string& path, bool start = true);
     virtual Component* GetComponent() { return component; }
+    // The script API names a component; an entity has one, whatever the name.
+    Component* GetComponent(const std::string&) { return component; }
     // Calls the script function name(script, extra); true when it ran without error.
     virtual bool CallFunction(const std::string& name, Object* extra = nullptr);
     // The collision form: name(script, entity, position, normal, speed).

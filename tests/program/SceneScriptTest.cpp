@@ -1,0 +1,161 @@
+// The scene graph as game scripts drive it: worlds, entities, hierarchy,
+// key values, entity scripts and their call order, picks.
+#include "program/GameFolder.h"
+#include "scripting/ScriptFolder.h"
+
+namespace {
+// A game folder whose whole path is lower case, so that script classes
+// (read through their lower-case real path) are found on a case-sensitive disk.
+class SceneGame
+{
+public:
+    explicit SceneGame(const std::string& appscript)
+    {
+        folder.Write("Scripts/Error.lua",
+                     ReadWholeFile(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Scripts/Error.lua"));
+        folder.Write("Scripts/App.lua", appscript);
+    }
+    void Write(const std::string& name, const std::string& bytes) const { folder.Write(name, bytes); }
+    std::string Path() const { return std::filesystem::canonical(folder.Path()).string(); }
+    ProgramRun Run() const { return RunProgram(folder.Path(), home.Path()); }
+
+private:
+    LowerCaseFolder folder;
+    TempDir home;
+};
+
+// Lines printed after the three start lines.
+std::vector<std::string> ScriptLines(const ProgramRun& run)
+{
+    const size_t StartLineCount = 3;
+    std::vector<std::string> lines = SplitLines(run.output);
+    if (lines.size() < StartLineCount) return {};
+    return std::vector<std::string>(lines.begin() + StartLineCount, lines.end());
+}
+
+const char* const TracerScript =
+    "Script.label = 'tracer' --string\n"
+    "function Script:Start() System:Print(self.label .. ' Start ' .. tostring(self.entity ~= nil)) end\n"
+    "function Script:UpdateWorld() System:Print(self.label .. ' UpdateWorld') end\n"
+    "function Script:PostRender(context) System:Print(self.label .. ' PostRender ' .. tostring(context)) end\n"
+    "function Script:Delete() System:Print(self.label .. ' Delete') end\n"
+    "function Script:Release() System:Print(self.label .. ' Release') end\n"
+    "function Script:Detach() System:Print(self.label .. ' Detach') end\n";
+}
+
+TEST(SceneScripts, HierarchyAndKeyValues)
+{
+    SceneGame game(
+        "local world = World:Create()\n"
+        "System:Print(tostring(World:GetCurrent() == world))\n"
+        "local root = Pivot:Create()\n"
+        "local a = Pivot:Create(root)\n"
+        "local b = Pivot:Create(root)\n"
+        "System:Print(root:CountChildren() .. ' ' .. tostring(root:GetChild(0) == b) .. ' ' .. tostring(b:GetParent() == root))\n"
+        "local k, v = b:SetKeyValue('name', 'bee')\n"
+        "System:Print(k .. '=' .. v .. ' ' .. b:GetKeyValue('name') .. ' ' .. b:GetKeyValue('missing', 'dflt'))\n"
+        "local found, name = root:FindChild('bee')\n"
+        "System:Print(tostring(found == b) .. ' ' .. name .. ' ' .. tostring(root:FindChild('none')))\n"
+        "System:Print(tostring(world:FindEntity('bee') == b) .. ' ' .. world:CountEntities() .. ' ' .. tostring(world:GetEntity(0) == b))\n"
+        "System:Print(tostring(world:GetEntity(-1)) .. ' ' .. tostring(world:GetEntity(3)))\n"
+        "b.parent = a\n"
+        "System:Print(root:CountChildren() .. ' ' .. a:CountChildren() .. ' ' .. tostring(b.parent == a))\n"
+        "b:Hide()\n"
+        "System:Print(tostring(b:Hidden()) .. ' ' .. b:GetClassName() .. ' ' .. b:GetClass() .. ' ' .. Entity.SpherePick)\n"
+        "a:SetViewRange(9)\n"
+        "System:Print(a:GetViewRange() .. ' ' .. a:CountKeys() .. ' [' .. a:GetKeyName(0) .. ']')\n"
+        "root:Release()\n"
+        "System:Print(world:CountEntities())\n"
+        "function App:Loop() end\n");
+    ProgramRun run = game.Run();
+    EXPECT_EQ(0, run.exitcode) << run.output;
+    EXPECT_EQ((std::vector<std::string>{"true", "2 true true", "name=bee bee dflt", "true bee nil", "true 3 true",
+                                        "nil nil", "1 1 true", "true Pivot 1 1", "3 0 []", "0"}),
+              ScriptLines(run));
+}
+
+TEST(SceneScripts, ParentingToADescendantEndsTheScript)
+{
+    SceneGame game(
+        "World:Create()\n"
+        "local root = Pivot:Create()\n"
+        "local child = Pivot:Create(root)\n"
+        "root:SetParent(child)\n"
+        "function App:Loop() end\n");
+    ProgramRun run = game.Run();
+    EXPECT_EQ(1, run.exitcode);
+    EXPECT_NE(std::string::npos, run.output.find("Cannot parent an entity to one of its descendants.")) << run.output;
+}
+
+TEST(SceneScripts, EntityScriptFunctionsRunInOrder)
+{
+    SceneGame game(
+        "World:Create()\n"
+        "local e = Pivot:Create()\n"
+        "local idle = Pivot:Create()\n"
+        "local ok, path = e:SetScript('scripts/tracer.lua')\n"
+        "System:Print(tostring(ok) .. ' ' .. path .. ' ' .. tostring(e:GetComponent('any') ~= nil))\n"
+        "World:GetCurrent():Update()\n"
+        "World:GetCurrent():Update()\n"
+        "World:GetCurrent():Render()\n"
+        "e:Release()\n"
+        "System:Print('released')\n"
+        "local missing = idle:SetScript('scripts/missing.lua')\n"
+        "System:Print(tostring(missing))\n"
+        "function App:Loop() end\n");
+    game.Write("scripts/tracer.lua", TracerScript);
+    ProgramRun run = game.Run();
+    EXPECT_EQ(0, run.exitcode) << run.output;
+    std::string tracer = game.Path() + "/scripts/tracer.lua";
+    EXPECT_EQ((std::vector<std::string>{"Loading component \"" + tracer + "...\"",
+                                        "Executing file \"" + tracer + "\"", "tracer Start true", "true scripts/tracer.lua true", "tracer UpdateWorld",
+                                        "tracer UpdateWorld", "tracer PostRender nil", "tracer Delete",
+                                        "tracer Release", "tracer Detach",
+                                        "Deleting script \"" + tracer + "\"", "released",
+                                        "Loading component \"" + game.Path() + "/scripts/missing.lua...\"",
+                                        "Failed to load component \"" + game.Path() + "/scripts/missing.lua\"",
+                                        "false"}),
+              ScriptLines(run));
+}
+
+TEST(SceneScripts, PostRenderComesBackWithALaterScript)
+{
+    SceneGame game(
+        "local world = World:Create()\n"
+        "local e = Pivot:Create()\n"
+        "world:Render()\n"
+        "e:SetScript('scripts/tracer.lua', false)\n"
+        "world:Render()\n"
+        "function App:Loop() end\n");
+    game.Write("scripts/tracer.lua", TracerScript);
+    ProgramRun run = game.Run();
+    EXPECT_EQ(0, run.exitcode) << run.output;
+    std::vector<std::string> lines = ScriptLines(run);
+    // Loaded and run without "Start"; the second render calls "PostRender".
+    ASSERT_EQ(3u, lines.size()) << run.output;
+    EXPECT_EQ("tracer PostRender nil", lines[2]);
+}
+
+TEST(SceneScripts, PicksAndBoxWalks)
+{
+    SceneGame game(
+        "local world = World:Create()\n"
+        "local a = Pivot:Create()\n"
+        "a:SetKeyValue('name', 'a')\n"
+        "a:SetPickMode(Entity.SpherePick)\n"
+        "a:SetPosition(10, 0, 0)\n"
+        "local b = Pivot:Create()\n"
+        "b:SetKeyValue('name', 'b')\n"
+        "b:SetPickMode(Entity.SpherePick)\n"
+        "b:SetPosition(20, 0, 0)\n"
+        "local info = PickInfo()\n"
+        "System:Print(tostring(info.entity) .. ' ' .. info.triangle)\n"
+        "System:Print(tostring(world:Pick(0, 0, 0, 100, 0, 0, info, 0, true)) .. ' ' .. info.entity:GetKeyValue('name'))\n"
+        "System:Print(tostring(world:Pick(100, 0, 0, 0, 0, 0, info, 0, true)) .. ' ' .. info.entity:GetKeyValue('name'))\n"
+        "System:Print(tostring(world:Pick(0, 5, 0, 100, 5, 0, info)))\n"
+        "System:Print(tostring(a:Pick(a:GetPosition(true), b:GetPosition(true), info)))\n"
+        "function App:Loop() end\n");
+    ProgramRun run = game.Run();
+    EXPECT_EQ(0, run.exitcode) << run.output;
+    EXPECT_EQ((std::vector<std::string>{"nil -1", "true a", "true b", "false", "true"}), ScriptLines(run));
+}
