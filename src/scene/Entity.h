@@ -258,8 +258,10 @@ public:
     float intensity[3]{1, 1, 1};
     AABB aabb;           // global box
     AABB localaabb;      // box in the entity's own space
-    AABB recursiveaabb;  // global box of the entity and its descendants
+    // The box walks of the octree read these together: kept side by side.
     bool aabbdirty = true;
+    ListLink<Entity> octreelink;  // in the node's list of its view range
+    AABB recursiveaabb;           // global box of the entity and its descendants
     GraphicsDriver* graphicsdriver = nullptr;  // makes the entity's occlusion queries
     PhysicsDriver* physicsdriver = nullptr;
     std::map<std::string, std::string> keys;  // byte-wise ordered
@@ -307,7 +309,6 @@ public:
     ListLink<Entity> lightqueuelink;
     ListLink<Entity> navigationqueuelink;
     ListLink<Entity> kidslink;
-    ListLink<Entity> octreelink;       // in the node's list of its view range
     ListLink<Entity> octreelightlink;  // in the node's list of lights
 
     using KidList = LinkedList<Entity, &Entity::kidslink>;

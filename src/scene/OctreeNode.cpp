@@ -5,6 +5,18 @@
 #include "scene/World.h"
 
 namespace {
+// Nothing of the view ranges the box walk reports lies in the subtree.
+bool EmptyForBoxes(const OctreeNode* node)
+{
+    return (node->counts[0] | node->counts[1] | node->counts[2] | node->counts[3]) == 0;
+}
+
+// Nothing at all lies in the subtree.
+bool Empty(const OctreeNode* node)
+{
+    return EmptyForBoxes(node) && node->counts[4] == 0;
+}
+
 bool IsPointOrSpotLight(const Entity* entity)
 {
     int id = entity->GetClass();
@@ -115,6 +127,7 @@ void OctreeNode::Remove(Entity* entity)
 
 void OctreeNode::IncrementCounts(int c0, int c1, int c2, int c3, int c4)
 {
+    int boxdelta = c0 + c1 + c2 + c3;
     for (OctreeNode* node = this; node != nullptr; node = node->parent)
     {
         node->counts[0] += c0;
@@ -122,21 +135,43 @@ void OctreeNode::IncrementCounts(int c0, int c1, int c2, int c3, int c4)
         node->counts[2] += c2;
         node->counts[3] += c3;
         node->counts[4] += c4;
+        if (node->parent != nullptr)
+            node->parent->childboxcounts[node->index.x * 4 + node->index.y * 2 + node->index.z] += boxdelta;
     }
 }
 
 void OctreeNode::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra)
 {
-    for (OctreeNode* child : children)
-        if (child != nullptr && child->bounds.IntersectsAABB(box)) child->ForEachEntityInAABBDo(box, callback, extra);
+    WalkEntitiesInAABB(box, callback, extra, false);
+}
+
+void OctreeNode::WalkEntitiesInAABB(const AABB& box, EntityCallback callback, void* extra, bool inside)
+{
+    // Below the root a node holds only entities whose boxes it contains: inside
+    // the query box, their boxes need no test (unless they changed since).
+    inside = inside || (parent != nullptr && box.ContainsAABB(bounds));
+    // Lookups make the siblings they probe: most nodes of a sparse tree are empty and skipped whole.
+    for (int i = 0; i < 8; ++i)
+    {
+        if (childboxcounts[i] == 0) continue;
+        OctreeNode* child = children[i];
+        if (child != nullptr && (inside || child->bounds.IntersectsAABB(box)))
+            child->WalkEntitiesInAABB(box, callback, extra, inside);
+    }
     // View range 4 is for the camera walk only.
     for (int range = 0; range < 4; ++range)
     {
+        if (entities[range].Empty()) continue;
         EntityList::Walk walk(entities[range]);
         while (Entity* entity = walk.Step())
         {
-            if (entity->aabbdirty) entity->UpdateAABB(Entity::RecursiveAABB);
-            if (entity->recursiveaabb.IntersectsAABB(box)) callback(entity, extra);
+            if (entity->aabbdirty)
+            {
+                entity->UpdateAABB(Entity::RecursiveAABB);
+                if (entity->recursiveaabb.IntersectsAABB(box)) callback(entity, extra);
+            }
+            else if (inside || entity->recursiveaabb.IntersectsAABB(box))
+                callback(entity, extra);
         }
     }
 }
@@ -263,7 +298,7 @@ bool OctreeNode::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float 
     for (int i = 0; i < 8; ++i)
     {
         OctreeNode* child = children[i];
-        if (child == nullptr || !child->bounds.IntersectsLine(p0, end, radius)) continue;
+        if (child == nullptr || Empty(child) || !child->bounds.IntersectsLine(p0, end, radius)) continue;
         if (!child->Pick(p0, end, pickinfo, radius, closest, collisiontype)) continue;
         if (!closest) return true;
         found = true;
@@ -272,6 +307,7 @@ bool OctreeNode::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float 
     }
     for (int range = 0; range < ViewRangeCount; ++range)
     {
+        if (entities[range].Empty()) continue;
         EntityList::Walk walk(entities[range]);
         while (Entity* entity = walk.Step())
         {

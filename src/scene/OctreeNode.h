@@ -84,13 +84,17 @@ public:
     using EntityList = LinkedList<Entity, &Entity::octreelink>;
     using LightList = LinkedList<Entity, &Entity::octreelightlink>;
 
+    // Box walks read the child counts, the children and the lists together: kept side by side.
+    // Entities of view ranges 0 to 3 in each child's subtree (counts 0 to 3
+    // summed), so that box walks skip empty children without touching them.
+    int childboxcounts[8]{};
+    OctreeNode* children[8]{};  // (i, j, k) at i * 4 + j * 2 + k; null until made
+    EntityList entities[ViewRangeCount];  // one list per view range 0 to 4, newest first
     AABB bounds;
     GraphicsDriver* driver = nullptr;  // makes the node's occlusion queries
     OctreeNode* parent = nullptr;
     int levels = 0;  // levels that may still be made below
-    EntityList entities[ViewRangeCount];
     LightList lights;  // point and spot lights held here
-    OctreeNode* children[8]{};
     // Subtree counters: 0 to 3 entities of that view range; 4 entities of
     // view range 4 and point and spot lights (counted once).
     int counts[ViewRangeCount]{};
@@ -99,6 +103,8 @@ public:
     float sortkey = 0;       // set and read by whoever sorts nodes
 
 private:
+    // The box walk; inside: the query box contains this node's bounds.
+    void WalkEntitiesInAABB(const AABB& box, EntityCallback callback, void* extra, bool inside);
     // The visibility band of the node: 0 near to 3 max.
     int Band(OctreeView& view);
 };

@@ -1,0 +1,185 @@
+// Scene graph costs: the frame update over many entities, the matrix cascade
+// of a deep hierarchy, octree box queries against a brute-force loop, and
+// picks through a populated world.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scene/Pivot.h"
+#include "scene/PickInfo.h"
+#include "scene/World.h"
+#include "scripting/Interpreter.h"
+
+namespace {
+const int ManyEntities = 100000;
+const int ScriptedEntities = 1000;
+const float Spread = 500;  // entities lie in a cube from -Spread to Spread
+
+// A world of count sphere-pick pivots spread uniformly, placed in the octree.
+struct PopulatedWorld
+{
+    explicit PopulatedWorld(int count)
+    {
+        world = World::Create();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> coordinate(-Spread, Spread);
+        for (int i = 0; i < count; ++i)
+        {
+            Pivot* pivot = Pivot::Create();
+            pivot->SetPickMode(Entity::SpherePick);
+            pivot->SetPosition(coordinate(random), coordinate(random), coordinate(random));
+        }
+        world->UpdateOctree();
+    }
+    ~PopulatedWorld()
+    {
+        world->Release();
+        World::SetCurrent(nullptr);
+    }
+    World* world;
+};
+
+void CountEntity(Entity*, void* extra)
+{
+    ++*static_cast<int*>(extra);
+}
+
+// The box around the origin that holds about one percent of the spread volume.
+AABB OnePercentBox()
+{
+    float half = Spread * std::cbrt(0.01f);
+    return AABB(Vec3(-half, -half, -half), Vec3(half, half, half));
+}
+
+void BM_UpdateIdleEntities(benchmark::State& state)
+{
+    PopulatedWorld scene(static_cast<int>(state.range(0)));
+    scene.world->Update();  // the first walk drops every entity with nothing to do
+    for (auto _ : state) scene.world->Update();
+    state.SetLabel(std::to_string(state.range(0)) + " entities");
+}
+BENCHMARK(BM_UpdateIdleEntities)->Arg(1000)->Arg(ManyEntities)->Unit(benchmark::kMicrosecond);
+
+// A lower-case working folder with the error handler and an entity script.
+class ScriptFolder
+{
+public:
+    ScriptFolder()
+    {
+        path = "/tmp/orvantesk-bench-scene-" + std::to_string(::getpid());
+        std::filesystem::create_directories(path + "/Scripts");
+        std::ofstream(path + "/Scripts/Error.lua") << "function LuaErrorHandler(message) return message end\n";
+        std::filesystem::create_directories(path + "/scripts");
+        std::ofstream(path + "/scripts/counter.lua")
+            << "Script.count = 0 --int\nfunction Script:UpdateWorld() self.count = self.count + 1 end\n";
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(path);
+    }
+    ~ScriptFolder()
+    {
+        std::filesystem::current_path(previous);
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+
+private:
+    std::string path;
+    std::filesystem::path previous;
+};
+
+void BM_UpdateScriptedEntities(benchmark::State& state)
+{
+    ScriptFolder folder;
+    PopulatedWorld scene(ManyEntities);
+    int scripted = 0;
+    for (Entity* entity = scene.world->entities.Front(); entity != nullptr && scripted < ScriptedEntities;
+         entity = decltype(scene.world->entities)::Next(entity), ++scripted)
+        entity->SetScript("scripts/counter.lua", false);
+    scene.world->Update();
+    for (auto _ : state) scene.world->Update();
+    state.SetLabel(std::to_string(ScriptedEntities) + " scripted among " + std::to_string(ManyEntities));
+}
+BENCHMARK(BM_UpdateScriptedEntities)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveRootOfDeepHierarchy(benchmark::State& state)
+{
+    const int Depth = 10;
+    const int Chains = 111;  // 1 root + 111 chains of 9 = 1000 entities, 10 levels
+    World* world = World::Create();
+    Pivot* root = Pivot::Create();
+    for (int chain = 0; chain < Chains; ++chain)
+    {
+        Entity* parent = root;
+        for (int level = 1; level < Depth; ++level)
+        {
+            Pivot* pivot = Pivot::Create(parent);
+            pivot->SetPosition(1, 0, 0);
+            parent = pivot;
+        }
+    }
+    float x = 0;
+    for (auto _ : state)
+    {
+        x += 0.001f;
+        root->SetPosition(x, 0, 0);
+    }
+    state.SetLabel(std::to_string(world->CountEntities()) + " entities");
+    world->Release();
+    World::SetCurrent(nullptr);
+}
+BENCHMARK(BM_MoveRootOfDeepHierarchy)->Unit(benchmark::kMicrosecond);
+
+void BM_OctreeBoxQuery(benchmark::State& state)
+{
+    PopulatedWorld scene(ManyEntities);
+    AABB box = OnePercentBox();
+    int found = 0;
+    for (auto _ : state)
+    {
+        found = 0;
+        scene.world->ForEachEntityInAABBDo(box, CountEntity, &found);
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel(std::to_string(found) + " of " + std::to_string(ManyEntities) + " found");
+}
+BENCHMARK(BM_OctreeBoxQuery)->Unit(benchmark::kMicrosecond);
+
+void BM_BruteForceBoxQuery(benchmark::State& state)
+{
+    PopulatedWorld scene(ManyEntities);
+    AABB box = OnePercentBox();
+    int found = 0;
+    for (auto _ : state)
+    {
+        found = 0;
+        for (Entity* entity = scene.world->entities.Front(); entity != nullptr;
+             entity = decltype(scene.world->entities)::Next(entity))
+            if (entity->recursiveaabb.IntersectsAABB(box)) CountEntity(entity, &found);
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel(std::to_string(found) + " of " + std::to_string(ManyEntities) + " found");
+}
+BENCHMARK(BM_BruteForceBoxQuery)->Unit(benchmark::kMicrosecond);
+
+void BM_PickThroughWorld(benchmark::State& state)
+{
+    PopulatedWorld scene(ManyEntities);
+    PickInfo info;
+    bool closest = state.range(0) != 0;
+    bool hit = false;
+    for (auto _ : state)
+    {
+        hit = scene.world->Pick(Vec3(-600, 1, 2), Vec3(600, 1, 2), info, 0, closest);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetLabel(std::string(closest ? "closest" : "first") + (hit ? " hit" : " miss"));
+}
+BENCHMARK(BM_PickThroughWorld)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_MAIN();
