@@ -1,0 +1,314 @@
+#include "core/Bank.h"
+
+#include <zlib.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/BankStream.h"
+#include "core/Debug.h"
+#include "core/Stream.h"
+#include "core/System.h"
+#include "files/FileSystem.h"
+
+namespace {
+// Bytes of the size header in front of compressed data.
+const int CompressedHeaderSize = 4;
+// zlib's deflate never expands data by more than this factor (about 1032:1),
+// so a recorded size beyond it cannot be genuine.
+const long long MaxInflateRatio = 1040;
+const long long InflateSlack = 64;
+
+void StoreLittleEndian(char* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+}
+
+Bank::Bank() = default;
+
+Bank::~Bank()
+{
+    std::free(data);
+    data = nullptr;
+    size = 0;
+}
+
+Bank* Bank::Create(int size)
+{
+    if (size < 0) Debug::Error("Illegal bank size.");
+    Bank* bank = new Bank;
+    if (size > 0 && !bank->TryResize(size))
+    {
+        delete bank;
+        Debug::Error("Memory allocation error.");
+    }
+    return bank;
+}
+
+Bank* Bank::Load(const std::string& path)
+{
+    Stream* stream = FileSystem::ReadFile(path);
+    if (stream == nullptr) return nullptr;
+    Bank* bank = nullptr;
+    try
+    {
+        bank = Create(stream->GetSize());
+        if (bank->GetSize() > 0) stream->Read(bank->data, bank->GetSize());
+    }
+    catch (...)
+    {
+        if (bank != nullptr) bank->Release();
+        stream->Release();
+        throw;
+    }
+    stream->Release();
+    return bank;
+}
+
+bool Bank::TryResize(int newsize)
+{
+    if (newsize < 0) return false;
+    if (newsize == 0)
+    {
+        std::free(data);
+        data = nullptr;
+        size = 0;
+        return true;
+    }
+    char* block = static_cast<char*>(std::realloc(data, static_cast<size_t>(newsize)));
+    if (block == nullptr) return false;
+    data = block;
+    size = newsize;
+    return true;
+}
+
+bool Bank::Resize(int newsize)
+{
+    if (!TryResize(newsize)) Debug::Error("Bank resize error.");
+    return true;
+}
+
+void Bank::Clear()
+{
+    if (size > 0) std::memset(data, 0, static_cast<size_t>(size));
+}
+
+void Bank::CheckRange(int offset, long long width) const
+{
+    // Widened so that a count near INT_MAX cannot wrap into the bank.
+    if (offset < 0 || width < 0 || static_cast<long long>(offset) + width > size)
+        Debug::Error("Illegal bank offset.");
+}
+
+void Bank::PokeByte(int offset, int value)
+{
+    CheckRange(offset, 1);
+    data[offset] = static_cast<char>(value);
+}
+
+void Bank::PokeShort(int offset, int value)
+{
+    CheckRange(offset, 2);
+    uint16_t word = static_cast<uint16_t>(value);
+    std::memcpy(data + offset, &word, 2);
+}
+
+void Bank::PokeInt(int offset, int value)
+{
+    CheckRange(offset, 4);
+    int32_t word = value;
+    std::memcpy(data + offset, &word, 4);
+}
+
+void Bank::PokeFloat(int offset, float value)
+{
+    CheckRange(offset, 4);
+    std::memcpy(data + offset, &value, 4);
+}
+
+void Bank::PokeString(int offset, const std::string& text)
+{
+    CheckRange(offset, static_cast<long long>(text.size()) + 1);
+    std::memcpy(data + offset, text.c_str(), text.size() + 1);
+}
+
+void Bank::PokeMem(int offset, const void* source, int count)
+{
+    CheckRange(offset, count);
+    if (count > 0) std::memcpy(data + offset, source, static_cast<size_t>(count));
+}
+
+unsigned char Bank::PeekByte(int offset)
+{
+    CheckRange(offset, 1);
+    return static_cast<unsigned char>(data[offset]);
+}
+
+unsigned short Bank::PeekShort(int offset)
+{
+    CheckRange(offset, 2);
+    uint16_t word;
+    std::memcpy(&word, data + offset, 2);
+    return word;
+}
+
+int Bank::PeekInt(int offset)
+{
+    CheckRange(offset, 4);
+    int32_t word;
+    std::memcpy(&word, data + offset, 4);
+    return word;
+}
+
+float Bank::PeekFloat(int offset)
+{
+    CheckRange(offset, 4);
+    float value;
+    std::memcpy(&value, data + offset, 4);
+    return value;
+}
+
+std::string Bank::PeekString(int offset)
+{
+    if (offset < 0) CheckRange(offset, 1);
+    if (offset >= size) return "";
+    const char* start = data + offset;
+    const void* zero = std::memchr(start, 0, static_cast<size_t>(size - offset));
+    size_t length = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - start)
+                                    : static_cast<size_t>(size - offset);
+    return std::string(start, length);
+}
+
+void Bank::PeekMem(int offset, void* destination, int count)
+{
+    CheckRange(offset, count);
+    if (count > 0) std::memcpy(destination, data + offset, static_cast<size_t>(count));
+}
+
+void Bank::AddInt(int value)
+{
+    int end = size;
+    if (end > INT_MAX - 4) Debug::Error("Bank resize error.");
+    Resize(end + 4);
+    PokeInt(end, value);
+}
+
+void Bank::AddFloat(float value)
+{
+    int end = size;
+    if (end > INT_MAX - 4) Debug::Error("Bank resize error.");
+    Resize(end + 4);
+    PokeFloat(end, value);
+}
+
+void Bank::AddString(const std::string& text)
+{
+    int end = size;
+    long long grown = static_cast<long long>(end) + static_cast<long long>(text.size()) + 1;
+    if (grown > INT_MAX) Debug::Error("Bank resize error.");
+    Resize(static_cast<int>(grown));
+    PokeString(end, text);
+}
+
+Bank* Bank::Copy()
+{
+    Bank* bank = Create(size);
+    CopyTo(0, bank, 0, size);
+    return bank;
+}
+
+void Bank::CopyTo(int sourceoffset, Bank* destination, int destinationoffset, int count)
+{
+    if (destination == nullptr) Debug::Error("Illegal bank offset.");
+    CheckRange(sourceoffset, count);
+    destination->CheckRange(destinationoffset, count);
+    if (count > 0)
+        std::memmove(destination->data + destinationoffset, data + sourceoffset, static_cast<size_t>(count));
+}
+
+Bank* Bank::Compress()
+{
+    int n = size;
+    long long capacity = static_cast<long long>(n) + n / 10 + 32;
+    if (capacity + CompressedHeaderSize > INT_MAX)
+    {
+        System::Print("Error: Failed to compress bank.");
+        return nullptr;
+    }
+    Bank* result = new Bank;
+    if (!result->TryResize(static_cast<int>(capacity) + CompressedHeaderSize))
+    {
+        result->Release();
+        System::Print("Error: Failed to compress bank.");
+        return nullptr;
+    }
+    StoreLittleEndian(result->data, static_cast<uint32_t>(n));
+    uLongf packed = static_cast<uLongf>(capacity);
+    const Bytef* source = reinterpret_cast<const Bytef*>(data != nullptr ? data : "");
+    if (compress2(reinterpret_cast<Bytef*>(result->data + CompressedHeaderSize), &packed, source,
+                  static_cast<uLong>(n), Z_DEFAULT_COMPRESSION) != Z_OK)
+    {
+        result->Release();
+        System::Print("Error: Failed to compress bank.");
+        return nullptr;
+    }
+    result->TryResize(CompressedHeaderSize + static_cast<int>(packed));
+    return result;
+}
+
+Bank* Bank::Decompress()
+{
+    // Read byte by byte so that a bank too short for the header reports an illegal offset.
+    uint32_t recorded = 0;
+    for (int i = 0; i < CompressedHeaderSize; ++i) recorded |= static_cast<uint32_t>(PeekByte(i)) << (8 * i);
+    long long n = static_cast<int32_t>(recorded);
+    long long packed = size - CompressedHeaderSize;
+    if (n < 0 || n > packed * MaxInflateRatio + InflateSlack)
+    {
+        System::Print("Error: Failed to decompress bank.");
+        return nullptr;
+    }
+    Bank* result = new Bank;
+    if (!result->TryResize(static_cast<int>(n)))
+    {
+        result->Release();
+        System::Print("Error: Failed to decompress bank.");
+        return nullptr;
+    }
+    // zlib wants a real address even for an empty output.
+    Bytef spare = 0;
+    Bytef* output = result->data != nullptr ? reinterpret_cast<Bytef*>(result->data) : &spare;
+    uLongf produced = static_cast<uLongf>(n);
+    int status = uncompress(output, &produced, reinterpret_cast<const Bytef*>(data + CompressedHeaderSize),
+                            static_cast<uLong>(packed));
+    if (status != Z_OK || static_cast<long long>(produced) != n)
+    {
+        result->Release();
+        System::Print("Error: Failed to decompress bank.");
+        return nullptr;
+    }
+    return result;
+}
+
+void Bank::Write(Stream* stream)
+{
+    stream->WriteInt(size);
+    if (size != 0) stream->Write(data, size);
+}
+
+void Bank::Read(Stream* stream)
+{
+    int n = stream->ReadInt();
+    if (n < 0) Debug::Error("Bank resize error.");
+    // A count beyond the stream's end is refused before the block is allocated.
+    if (n > 0 && static_cast<long long>(n) > static_cast<long long>(stream->GetSize()) - stream->GetPos())
+    {
+        if (dynamic_cast<BankStream*>(stream) != nullptr) Debug::Error("Bankstream overrun error.");
+        Debug::Error("Stream read error.");
+    }
+    Resize(n);
+    if (n != 0) stream->Read(data, n);
+}

@@ -1,0 +1,65 @@
+#include "core/BankStream.h"
+
+#include <climits>
+#include <cstring>
+
+#include "core/Bank.h"
+#include "core/Debug.h"
+
+BankStream::BankStream(Bank* bank, bool ownsbank) : bank(bank), ownsbank(ownsbank)
+{
+    if (this->bank == nullptr)
+    {
+        this->bank = new Bank;
+        this->ownsbank = true;
+    }
+}
+
+BankStream::~BankStream()
+{
+    // Releasing rather than deleting: whoever else took a reference keeps the bank alive.
+    if (ownsbank && bank != nullptr) bank->Release();
+    bank = nullptr;
+}
+
+BankStream* BankStream::Create(Bank* bank, bool ownsbank)
+{
+    return new BankStream(bank, ownsbank);
+}
+
+void BankStream::Seek(int newposition)
+{
+    if (newposition < 0) return;
+    if (newposition > bank->GetSize()) Debug::Error("Bankstream overrun error.");
+    position = newposition;
+}
+
+int BankStream::GetSize()
+{
+    return bank->GetSize();
+}
+
+bool BankStream::Eof()
+{
+    return position >= bank->GetSize();
+}
+
+void BankStream::Read(void* buffer, int count)
+{
+    if (count < 0) Debug::Error("Illegal stream read size.");
+    if (static_cast<long long>(position) + count > bank->GetSize()) Debug::Error("Bankstream overrun error.");
+    if (count == 0) return;
+    std::memcpy(buffer, bank->GetBuffer() + position, static_cast<size_t>(count));
+    position += count;
+}
+
+void BankStream::Write(const void* buffer, int count)
+{
+    if (count < 0) Debug::Error("Illegal stream write size.");
+    long long end = static_cast<long long>(position) + count;
+    if (end > INT_MAX) Debug::Error("Bank resize error.");
+    if (count == 0) return;
+    if (end > bank->GetSize()) bank->Resize(static_cast<int>(end));
+    std::memcpy(bank->GetBuffer() + position, buffer, static_cast<size_t>(count));
+    position += count;
+}

@@ -1,0 +1,10 @@
+#include "network/Message.h"
+
+#include "core/Bank.h"
+
+Message::Message(int id, Peer* peer, Bank* data) : id(id), peer(peer), data(data) {}
+
+Message::~Message()
+{
+    if (data != nullptr) data->Release();
+}

@@ -1,0 +1,168 @@
+// What the engine puts on the wire, and what it makes of packets it would
+// never send itself, seen from raw ENet ends.
+#include <memory>
+#include <string>
+
+#include "NetworkHarness.h"
+#include "core/Bank.h"
+#include "network/Address.h"
+#include "network/Client.h"
+#include "network/Message.h"
+#include "network/Peer.h"
+#include "network/Server.h"
+#include "support/TestSupport.h"
+
+namespace {
+// Packets no engine message may come of: shorter than an id, or carrying the
+// id of a connect or disconnect event.
+const std::string droppedpackets[] = {
+    "",
+    "\x01",
+    "\x01\x02",
+    "\x01\x02\x03",
+    WireId(Message::Connect),
+    WireId(Message::Disconnect),
+    WireId(Message::Connect) + "payload",
+    WireId(Message::Disconnect) + std::string("\0", 1),
+};
+}
+
+TEST(Wire, ClientPacketsAreTheIdAndPayloadReliableOnChannelZero)
+{
+    std::unique_ptr<RawHost> raw = RawHost::Listen();
+    ASSERT_NE(nullptr, raw);
+    Loopback net(false);
+    Client* client = net.AddClient();
+    ASSERT_NE(nullptr, client->Connect(Address(LoopbackHost, raw->port)));
+    ASSERT_TRUE(raw->WaitConnected(&net));
+    std::unique_ptr<Message> connected = net.NextClientMessage(client);
+    ASSERT_NE(nullptr, connected);
+    ASSERT_EQ(Message::Connect, connected->id);
+
+    struct Case
+    {
+        int id;
+        std::string text;
+        int channel;
+        int flags;
+        std::string wire;
+    };
+    const Case cases[] = {
+        {0x01020304, "", 0, 0, std::string("\x04\x03\x02\x01", 4)},
+        {-105, "", 3, 1, WireId(-105)},
+        {-101, "hi", 3, 1, WireId(-101) + std::string("hi\0", 3)},
+        {42, "abc", 0, 2, WireId(42) + std::string("abc\0", 4)},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(client->Send(c.id, c.text, c.channel, c.flags)) << c.id;
+        RawHost::Packet packet;
+        ASSERT_TRUE(raw->NextPacket(&packet, &net)) << c.id;
+        EXPECT_EQ(c.wire, packet.bytes) << c.id;
+        EXPECT_EQ(0, packet.channel) << c.id;
+        EXPECT_EQ(enet::ENET_PACKET_FLAG_RELIABLE, packet.flags) << c.id;
+    }
+
+    Bank* bank = MakeBank(std::string("\x00\x01\x02", 3));
+    EXPECT_TRUE(client->Send(5, bank, 2, 0));
+    bank->Release();
+    RawHost::Packet packet;
+    ASSERT_TRUE(raw->NextPacket(&packet, &net));
+    EXPECT_EQ(WireId(5) + std::string("\x00\x01\x02", 3), packet.bytes);
+}
+
+TEST(Wire, ServerFlagsBecomeENetPacketFlags)
+{
+    Loopback net;
+    ASSERT_NE(nullptr, net.server);
+    std::unique_ptr<RawHost> raw = RawHost::Connect(net.port);
+    ASSERT_NE(nullptr, raw);
+    ASSERT_TRUE(raw->WaitConnected(&net));
+    std::unique_ptr<Message> connected = net.NextServerMessage();
+    ASSERT_NE(nullptr, connected);
+    Peer* peer = connected->peer;
+
+    struct Case
+    {
+        int flags;
+        enet::enet_uint32 received;
+    };
+    const Case cases[] = {
+        {0, enet::ENET_PACKET_FLAG_UNSEQUENCED},
+        {Message::Sequenced, 0},
+        {Message::Reliable, enet::ENET_PACKET_FLAG_RELIABLE},
+        {Message::Sequenced | Message::Reliable, enet::ENET_PACKET_FLAG_RELIABLE},
+        {4, enet::ENET_PACKET_FLAG_UNSEQUENCED},  // unknown bits are ignored
+    };
+    for (const Case& c : cases)
+    {
+        for (bool broadcast : {false, true})
+        {
+            const bool sent = broadcast ? net.server->Broadcast(c.flags, "f", 5, c.flags)
+                                        : net.server->Send(peer, c.flags, "f", 5, c.flags);
+            EXPECT_TRUE(sent);
+            RawHost::Packet packet;
+            ASSERT_TRUE(raw->NextPacket(&packet, &net)) << c.flags << " " << broadcast;
+            EXPECT_EQ(WireId(c.flags) + std::string("f\0", 2), packet.bytes);
+            EXPECT_EQ(0, packet.channel);
+            EXPECT_EQ(c.received, packet.flags) << c.flags << " " << broadcast;
+        }
+    }
+}
+
+TEST(Wire, ServerDropsShortPacketsAndEventIds)
+{
+    Loopback net;
+    ASSERT_NE(nullptr, net.server);
+    std::unique_ptr<RawHost> raw = RawHost::Connect(net.port);
+    ASSERT_NE(nullptr, raw);
+    ASSERT_TRUE(raw->WaitConnected(&net));
+    std::unique_ptr<Message> connected = net.NextServerMessage();
+    ASSERT_NE(nullptr, connected);
+    Peer* peer = connected->peer;
+
+    PrintCapture print;
+    for (const std::string& bytes : droppedpackets) ASSERT_TRUE(raw->SendRaw(bytes));
+    ASSERT_TRUE(raw->SendRaw(WireId(77)));
+    ASSERT_TRUE(raw->SendRaw(WireId(78) + "z"));
+
+    // Packets arrive in order: the first message is the first packet that makes one.
+    std::unique_ptr<Message> message = net.NextServerMessage();
+    ASSERT_NE(nullptr, message);
+    EXPECT_EQ(77, message->id);
+    EXPECT_EQ(peer, message->peer);
+    EXPECT_EQ(nullptr, message->data);
+    message = net.NextServerMessage();
+    ASSERT_NE(nullptr, message);
+    EXPECT_EQ(78, message->id);
+    EXPECT_EQ("z", Bytes(message->data));
+    EXPECT_TRUE(print.Lines().empty());
+    EXPECT_FALSE(raw->disconnected);
+}
+
+TEST(Wire, ClientDropsShortPacketsAndEventIds)
+{
+    std::unique_ptr<RawHost> raw = RawHost::Listen();
+    ASSERT_NE(nullptr, raw);
+    Loopback net(false);
+    Client* client = net.AddClient();
+    ASSERT_NE(nullptr, client->Connect(Address(LoopbackHost, raw->port)));
+    ASSERT_TRUE(raw->WaitConnected(&net));
+    std::unique_ptr<Message> connected = net.NextClientMessage(client);
+    ASSERT_NE(nullptr, connected);
+    ASSERT_EQ(Message::Connect, connected->id);
+
+    for (const std::string& bytes : droppedpackets) ASSERT_TRUE(raw->SendRaw(bytes));
+    ASSERT_TRUE(raw->SendRaw(WireId(-104)));
+    ASSERT_TRUE(raw->SendRaw(WireId(-111) + std::string("\x01\x00\x00", 3)));
+
+    std::unique_ptr<Message> message = net.NextClientMessage(client);
+    ASSERT_NE(nullptr, message);
+    EXPECT_EQ(-104, message->id);
+    EXPECT_EQ(nullptr, message->data);
+    message = net.NextClientMessage(client);
+    ASSERT_NE(nullptr, message);
+    EXPECT_EQ(-111, message->id);
+    EXPECT_EQ(std::string("\x01\x00\x00", 3), Bytes(message->data));
+    EXPECT_TRUE(client->Send(1, "still connected", 0, 3));
+}
