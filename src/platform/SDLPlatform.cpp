@@ -51,6 +51,8 @@ bool SDLPlatform::StartVideo()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window layer minimises a full-screen window itself when it loses the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A wrapped native window can take a GL context like the engine's own.
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         System::Print(std::string("Error: Failed to start the video subsystem: ") + SDL_GetError());

@@ -6,6 +6,7 @@
 #include "core/Event.h"
 #include "core/String.h"
 #include "core/System.h"
+#include "graphics/Context.h"
 #include "platform/SDLPlatform.h"
 
 namespace {
@@ -122,6 +123,13 @@ Window* Window::GetCurrent()
 
 Window::~Window()
 {
+    // The context goes dark with its window, but whoever holds it keeps a valid object.
+    if (context != nullptr)
+    {
+        Context* attached = context;
+        context = nullptr;
+        attached->DetachWindow();
+    }
     if (handle != nullptr)
     {
         if (!external) SDLPlatform::UnregisterWindow(windowid);

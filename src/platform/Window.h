@@ -147,6 +147,6 @@ private:
     bool mousehit[ButtonCount + 1] = {};
     bool external = false;
     std::string title;              // as passed to Create, even when empty
-    Context* context = nullptr;     // not counted; see the destructor
+    Context* context = nullptr;     // not counted; detached when the window goes
     int wheel = 0;                  // notches
 };
