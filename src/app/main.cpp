@@ -9,6 +9,7 @@
 #include "core/System.h"
 #include "files/Directory.h"
 #include "files/FileSystem.h"
+#include "scripting/Interpreter.h"
 #include "steam/Steamworks.h"
 
 namespace {
@@ -16,6 +17,38 @@ const int DebuggerTimeout = 5000;  // ms
 
 void IgnoreError(const char*)
 {
+}
+
+// Mounts every zip package of the working folder.
+void MountPackages()
+{
+    std::unique_ptr<Directory> listing(FileSystem::LoadDir("."));
+    if (listing == nullptr) return;
+    for (int i = 0; i < listing->CountFiles(); ++i)
+    {
+        std::string name = listing->GetFile(i);
+        if (String::Lower(FileSystem::ExtractExt(name)) != "zip") continue;
+        // The package reader mounts it here (Package::Load(name, "")) once it exists.
+    }
+}
+
+// False when the debugger named by the settings could not be reached.
+bool ConnectDebugger()
+{
+    std::string host = System::GetProperty("debuggerhostname", "");
+    if (host.empty()) return true;
+    int port = String::Int(System::GetProperty("debuggerport", ""));
+    if (!Interpreter::Connect(host, port, DebuggerTimeout))
+    {
+        System::Print("Error: Failed to connect to debugger with hostname \"" + host + "\" and port " +
+                      String::FromInt(port) + ".");
+        return false;
+    }
+    System::Print("Successfully connected to debugger.");
+    std::string breakpoints = System::GetProperty("breakpointsfile", "");
+    if (!breakpoints.empty() && !Interpreter::LoadBreakpoints(breakpoints))
+        System::Print("Error: Failed to load breakpoints file \"" + breakpoints + "\".");
+    return true;
 }
 
 std::string ApplicationNameFrom(const char* programpath)
@@ -36,24 +69,22 @@ int Run(int argc, char* argv[])
     System::ParseCommandLine(argc, argv);
     System::AddHook(System::ErrorHook, IgnoreError);
 
-    std::string debuggerhost = System::GetProperty("debuggerhostname", "");
-    if (!debuggerhost.empty())
-    {
-        int port = String::Int(System::GetProperty("debuggerport", ""));
-        System::Print("Error: Failed to connect to debugger with hostname \"" + debuggerhost + "\" and port " +
-                      String::FromInt(port) + ".");
-        return 0;
-    }
+    MountPackages();
+    // A debugger that was asked for but cannot be reached ends the run quietly: nothing is saved.
+    if (!ConnectDebugger()) return 0;
 
+    // A failed start leaves the App and the settings as they are.
     App* app = new App;
     if (!app->Start())
     {
+        Interpreter::Disconnect(DebuggerTimeout);
         Steamworks::Shutdown();
         return 1;
     }
     while (app->Loop())
     {
     }
+    Interpreter::Disconnect(DebuggerTimeout);
     delete app;
     System::SaveSettings(settingsfile);
     Steamworks::Shutdown();

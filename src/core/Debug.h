@@ -13,4 +13,6 @@ public:
     static void Assert(bool condition, const std::string& text = "Assert failed.");
     // A breakpoint for scripts: holds the program while a debugger is connected.
     static void Stop();
+    // The same; scripts may label the stop, the engine does not use the text.
+    static void Stop(const std::string&) { Stop(); }
 };

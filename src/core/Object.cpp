@@ -1,41 +1,19 @@
 #include "core/Object.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "core/Debug.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
+#include "math/Math.h"
 
 namespace {
 // Objects whose last reference was released while collection was suspended.
 std::vector<Object*> releasequeue;
 }
 
-Object::Object() = default;
-
-Object::Object(const Object& other)
-    : userdata(other.userdata),
-      refcount(other.refcount),
-      classid(other.classid),
-      inobjecttable(other.inobjecttable),
-      deleted(other.deleted)
-{
-}
-
-Object& Object::operator=(const Object& other)
-{
-    if (this == &other) return *this;
-    userdata = other.userdata;
-    refcount = other.refcount;
-    classid = other.classid;
-    inobjecttable = other.inobjecttable;
-    deleted = other.deleted;
-    return *this;
-}
-
-Object::~Object()
+void Object::Retire()
 {
     if (deleted) Debug::Error("Object already deleted.");
     if (hooks != nullptr)
@@ -45,8 +23,7 @@ Object::~Object()
         hooks = nullptr;
     }
     if (inobjecttable) SetObjectTableEntry(false);
-    refcount = 0;
-    deleted = true;
+    if (luaowned) ForgetLuaOwnership();
 }
 
 int Object::AddRef()
@@ -61,6 +38,8 @@ int Object::Release()
     if (refcount == 0) Debug::Error("Object reference count error.");
     --refcount;
     if (refcount != 0) return result;
+    // Dead to the engine: Lua's collector must not delete it as well, now or while it waits in the queue.
+    if (luaowned) ForgetLuaOwnership();
     if (System::GetGCSuspendCount() != 0)
         releasequeue.push_back(this);
     else
@@ -124,10 +103,7 @@ std::string Object::ToString()
 std::string Object::GetAddress(const Object* object)
 {
     if (object == nullptr) return "0x00000000";
-    char text[32];
-    std::snprintf(text, sizeof(text), "0x%016llx",
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(object)));
-    return text;
+    return Math::Hex(object);
 }
 
 void Object::Write(Stream*)

@@ -15,48 +15,71 @@ class Object
 {
 public:
     // Class ids answered by GetClass.
-    static constexpr int PivotClass = 1;
-    static constexpr int ModelClass = 2;
-    static constexpr int CameraClass = 3;
-    static constexpr int DirectionalLightClass = 4;
-    static constexpr int SpotLightClass = 5;
-    static constexpr int PointLightClass = 6;
-    static constexpr int ListenerClass = 7;
-    static constexpr int Vec2Class = 8;
-    static constexpr int Vec3Class = 9;
-    static constexpr int Vec4Class = 10;
-    static constexpr int Mat4Class = 11;
-    static constexpr int SurfaceClass = 12;
-    static constexpr int BrushClass = 13;
-    static constexpr int EmitterClass = 14;
-    static constexpr int AttractorClass = 15;
-    static constexpr int JointClass = 17;
-    static constexpr int LensFlareClass = 18;
-    static constexpr int BoneClass = 19;
-    static constexpr int TerrainClass = 20;
-    static constexpr int TerrainPatchClass = 21;
-    static constexpr int BufferClass = 22;
-    static constexpr int ContextClass = 23;
-    static constexpr int ShaderClass = 24;
-    static constexpr int ComponentClass = 25;
+    static const int PivotClass = 1;
+    static const int ModelClass = 2;
+    static const int CameraClass = 3;
+    static const int DirectionalLightClass = 4;
+    static const int SpotLightClass = 5;
+    static const int PointLightClass = 6;
+    static const int ListenerClass = 7;
+    static const int Vec2Class = 8;
+    static const int Vec3Class = 9;
+    static const int Vec4Class = 10;
+    static const int Mat4Class = 11;
+    static const int SurfaceClass = 12;
+    static const int BrushClass = 13;
+    static const int EmitterClass = 14;
+    static const int AttractorClass = 15;
+    static const int JointClass = 17;
+    static const int LensFlareClass = 18;
+    static const int BoneClass = 19;
+    static const int TerrainClass = 20;
+    static const int TerrainPatchClass = 21;
+    static const int BufferClass = 22;
+    static const int ContextClass = 23;
+    static const int ShaderClass = 24;
+    static const int ComponentClass = 25;
 
     // Hook ids of object hooks.
-    static constexpr int DeleteHook = 1;
-    static constexpr int UpdateWorldHook = 2;
-    static constexpr int UpdatePhysicsHook = 4;
-    static constexpr int DrawHook = 5;
-    static constexpr int DrawEachHook = 6;
-    static constexpr int UpdateMatrixHook = 7;
-    static constexpr int CollisionHook = 8;
-    static constexpr int PostRenderHook = 9;
-    static constexpr int CameraRenderHook = 101;
-    static constexpr int CameraBeginRenderHook = 102;
+    static const int DeleteHook = 1;
+    static const int UpdateWorldHook = 2;
+    static const int UpdatePhysicsHook = 4;
+    static const int DrawHook = 5;
+    static const int DrawEachHook = 6;
+    static const int UpdateMatrixHook = 7;
+    static const int CollisionHook = 8;
+    static const int PostRenderHook = 9;
+    static const int CameraRenderHook = 101;
+    static const int CameraBeginRenderHook = 102;
 
-    Object();
+    // The constructors, copies and the destructor's common path are inline so
+    // that value types (vectors, matrices) cost no calls to make and drop.
+    Object() : inobjecttable(false), deleted(false), luaowned(false) {}
     // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks.
-    Object(const Object& other);
-    Object& operator=(const Object& other);
-    virtual ~Object();
+    Object(const Object& other)
+        : userdata(other.userdata),
+          refcount(other.refcount),
+          classid(other.classid),
+          inobjecttable(other.inobjecttable),
+          deleted(other.deleted),
+          luaowned(false)
+    {
+    }
+    Object& operator=(const Object& other)
+    {
+        userdata = other.userdata;
+        refcount = other.refcount;
+        classid = other.classid;
+        inobjecttable = other.inobjecttable;
+        deleted = other.deleted;
+        return *this;
+    }
+    virtual ~Object()
+    {
+        if (deleted || hooks != nullptr || inobjecttable || luaowned) Retire();
+        refcount = 0;
+        deleted = true;
+    }
 
     virtual int GetClass() const { return classid; }
     virtual void SetObjectTableEntry(bool registered);
@@ -96,14 +119,25 @@ public:
     // Deletes the objects released while garbage collection was suspended.
     static void DeleteQueuedObjects();
 
+    // Set while Lua's collector owns the object: its destruction then takes it
+    // out of the collector's table, so the collector never deletes it twice.
+    void SetLuaOwned(bool owned) { luaowned = owned; }
+    bool IsLuaOwned() const { return luaowned; }
+
 protected:
     void SetClass(int id) { classid = static_cast<short>(id); }
 
 private:
+    // The destructor's rare work: the double-delete report, the delete hooks, the object table.
+    void Retire();
+    // The scripting side of destruction (scripting/ObjectScripting.cpp).
+    void ForgetLuaOwnership();
+
     void* userdata = nullptr;
     std::multimap<int, HookFunction>* hooks = nullptr;  // created by the first AddHook
     int refcount = 1;
     short classid = 0;        // the class ids all fit; kept short so the header stays 32 bytes
-    bool inobjecttable = false;
-    bool deleted = false;
+    bool inobjecttable : 1;
+    bool deleted : 1;
+    bool luaowned : 1;  // never copied: a copy is the engine's until handed over
 };

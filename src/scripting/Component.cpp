@@ -1,0 +1,150 @@
+#include "scripting/Component.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "core/Debug.h"
+#include "core/String.h"
+#include "core/System.h"
+#include "files/FileSystem.h"
+#include "scripting/ComponentBase.h"
+#include "scripting/Connection.h"
+#include "scripting/Interpreter.h"
+
+namespace {
+// The asset load flag that keeps a class whose file could not be read.
+const int CreateNewFlag = 2;
+}
+
+Component::Component()
+{
+    SetClass(ComponentClass);
+}
+
+Component::~Component()
+{
+    int size = Interpreter::GetStackSize();
+    Interpreter::GetGlobal("componenttable");
+    if (Interpreter::IsTable(-1))
+    {
+        Interpreter::PushObject(this);
+        Interpreter::PushNull();
+        Interpreter::SetTable(-3);
+    }
+    Interpreter::SetStackSize(size);
+
+    // A connection of this component to itself sits in both lists: deleting it
+    // from the inputs takes it out of the outputs as well, so it dies once.
+    for (Connection* connection : std::exchange(inputs, {}))
+    {
+        connection->target = nullptr;
+        delete connection;
+    }
+    for (Connection* connection : std::exchange(outputs, {}))
+    {
+        connection->source = nullptr;
+        delete connection;
+    }
+    if (scriptclass != nullptr) scriptclass->Release();
+    scriptclass = nullptr;
+}
+
+Component* Component::Load(const std::string& path, int flags)
+{
+    std::string realpath = FileSystem::RealPath(path);
+    std::string key = String::Lower(realpath);
+    ComponentBase* cached = ComponentBase::FindCached(key);
+    if (cached != nullptr) return cached->Instance();
+
+    System::Print("Loading component \"" + realpath + "...\"");
+    ComponentBase* scriptclass = new ComponentBase;
+    scriptclass->path = key;
+    if (scriptclass->Reload(flags) || (flags & CreateNewFlag) != 0)
+    {
+        scriptclass->EnterCache();
+        Component* component = scriptclass->Instance();
+        if (component != nullptr)
+        {
+            Debug::Assert(component->GetRefCount() == 1, "Component ref count does not equal 1.");
+            scriptclass->Release();
+            return component;
+        }
+        System::Print("Failed to load component \"" + realpath + "\"");
+        scriptclass->Release();
+        return nullptr;
+    }
+    System::Print("Failed to load component \"" + realpath + "\"");
+    // A class that never loaded prints nothing when it goes and touches no cache entry.
+    scriptclass->path.clear();
+    scriptclass->Release();
+    return nullptr;
+}
+
+void Component::StoreValue(const std::string& name, int size)
+{
+    Interpreter::GetGlobal("componenttable");
+    Interpreter::PushObject(this);
+    Interpreter::GetTable(-2);
+    if (Interpreter::IsTable(-1))
+    {
+        Interpreter::PushString(name);
+        Interpreter::PushValue(-4);
+        Interpreter::SetTable(-3);
+    }
+    Interpreter::SetStackSize(size);
+}
+
+void Component::SetObject(const std::string& name, Object* object, bool owned)
+{
+    int size = Interpreter::GetStackSize();
+    Interpreter::PushObject(object, owned);
+    StoreValue(name, size);
+}
+
+void Component::SetString(const std::string& name, const std::string& value)
+{
+    int size = Interpreter::GetStackSize();
+    Interpreter::PushString(value);
+    StoreValue(name, size);
+}
+
+void Component::SetFloat(const std::string& name, float value)
+{
+    int size = Interpreter::GetStackSize();
+    Interpreter::PushFloat(value);
+    StoreValue(name, size);
+}
+
+void Component::SetInt(const std::string& name, int value)
+{
+    int size = Interpreter::GetStackSize();
+    Interpreter::PushInt(value);
+    StoreValue(name, size);
+}
+
+void Component::SetBool(const std::string& name, bool value)
+{
+    int size = Interpreter::GetStackSize();
+    Interpreter::PushBool(value);
+    StoreValue(name, size);
+}
+
+Connection* Component::AddOutput(const std::string& output, Component* target, const std::string& input)
+{
+    return new Connection(this, output, target, input);
+}
+
+void Component::CallOutputs(const std::string& name)
+{
+    // An input function may release components and with them connections:
+    // this component stays alive for the walk, and a connection fires only
+    // while it still leaves from here.
+    AddRef();
+    std::vector<Connection*> matching;
+    for (Connection* connection : outputs)
+        if (connection->output == name) matching.push_back(connection);
+    for (Connection* connection : matching)
+        if (std::find(outputs.begin(), outputs.end(), connection) != outputs.end()) connection->Fire();
+    Release();
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "core/Object.h"
+
+class Component;
+
+// A script class: a Lua file that fills the table "Script" with default
+// fields and functions. Loaded once, it records the editable properties its
+// "--" comments declare and keeps the class table as the Lua global named
+// after the file. Its instances are Components.
+//
+// Script classes are assets of the graphics driver's cache. Until the asset
+// cache exists they keep a cache of their own under the same key (the
+// lower-case real path), with the same lifetime rules.
+class ComponentBase : public Object
+{
+public:
+    ComponentBase();
+    // Prints "Deleting script" for a loaded class, lets the class clean up, leaves the cache.
+    ~ComponentBase() override;
+
+    std::string GetClassName() const override { return "ComponentBase"; }
+    std::string Debug() override;
+    const std::string& GetPath() const { return path; }
+
+    // Reads the property declarations and runs the file as the class; false when unreadable.
+    bool Reload(int flags = 0);
+    // Runs the class's Cleanup function and removes its global.
+    void Reset();
+    // A script class cannot be copied: always null.
+    ComponentBase* Copy();
+    // Older attachment path: entityscripttable[entity] becomes a copy of the class table.
+    void AttachToEntity(Object* entity);
+    // A new component of this class with its own instance table (reference count 1).
+    Component* Instance();
+
+    // The cached class of a lower-case real path, or null.
+    static ComponentBase* FindCached(const std::string& key);
+    // Enters this class under its path, replacing whatever was there.
+    void EnterCache();
+
+    std::string classname;                          // the Lua global holding the class table
+    std::map<std::string, std::string> properties;  // property name to its lower-case type word
+    std::string path;                               // lower-case real path of the class file
+};

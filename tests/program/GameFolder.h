@@ -1,0 +1,56 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+// A working folder for a black-box run of the game program: the engine's own
+// Scripts/Error.lua, the test's Scripts/App.lua, and a home folder that keeps
+// the settings inside the test.
+class GameFolder
+{
+public:
+    explicit GameFolder(const std::string& appscript = "")
+    {
+        folder.Write("Scripts/Error.lua", ReadWholeFile(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Scripts/Error.lua"));
+        if (!appscript.empty()) folder.Write("Scripts/App.lua", appscript);
+    }
+
+    // The folder as the program sees it (symbolic links resolved).
+    std::string Path() const { return std::filesystem::canonical(folder.Path()).string(); }
+    const TempDir& Folder() const { return folder; }
+    const TempDir& Home() const { return home; }
+
+    ProgramRun Run(const std::vector<std::string>& arguments = {}) const
+    {
+        return RunProgram(folder.Path(), home.Path(), arguments);
+    }
+
+    // The settings file of a program named name.
+    std::string SettingsPath(const std::string& name = "orvantesk") const
+    {
+        return home.Path() + "/.local/share/" + name + "/" + name + ".cfg";
+    }
+    bool SettingsWritten(const std::string& name = "orvantesk") const
+    {
+        return std::filesystem::exists(SettingsPath(name));
+    }
+
+    // The three lines every run that reaches the game script begins with.
+    std::vector<std::string> StartLines() const
+    {
+        return {"Initializing Lua...", "Executing file \"" + Path() + "/Scripts/Error.lua\"",
+                "Executing file \"" + Path() + "/Scripts/App.lua\""};
+    }
+    std::vector<std::string> StartLinesThen(const std::vector<std::string>& more) const
+    {
+        std::vector<std::string> lines = StartLines();
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    }
+
+private:
+    TempDir folder;
+    TempDir home;
+};

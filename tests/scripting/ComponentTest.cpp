@@ -1,0 +1,201 @@
+// Script classes and components: property scans, instances, connections.
+#include "core/String.h"
+#include "core/System.h"
+#include "scripting/Component.h"
+#include "scripting/ComponentBase.h"
+#include "scripting/Connection.h"
+#include "scripting/ScriptFolder.h"
+
+namespace {
+const char* const DoorScript =
+    "Script.speed = 5 --float Speed 0,10\n"
+    "Script.Name=1--String\n"
+    "Script.a = b == c --bool\n"
+    "local x = 1 --int\n"
+    "script = {}\n"
+    "script.y = 1 --int\n"
+    "Script.z = 1 --\n"
+    "Script.target = nil --entity \"Target\"\n"
+    "Script.list = {}\n"
+    "function Script:Open(...)\n"
+    "  local words = {'open'}\n"
+    "  for i = 1, select('#', ...) do words[#words + 1] = tostring((select(i, ...))) end\n"
+    "  table.insert(calls, table.concat(words, ' '))\n"
+    "end\n"
+    "function Script:Close() table.insert(calls, 'close') end\n"
+    "function Script:Value() return self.speed, 'more' end\n"
+    "function Script:Nothing() end\n"
+    "function Script:Cleanup() table.insert(calls, 'cleanup ' .. tostring(self == door)) end\n";
+
+class ComponentTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        folder.Write("scripts/door.lua", DoorScript);
+        Interpreter::ExecuteString("calls = {}");
+    }
+
+    static std::string Calls() { return Evaluate("table.concat(calls, '; ')"); }
+
+    // Evaluates an expression about a component, which the script sees as c.
+    static std::string About(Component* component, const std::string& expression)
+    {
+        Interpreter::PushObject(component);
+        Interpreter::SetGlobal("c");
+        return Evaluate(expression);
+    }
+};
+}
+
+TEST_F(ComponentTest, ClassFileDeclaresPropertiesInItsComments)
+{
+    Component* component = Component::Load("scripts/door.lua");
+    ASSERT_NE(nullptr, component);
+    std::map<std::string, std::string> expected = {{"speed", "float"}, {"Name", "string"}, {"target", "entity"}};
+    EXPECT_EQ(expected, component->scriptclass->properties);
+    EXPECT_EQ("door", component->scriptclass->classname);
+    component->Release();
+}
+
+TEST_F(ComponentTest, LoadsOnceAndGivesEachInstanceItsOwnTable)
+{
+    PrintCapture capture;
+    Component* first = Component::Load("scripts/door.lua");
+    Component* second = Component::Load("./scripts/../SCRIPTS/DOOR.LUA");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(std::vector<std::string>({"Loading component \"" + Path() + "/scripts/door.lua...\"",
+                                        "Executing file \"" + Path() + "/scripts/door.lua\""}),
+              capture.Lines());
+    EXPECT_EQ(first->scriptclass, second->scriptclass);
+    EXPECT_EQ(2, first->scriptclass->GetRefCount());
+    EXPECT_EQ(1, first->GetRefCount());
+    EXPECT_EQ(25, first->GetClass());
+
+    first->SetFloat("speed", 7.5f);
+    second->SetInt("count", 3);
+    second->SetString("label", "two");
+    second->SetBool("open", true);
+    EXPECT_EQ("7.5 5", About(first, "componenttable[c].speed") + " " + About(second, "componenttable[c].speed"));
+    EXPECT_EQ("3 two true", About(second, "componenttable[c].count .. ' ' .. componenttable[c].label .. ' ' .."
+                                          " tostring(componenttable[c].open)"));
+    EXPECT_EQ("true", About(first, "componenttable[c].component == c"));
+    EXPECT_EQ("true", Evaluate("door ~= nil and Script == nil"));
+    Interpreter::PushObject(second);
+    Interpreter::SetGlobal("d");
+    EXPECT_EQ("true", About(first, "componenttable[c].list == componenttable[d].list"));
+
+    second->Release();
+    EXPECT_EQ(1, first->scriptclass->GetRefCount());
+    EXPECT_EQ("nil", Evaluate("componenttable[d]"));
+    first->Release();
+}
+
+TEST_F(ComponentTest, ReleasingTheLastInstanceCleansTheClassUp)
+{
+    Component* component = Component::Load("scripts/door.lua");
+    ASSERT_NE(nullptr, component);
+    PrintCapture capture;
+    component->Release();
+    EXPECT_EQ(std::vector<std::string>({"Deleting script \"" + Path() + "/scripts/door.lua\""}),
+              capture.Lines());
+    EXPECT_EQ("cleanup true", Calls());
+    EXPECT_EQ("nil", Evaluate("door"));
+}
+
+TEST_F(ComponentTest, MissingClassFileGivesNull)
+{
+    PrintCapture capture;
+    EXPECT_EQ(nullptr, Component::Load("scripts/missing.lua"));
+    EXPECT_EQ(std::vector<std::string>({"Loading component \"" + Path() + "/scripts/missing.lua...\"",
+                                        "Failed to load component \"" + Path() + "/scripts/missing.lua\""}),
+              capture.Lines());
+    EXPECT_EQ(1, Interpreter::GetStackSize());
+}
+
+TEST_F(ComponentTest, ClassWhoseGlobalIsGoneCannotMakeInstances)
+{
+    Component* component = Component::Load("scripts/door.lua");
+    ASSERT_NE(nullptr, component);
+    Interpreter::ExecuteString("door = nil");
+    EXPECT_ENGINE_ERROR(component->scriptclass->Instance(), "Script classname door not found.");
+    EXPECT_EQ(1, Interpreter::GetStackSize());
+    EXPECT_EQ(1, component->scriptclass->GetRefCount());
+    component->Release();
+}
+
+TEST_F(ComponentTest, OutputsFireNewestFirstWithTheirArguments)
+{
+    Component* source = Component::Load("scripts/door.lua");
+    Component* target = Component::Load("scripts/door.lua");
+    Component* other = Component::Load("scripts/door.lua");
+    source->AddOutput("Opened", target, "Close");
+    Connection* connection = source->AddOutput("Opened", target, "Open");
+    connection->SetArgument(other, "Value", 0);
+    connection->SetArgument(other, "Value", 2);
+    connection->SetArgument(other, "Nothing", 3);
+    source->AddOutput("Other", target, "Close");
+    source->AddOutput("Opened", target, "NoSuchInput");
+
+    // Value returns two results and passes the first; argument 1 was never set and
+    // Nothing returns none: both arrive as nil.
+    source->CallOutputs("Opened");
+    EXPECT_EQ("open 5 nil 5 nil; close", Calls());
+    source->CallOutputs("opened");
+    EXPECT_EQ("open 5 nil 5 nil; close", Calls());
+
+    connection->SetArgument(other, "Missing", 1);
+    PrintCapture capture;
+    source->CallOutputs("Opened");
+    EXPECT_EQ(std::vector<std::string>({"Warning: Componentis missing function \"Missing\"."}), capture.Lines());
+    EXPECT_EQ(1, Interpreter::GetStackSize());
+
+    other->Release();
+    target->Release();
+    EXPECT_TRUE(source->outputs.empty());
+    source->CallOutputs("Opened");
+    source->Release();
+}
+
+TEST_F(ComponentTest, ScriptsFireOutputsThroughTheComponentTable)
+{
+    Component* source = Component::Load("scripts/door.lua");
+    Component* target = Component::Load("scripts/door.lua");
+    source->AddOutput("Opened", target, "Close");
+    EXPECT_EQ("Opened", About(source, "c:CallOutputs('Opened')"));
+    EXPECT_EQ("close", Calls());
+    source->Release();
+    EXPECT_TRUE(target->inputs.empty());
+    target->Release();
+}
+
+TEST_F(ComponentTest, ConnectionsToItselfAndBetweenTwoDieWithTheirComponents)
+{
+    Component* first = Component::Load("scripts/door.lua");
+    Component* second = Component::Load("scripts/door.lua");
+    first->AddOutput("Loop", first, "Close");
+    first->AddOutput("Loop", first, "Close");
+    first->AddOutput("Out", second, "Open");
+    second->AddOutput("Back", first, "Open");
+    first->CallOutputs("Loop");
+    EXPECT_EQ("close; close", Calls());
+
+    first->Release();
+    EXPECT_TRUE(second->inputs.empty());
+    EXPECT_TRUE(second->outputs.empty());
+    second->Release();
+}
+
+TEST_F(ComponentTest, AnInputMayReleaseTheComponentsOfTheConnection)
+{
+    folder.Write("scripts/breaker.lua", "function Script:Break() self.component:Release() end\n");
+    Component* source = Component::Load("scripts/door.lua");
+    Component* target = Component::Load("scripts/breaker.lua");
+    source->AddOutput("Go", target, "Break");
+    source->AddOutput("Go", target, "Break");
+    source->CallOutputs("Go");
+    EXPECT_TRUE(source->outputs.empty());
+    source->Release();
+}

@@ -1,0 +1,98 @@
+// Engine objects in Lua: pushes, Lua ownership and the object table.
+#include "core/Event.h"
+#include "core/Object.h"
+#include "core/System.h"
+#include "scripting/ScriptFolder.h"
+
+namespace {
+// Counts its destruction; its class is not bound, so it reaches Lua as an Object.
+class Probe : public Object
+{
+public:
+    explicit Probe(int* destroyed) : destroyed(destroyed) {}
+    ~Probe() override { ++*destroyed; }
+    std::string GetClassName() const override { return "Probe"; }
+    int* destroyed;
+};
+}
+
+TEST_F(ScriptTest, AnUnboundClassIsPushedAsObject)
+{
+    int destroyed = 0;
+    Probe* probe = new Probe(&destroyed);
+    Interpreter::PushObject(probe);
+    Interpreter::SetGlobal("probe");
+    EXPECT_EQ("Object Probe 1", Evaluate("tolua.type(probe) .. ' ' .. probe:GetClassName() .. ' ' .. probe:GetRefCount()"));
+    Interpreter::GetGlobal("probe");
+    EXPECT_EQ(probe, Interpreter::ToObject(-1));
+    Interpreter::SetStackSize(1);
+    probe->Release();
+    EXPECT_EQ(1, destroyed);
+}
+
+TEST_F(ScriptTest, LuaOwnedEngineObjectIsReleasedWhenCollected)
+{
+    int destroyed = 0;
+    Probe* probe = new Probe(&destroyed);
+    probe->AddRef();  // the engine keeps one reference of its own
+    Interpreter::TakeOwnership(probe);
+    EXPECT_EQ(1, Interpreter::GetStackSize());
+    Interpreter::CollectGarbage();
+    EXPECT_EQ(0, destroyed);
+    EXPECT_EQ(1, probe->GetRefCount());
+    EXPECT_FALSE(probe->IsLuaOwned());
+    probe->Release();
+    EXPECT_EQ(1, destroyed);
+}
+
+TEST_F(ScriptTest, PushingOwnedFromAScriptHandsOverItsReference)
+{
+    int destroyed = 0;
+    Probe* probe = new Probe(&destroyed);
+    Interpreter::PushObject(probe);
+    Interpreter::SetGlobal("probe");
+    Interpreter::ExecuteString("Interpreter:PushObject(probe, true) probe = nil collectgarbage('collect')");
+    EXPECT_EQ(1, destroyed);
+}
+
+TEST_F(ScriptTest, ReleasingALuaOwnedValueLeavesTheCollectorNothingToDelete)
+{
+    // The second deletion by the collector would crash the test program.
+    Interpreter::ExecuteString("local e = Event(1) e:Release() e = nil collectgarbage('collect')");
+    Interpreter::ExecuteString("local e = Event:new_local(2) e:AddRef() e:Release() e = nil collectgarbage('collect')");
+    // Released while deletion is suspended, the value waits in the queue: collecting its handle must not delete it.
+    Interpreter::ExecuteString("System:GCSuspend() local e = Event(3) e:Release() e = nil collectgarbage('collect')"
+                               " System:GCResume()");
+    EXPECT_EQ(1, Interpreter::GetStackSize());
+}
+
+TEST_F(ScriptTest, ValuesMadeWithNewSurviveCollection)
+{
+    Interpreter::ExecuteString("kept = Event:new(9) owned = Event(8) collectgarbage('collect')");
+    Interpreter::GetGlobal("owned");
+    EXPECT_TRUE(Interpreter::ToObject(-1)->IsLuaOwned());
+    Interpreter::GetGlobal("kept");
+    Event* event = static_cast<Event*>(Interpreter::ToObject(-1));
+    Interpreter::SetStackSize(1);
+    ASSERT_NE(nullptr, event);
+    EXPECT_FALSE(event->IsLuaOwned());
+    Interpreter::ExecuteString("kept = nil collectgarbage('collect')");
+    EXPECT_EQ(9, event->id);
+    event->Release();
+}
+
+TEST_F(ScriptTest, ObjectTableMapsRegisteredObjectsToThemselves)
+{
+    Object* object = new Object;
+    EXPECT_ENGINE_ERROR(object->SetObjectTableEntry(true), "Object table not found.");
+    EXPECT_EQ(1, Interpreter::GetStackSize());
+    object->SetObjectTableEntry(false);
+
+    Interpreter::ExecuteString("objecttable = {}");
+    object->SetObjectTableEntry(true);
+    Interpreter::PushObject(object);
+    Interpreter::SetGlobal("o");
+    EXPECT_EQ("true", Evaluate("objecttable[o] == o"));
+    object->Release();
+    EXPECT_EQ("nil", Evaluate("next(objecttable)"));
+}
