@@ -1,12 +1,12 @@
 #include "platform/Window.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/Event.h"
 #include "core/String.h"
 #include "core/System.h"
 #include "graphics/Context.h"
+#include "math/Math.h"
 #include "platform/SDLPlatform.h"
 
 namespace {
@@ -15,13 +15,6 @@ const int PrimaryDisplay = 0;
 Window* currentwindow = nullptr;
 // Win32's cursor display count: the cursor shows while it is not negative.
 int cursorcount = 0;
-
-// Half up, as the engine rounds coordinates.
-int RoundHalfUp(float value)
-{
-    float low = std::floor(value);
-    return static_cast<int>(value - low < 0.5f ? low : std::ceil(value));
-}
 
 // The display's own mode of exactly width x height; false when it has none.
 bool FindDisplayMode(int width, int height, SDL_DisplayMode& found)
@@ -326,7 +319,7 @@ void Window::SetMousePosition(float x, float y, float)
 
 void Window::SetMousePosition(float x, float y)
 {
-    SDL_WarpMouseInWindow(SDLPlatform::ToSDL(this), RoundHalfUp(x), RoundHalfUp(y));
+    SDL_WarpMouseInWindow(SDLPlatform::ToSDL(this), static_cast<int>(Math::Round(x)), static_cast<int>(Math::Round(y)));
 }
 
 bool Window::MouseDown(int button)
@@ -366,10 +359,20 @@ int Window::MouseZ()
     return 0;
 }
 
+Vec3 Window::GetMousePosition()
+{
+    return Vec3(static_cast<float>(MouseX()), static_cast<float>(MouseY()), static_cast<float>(wheel));
+}
+
 void Window::FlushMouse()
 {
     std::fill(std::begin(mousedown), std::end(mousedown), false);
     std::fill(std::begin(mousehit), std::end(mousehit), false);
+}
+
+Vec2 Window::GetTouchPosition(int)
+{
+    return Vec2(0, 0);
 }
 
 bool Window::TouchDown(int)

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/Object.h"
+#include "math/Vec2.h"
+#include "math/Vec3.h"
 
 class Context;
 
@@ -85,16 +87,17 @@ public:
     virtual int MouseY();
     // Always 0: the wheel total is the z of GetMousePosition.
     virtual int MouseZ();
+    // x and y as MouseX and MouseY (no pumping); z the wheel total.
+    virtual Vec3 GetMousePosition();
     virtual void FlushMouse();
-    // Touch input does not exist on this platform.
+    // Touch input does not exist on this platform: (0, 0) and false.
+    virtual Vec2 GetTouchPosition(int index);
     virtual bool TouchDown(int index);
     virtual bool TouchHit(int index);
 
     std::string Debug() override;
     std::string GetClassName() const override { return "Window"; }
 
-    // Accumulated wheel notches: positive away from the user.
-    int GetWheel() const { return wheel; }
     const std::string& GetTitle() const { return title; }
     int GetStyle() const { return style; }
     bool IsExternal() const { return external; }

@@ -160,6 +160,9 @@ TEST_F(WindowInputTest, CodesOutOfRangeAreRefused)
     EXPECT_TRUE(window->MouseDown(1));
     EXPECT_FALSE(window->TouchDown(0));
     EXPECT_FALSE(window->TouchHit(0));
+    Vec2 touch = window->GetTouchPosition(0);
+    EXPECT_EQ(0, touch.x);
+    EXPECT_EQ(0, touch.y);
 }
 
 TEST_F(WindowInputTest, KeysAndButtonsWithoutACodeAreIgnored)
@@ -229,7 +232,7 @@ TEST_F(WindowInputTest, WheelCountsNotches)
     PushWheel(window, -1);
     PushWheel(window, 3, true);  // a flipped device: away from the user is negative in SDL's numbers
     window->KeyDown(0);
-    EXPECT_EQ(1 + 1 - 1 - 3, window->GetWheel());
+    EXPECT_EQ(1 + 1 - 1 - 3, window->GetMousePosition().z);
     EXPECT_EQ(0, window->MouseZ());
 }
 
@@ -301,4 +304,8 @@ TEST_F(WindowInputTest, MousePositionInClientCoordinates)
     window->SetMousePosition(3.5f, 0.49f);
     EXPECT_EQ(4, window->MouseX());
     EXPECT_EQ(0, window->MouseY());
+    Vec3 position = window->GetMousePosition();
+    EXPECT_EQ(4, position.x);
+    EXPECT_EQ(0, position.y);
+    EXPECT_EQ(0, position.z);
 }

@@ -13,6 +13,7 @@
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2GraphicsDriver.h"
 #include "platform/SDLPlatform.h"
+#include "steam/Steamworks.h"
 
 namespace {
 const int TgaHeaderSize = 18;
@@ -224,12 +225,15 @@ bool OpenGL2Context::Screenshot(const std::string& path)
         System::Print("Failed to write screenshot \"" + file + "\".");
         return false;
     }
+    Steamworks::AddScreenshot(file, width, height);
     System::Print("Saved screenshot \"" + file + "\".");
     return true;
 }
 
 void OpenGL2Context::Sync(bool sync)
 {
+    // The moment of the frame when the game controllers are read.
+    Steamworks::UpdateControllers();
     if (glcontext == nullptr || window == nullptr) return;
     // SDL swaps and sets the interval only for the context in use: borrow it for the swap.
     SDL_Window* previouswindow = SDL_GL_GetCurrentWindow();
