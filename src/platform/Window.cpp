@@ -77,8 +77,6 @@ Window* Window::Create(const std::string& title, int x, int y, int width, int he
     SDLPlatform::RegisterWindow(window->windowid);
     if ((style & FullScreen) != 0)
     {
-        window->fullscreenwidth = width;
-        window->fullscreenheight = height;
         SDL_SetWindowDisplayMode(sdlwindow, &mode);
     }
     else
@@ -209,8 +207,6 @@ void Window::SetLayout(int x, int y, int width, int height)
         SDL_DisplayMode mode;
         if (!FindDisplayMode(width, height, mode)) return;
         SDL_RestoreWindow(sdlwindow);
-        fullscreenwidth = width;
-        fullscreenheight = height;
         SDL_SetWindowDisplayMode(sdlwindow, &mode);
         SDL_SetWindowSize(sdlwindow, width, height);
         SDL_SetWindowPosition(sdlwindow, 0, 0);

@@ -138,8 +138,6 @@ private:
 
     void* handle = nullptr;         // SDL_Window*
     uint32_t windowid = 0;          // SDL's id for the window, the key its events carry
-    int fullscreenwidth = 0;        // the full-screen display mode, pixels
-    int fullscreenheight = 0;
     int style = 0;
     bool minimized = false;
     bool maximized = false;
