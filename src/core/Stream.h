@@ -12,9 +12,9 @@ class Stream : public Object
 {
 public:
     // How a file stream was opened.
-    static const int ReadMode = 1;       // "rb"
-    static const int WriteMode = 2;      // "w+b"
-    static const int ReadWriteMode = 3;  // "r+b"
+    static constexpr int ReadMode = 1;       // "rb"
+    static constexpr int WriteMode = 2;      // "w+b"
+    static constexpr int ReadWriteMode = 3;  // "r+b"
 
     // Takes ownership of an open file; the size is measured at once.
     Stream(FILE* file, int mode);

@@ -11,8 +11,8 @@ class FileSystem
 {
 public:
     // Answers of GetFileType.
-    static const int File = 1;
-    static const int Dir = 2;
+    static constexpr int File = 1;
+    static constexpr int Dir = 2;
 
     // "/" separators, no doubled or trailing separator.
     static std::string FixPath(const std::string& path);
