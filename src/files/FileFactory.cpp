@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Stream.h"
@@ -16,6 +19,10 @@
 namespace {
 // Block size of CopyFile.
 const int CopyBlockSize = 65536;
+// Folder listings kept for case-insensitive lookups; all are dropped when full.
+const size_t MaxCachedFolders = 256;
+// A folder changed more recently than this is listed afresh each time.
+const time_t FolderSettleSeconds = 2;
 
 Stream* OpenStream(const std::string& path, const char* openmode, int streammode)
 {
@@ -42,23 +49,74 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
-// The entry of folder whose name equals name without regard to case; the
-// smallest such name when several do (so the answer does not depend on the
-// listing order); "" when none does.
-std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name)
+// Lower-case entry names of one folder -> the smallest real name of that
+// spelling (so the answer does not depend on the listing order).
+using CaseIndex = std::unordered_map<std::string, std::string>;
+
+CaseIndex ListIgnoringCase(const std::string& folder)
 {
-    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (listing == nullptr) return "";
-    std::string wanted = String::Lower(name);
-    std::string found;
+    CaseIndex index;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return index;
     while (struct dirent* entry = ::readdir(listing))
     {
-        std::string candidate = entry->d_name;
-        if (String::Lower(candidate) != wanted) continue;
-        if (found.empty() || candidate < found) found = candidate;
+        std::string name = entry->d_name;
+        std::string& known = index[String::Lower(name)];
+        if (known.empty() || name < known) known = name;
     }
     ::closedir(listing);
-    return found;
+    return index;
+}
+
+// Listings kept while their folder is unchanged (same inode, modification and
+// change times), so that repeated lookups -- every package read asks the disk
+// first -- cost one status query instead of a listing.
+struct CachedFolder
+{
+    dev_t device;
+    ino_t inode;
+    struct timespec modified;
+    struct timespec changed;
+    CaseIndex index;
+};
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::mutex folderlock;
+std::unordered_map<std::string, CachedFolder> cachedfolders;  // guarded by folderlock
+
+// The entry of folder whose name equals name without regard to case; "" when
+// none does. info is the folder's status, just taken.
+std::string FindEntryIgnoringCase(const std::string& folder, const struct stat& info, const std::string& name)
+{
+    std::string place = folder.empty() ? "." : folder;
+    if (!S_ISDIR(info.st_mode)) return "";
+    std::string wanted = String::Lower(name);
+    std::lock_guard<std::mutex> guard(folderlock);
+
+    auto cached = cachedfolders.find(place);
+    if (cached == cachedfolders.end() || cached->second.device != info.st_dev || cached->second.inode != info.st_ino ||
+        !SameTime(cached->second.modified, info.st_mtim) || !SameTime(cached->second.changed, info.st_ctim))
+    {
+        CachedFolder fresh{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, ListIgnoringCase(place)};
+        // Timestamps are coarse: a folder changed within the last moments may
+        // change again without a new time, so its listing is not kept.
+        time_t now = std::time(nullptr);
+        bool settled = info.st_mtim.tv_sec < now - FolderSettleSeconds && info.st_ctim.tv_sec < now - FolderSettleSeconds;
+        if (!settled)
+        {
+            if (cached != cachedfolders.end()) cachedfolders.erase(cached);
+            auto match = fresh.index.find(wanted);
+            return match != fresh.index.end() ? match->second : "";
+        }
+        if (cachedfolders.size() >= MaxCachedFolders) cachedfolders.clear();
+        cached = cachedfolders.insert_or_assign(place, std::move(fresh)).first;
+    }
+    auto match = cached->second.index.find(wanted);
+    return match != cached->second.index.end() ? match->second : "";
 }
 
 // Status of a path as it exists on disk.
@@ -96,37 +154,63 @@ bool DeleteTree(FileFactory* factory, const std::string& folder)
 
 std::string FileFactory::ResolveCase(const std::string& path)
 {
+    return Resolve(path, nullptr);
+}
+
+std::string FileFactory::Resolve(const std::string& path, bool* exists)
+{
+    if (exists != nullptr) *exists = true;
     if (path.empty() || Exists(path)) return path;
     std::string fixed = FileSystem::FixPath(path);
     if (fixed.empty()) return path;
-    std::vector<std::string> segments = String::Split(fixed, "/");
-    std::string resolved = fixed[0] == '/' ? "/" : "";
-    for (size_t i = 0; i < segments.size(); ++i)
+    bool absolute = fixed[0] == '/';
+    std::vector<std::string> segments = String::Split(absolute ? fixed.substr(1) : fixed, "/");
+    auto prefix = [&](size_t count) {
+        std::string text = absolute ? "/" : "";
+        for (size_t i = 0; i < count; ++i) text = Join(text, segments[i]);
+        return text;
+    };
+
+    // Usually only the last levels are missing (a packaged file, a file about
+    // to be written): find the deepest folder that exists as written first.
+    size_t existing = fixed == path && !segments.empty() ? segments.size() - 1 : segments.size();
+    struct stat info;
+    bool found = false;
+    for (; existing > 0; --existing)
+    {
+        std::string level = prefix(existing);
+        if (::stat(level.c_str(), &info) == 0)
+        {
+            found = true;
+            break;
+        }
+    }
+    std::string resolved = prefix(existing);
+    if (!found && ::stat(resolved.empty() ? "." : resolved.c_str(), &info) != 0) info.st_mode = 0;
+    if (existing == segments.size()) return resolved;  // only the separators differed
+
+    for (size_t i = existing; i < segments.size(); ++i)
     {
         const std::string& segment = segments[i];
-        if (segment.empty()) continue;
-        std::string exact = Join(resolved, segment);
-        if (segment == "." || segment == ".." || Exists(exact))
-        {
-            resolved = exact;
-            continue;
-        }
-        std::string match = FindEntryIgnoringCase(resolved, segment);
+        std::string match = segment == "." || segment == ".." ? segment : FindEntryIgnoringCase(resolved, info, segment);
         if (match.empty())
         {
-            // Nothing further exists: the rest stays as written (a file about to be created).
+            // Nothing further exists: the rest stays as written.
             for (size_t j = i; j < segments.size(); ++j) resolved = Join(resolved, segments[j]);
+            if (exists != nullptr) *exists = false;
             return resolved;
         }
         resolved = Join(resolved, match);
+        if (i + 1 < segments.size() && ::stat(resolved.c_str(), &info) != 0) info.st_mode = 0;
     }
     return resolved;
 }
 
 Stream* FileFactory::ReadFile(const std::string& path)
 {
-    std::string real = ResolveCase(path);
-    if (TypeOf(real) != FileSystem::File) return nullptr;
+    bool exists = false;
+    std::string real = Resolve(path, &exists);
+    if (!exists || TypeOf(real) != FileSystem::File) return nullptr;
     return OpenStream(real, "rb", Stream::ReadMode);
 }
 
@@ -233,7 +317,9 @@ int FileFactory::GetFileSize(const std::string& path)
 
 int FileFactory::GetFileType(const std::string& path)
 {
-    return TypeOf(ResolveCase(path));
+    bool exists = false;
+    std::string real = Resolve(path, &exists);
+    return exists ? TypeOf(real) : 0;
 }
 
 int FileFactory::GetFileTime(const std::string& path)

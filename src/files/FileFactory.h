@@ -41,4 +41,8 @@ public:
 
 protected:
     ~FileFactory() = default;
+
+private:
+    // ResolveCase; exists (when given) tells whether every level was found.
+    static std::string Resolve(const std::string& path, bool* exists);
 };

@@ -1,9 +1,11 @@
 #include "files/FileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -307,4 +309,41 @@ TEST_F(FileSystemTest, CaseInsensitiveFallback)
     EXPECT_FALSE(folder.Exists("Data/renamed.txt"));
     EXPECT_TRUE(FileSystem::DeleteDir("data/more", true));
     EXPECT_FALSE(folder.Exists("Data/More"));
+}
+
+TEST_F(FileSystemTest, CaseLookupsFollowFolderChanges)
+{
+    // Folders that have not changed for a while keep their listings for
+    // case-insensitive lookups; any change to them must be seen at once.
+    auto settle = [this](const std::string& name) {
+        struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, (folder / name).c_str(), past, 0));
+    };
+    folder.Write("Old/First.txt", "1");
+    settle("Old");
+    EXPECT_EQ("1", ReadText("old/FIRST.txt"));
+    EXPECT_EQ("1", ReadText("OLD/first.TXT"));
+
+    folder.Write("Old/Second.txt", "2");
+    EXPECT_EQ("2", ReadText("old/second.txt"));
+    settle("Old");
+    EXPECT_EQ("2", ReadText("old/SECOND.txt"));
+    ASSERT_EQ(0, std::rename((folder / "Old/Second.txt").c_str(), (folder / "Old/Moved.txt").c_str()));
+    EXPECT_EQ("", ReadText("old/second.txt"));
+    EXPECT_EQ("2", ReadText("old/MOVED.txt"));
+
+    // Relative lookups follow the working folder.
+    folder.Write("A/Same.TXT", "a");
+    folder.Write("B/Same.TXT", "b");
+    settle("A");
+    settle("B");
+    DiskOnly disk;
+    for (const char* place : {"A", "B", "A"})
+    {
+        ASSERT_TRUE(FileSystem::SetDir(folder / place));
+        Stream* stream = disk.ReadFile("same.txt");
+        ASSERT_NE(nullptr, stream);
+        EXPECT_EQ(static_cast<unsigned char>(place[0] + 32), stream->ReadUChar());
+        stream->Release();
+    }
 }
