@@ -86,7 +86,13 @@ bool SameTime(const struct timespec& a, const struct timespec& b)
 }
 
 std::mutex folderlock;
-std::unordered_map<std::string, CachedFolder> cachedfolders;  // guarded by folderlock
+
+// Guarded by folderlock. Never freed, so lookups during static destruction stay safe.
+std::unordered_map<std::string, CachedFolder>& CachedFolders()
+{
+    static auto* folders = new std::unordered_map<std::string, CachedFolder>;
+    return *folders;
+}
 
 // The entry of folder whose name equals name without regard to case; "" when
 // none does. info is the folder's status, just taken.
@@ -96,7 +102,7 @@ std::string FindEntryIgnoringCase(const std::string& folder, const struct stat& 
     if (!S_ISDIR(info.st_mode)) return "";
     std::string wanted = String::Lower(name);
     std::lock_guard<std::mutex> guard(folderlock);
-
+    auto& cachedfolders = CachedFolders();
     auto cached = cachedfolders.find(place);
     if (cached == cachedfolders.end() || cached->second.device != info.st_dev || cached->second.inode != info.st_ino ||
         !SameTime(cached->second.modified, info.st_mtim) || !SameTime(cached->second.changed, info.st_ctim))

@@ -17,8 +17,8 @@ namespace {
 // Disk first, then packages. Built once and never freed.
 std::vector<FileFactory*>& Factories()
 {
-    static std::vector<FileFactory*> factories;
-    return factories;
+    static auto* factories = new std::vector<FileFactory*>;
+    return *factories;
 }
 
 // Lower-case real path -> replacement path; nothing adds entries yet.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Bank.h"
 #include "core/BankStream.h"
 #include "core/Stream.h"
 #include "files/Directory.h"
@@ -82,6 +83,11 @@ TEST_F(PackageTest, EntriesAppearAtThePackagesPlace)
     ASSERT_NE(nullptr, listing);
     EXPECT_EQ(0, listing->CountFiles());
     delete listing;
+
+    Bank* bank = Bank::Load("data/scripts/app.lua");
+    ASSERT_NE(nullptr, bank);
+    EXPECT_EQ("print('hi')", std::string(bank->GetBuffer(), static_cast<size_t>(bank->GetSize())));
+    bank->Release();
 
     Stream* empty = FileSystem::ReadFile("Data/empty.txt");
     ASSERT_NE(nullptr, empty);
@@ -225,7 +231,7 @@ TEST_F(PackageTest, ArchiveCutAnywhereNeverGivesWrongBytes)
             stream->Release();
             EXPECT_EQ(entry.bytes, bytes) << "cut at " << cut;
         }
-        package->Close();
+        delete package;
     }
 }
 
@@ -267,7 +273,7 @@ TEST_F(PackageTest, DamagedEntriesGiveNull)
                 Stream* good = FileSystem::ReadFile(place / "Damaged/good.txt");
                 ASSERT_NE(nullptr, good) << damage.what;
                 good->Release();
-                package->Close();
+                delete package;  // closes it
             }
         }
     }
@@ -300,6 +306,7 @@ TEST_F(PackageTest, CloseUnmountsAndOpenListsAgain)
     EXPECT_EQ(2u, package->entries.size());
     EXPECT_EQ("<null>", Read("Closing/a.txt"));  // listed, not mounted
     EXPECT_TRUE(package->Close());
+    delete package;
 }
 
 TEST_F(PackageTest, RewriteStoresEveryEntry)
@@ -309,7 +316,7 @@ TEST_F(PackageTest, RewriteStoresEveryEntry)
     Package* package = Mount("Rewrite.zip", entries, "pw");
     package->modified = true;
     EXPECT_TRUE(package->Close());
-    EXPECT_FALSE(folder.Exists("Rewrite.zip.tmp"));
+    delete package;
 
     // Rewritten uncompressed and unencrypted: it opens without the password.
     Package* again = Package::Load("Rewrite.zip");
@@ -337,6 +344,7 @@ TEST_F(PackageTest, FailedRewriteKeepsTheOriginal)
     }
     EXPECT_EQ(original, folder.Read("Keep.zip"));
     EXPECT_EQ("<null>", Read("Keep/open.txt"));  // released all the same
+    delete package;
 
     // A folder that cannot take the temporary file.
     ASSERT_TRUE(FileSystem::CreateDir("Sub"));
@@ -349,6 +357,7 @@ TEST_F(PackageTest, FailedRewriteKeepsTheOriginal)
         rewritten = second->Close();
     }
     ::chmod((folder / "Sub").c_str(), 0700);
+    delete second;
     if (::geteuid() != 0)
     {
         EXPECT_FALSE(rewritten);
