@@ -82,7 +82,12 @@ void Buffer::Enable()
 
 void Buffer::Disable()
 {
-    driver->currentbuffer = driver->currentcontext;
+    // The context is enabled, not only recorded: drawing must reach the window
+    // again, whichever target's GL state is bound now.
+    if (driver->currentcontext != nullptr)
+        driver->currentcontext->Enable();
+    else
+        driver->currentbuffer = nullptr;
 }
 
 Texture* Buffer::GetColorTexture(int index)
