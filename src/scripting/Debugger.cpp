@@ -148,7 +148,8 @@ bool ReadBreakpointChanges(const Bank* data, std::vector<BreakpointChange>* chan
     }
     if (count > (size - offset) / MinBreakpointEntrySize)
     {
-        DropBreakpointMessage(String::FromInt(count) + " entries do not fit in " + String::FromInt(size) + " bytes");
+        DropBreakpointMessage("entry count " + String::FromInt(count) + " is more than its " + String::FromInt(size) +
+                              " bytes can hold");
         return false;
     }
     for (int entry = 0; entry < count; ++entry)

@@ -127,7 +127,7 @@ TEST(DebuggerProgram, DamagedMessagesAreDroppedAndTheProgramGoesOn)
     ProgramRun run = game.Run(DebuggerArguments(debugger, "breakpoints.txt"));
     std::vector<std::string> expected = ConnectedStart(game, {"Setting breakpoint " + key + " (2)"});
     expected.push_back("Warning: Dropped a breakpoint message from the debugger: entry 1 of 1 runs past the end.");
-    expected.push_back("Warning: Dropped a breakpoint message from the debugger: 1000 entries do not fit in 4 bytes.");
+    expected.push_back("Warning: Dropped a breakpoint message from the debugger: entry count 1000 is more than its 4 bytes can hold.");
     expected.push_back("Setting breakpoint " + key + " (7)");
     EXPECT_EQ(expected, SplitLines(run.output));
     EXPECT_EQ(0, run.exitcode);

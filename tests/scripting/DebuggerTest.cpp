@@ -238,10 +238,10 @@ TEST_F(DebuggerTest, DamagedOrShortBreakpointMessagesAreDroppedWhole)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "it has no entry count"},
         {std::string("\x01\x00", 2), "it has no entry count"},
-        {D::Int(1), "1 entries do not fit in 4 bytes"},
+        {D::Int(1), "entry count 1 is more than its 4 bytes can hold"},
         {D::Int(-1), "entry count -1 is outside 0 to 65536"},
         {D::Int(65537), "entry count 65537 is outside 0 to 65536"},
-        {D::Int(3) + entry, "3 entries do not fit in 21 bytes"},
+        {D::Int(3) + entry, "entry count 3 is more than its 21 bytes can hold"},
         // The second entry's source has no zero byte.
         {D::Int(2) + entry + D::Int(1) + "unterminated", "entry 2 of 2 runs past the end"},
         // The line is cut short.
