@@ -32,6 +32,11 @@ const Snippet snippets[] = {
     // A derived class's table does not find a base class's static function.
     {"return Event:GetAddress(nil)", "error: snippet:1: attempt to call method 'GetAddress' (a nil value)"},
 
+    // Asset and Driver.
+    {"return Asset.Unmanaged, Asset.CreateNew, Asset.LoadQuiet", "ok: 1, 2, 4"},
+    {"return Asset.GetPath(nil)", "error: snippet:1: invalid 'self' in function 'GetPath'"},
+    {"return Driver.GetName(Event())", "error: snippet:1: error in function 'GetName'.|     argument #1 is 'Event'; 'Driver' expected.|"},
+
     // Object.
     {"return Object.PivotClass, Object.AttractorClass, Object.JointClass, Object.ComponentClass", "ok: 1, 15, 17, 25"},
     {"return Event().ComponentClass", "ok: 25"},
