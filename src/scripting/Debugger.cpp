@@ -21,6 +21,7 @@
 #include "network/Client.h"
 #include "network/Message.h"
 #include "network/NetworkDriver.h"
+#include "platform/Window.h"
 #include "scripting/Interpreter.h"
 
 bool Interpreter::connected = false;
@@ -214,9 +215,13 @@ bool HandleMessage(const Message& message)
         stepmode = StepToLine;
         return true;
     case ContinueId:
-        // The current window is brought to the front here once the engine has windows.
+    {
+        // The game gets the focus back from the debugger's window.
+        Window* window = Window::GetCurrent();
+        if (window != nullptr) window->Activate();
         stepmode = NoStep;
         return true;
+    }
     case Message::Disconnect:
         return true;
     default:
