@@ -5,38 +5,8 @@
 #include <filesystem>
 
 #include "program/GameFolder.h"
+#include "program/ScreenshotFiles.h"
 #include "program/ScriptSnippets.h"
-
-namespace {
-const size_t TgaHeaderSize = 18;
-
-int Byte(const std::string& bytes, size_t offset)
-{
-    return static_cast<unsigned char>(bytes.at(offset));
-}
-
-// An uncompressed 24-bit TGA of width x height whose every pixel is (r, g, b).
-::testing::AssertionResult IsFilledTga(const std::string& path, int width, int height, int r, int g, int b)
-{
-    std::string bytes = ReadWholeFile(path);
-    size_t size = TgaHeaderSize + static_cast<size_t>(width) * height * 3;
-    if (bytes.size() != size)
-        return ::testing::AssertionFailure() << path << " has " << bytes.size() << " bytes, not " << size;
-    if (Byte(bytes, 2) != 2 || Byte(bytes, 12) + 256 * Byte(bytes, 13) != width ||
-        Byte(bytes, 14) + 256 * Byte(bytes, 15) != height || Byte(bytes, 16) != 24)
-        return ::testing::AssertionFailure() << path << " has another header";
-    for (size_t at = TgaHeaderSize; at < size; at += 3)
-    {
-        // Stored blue, green, red; software rendering may round either way.
-        if (std::abs(Byte(bytes, at) - b) > 1 || std::abs(Byte(bytes, at + 1) - g) > 1 ||
-            std::abs(Byte(bytes, at + 2) - r) > 1)
-            return ::testing::AssertionFailure() << path << " pixel " << (at - TgaHeaderSize) / 3 << " is ("
-                                                 << Byte(bytes, at + 2) << "," << Byte(bytes, at + 1) << ","
-                                                 << Byte(bytes, at) << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
-}
 
 TEST(WindowScriptApi, CreateQueryAndRefuse)
 {
