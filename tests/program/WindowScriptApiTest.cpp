@@ -37,6 +37,8 @@ TEST(WindowScriptApi, CreateQueryAndRefuse)
         {"return w:Closed(), w:Minimized(), w:Maximized(), w:TouchDown(0), w:TouchHit(3)", "ok: false, false, false, false, false"},
         {"return w:FlushKeys(), w:FlushMouse(), w:HideMouse(), w:ShowMouse(), w:MouseZ()", "ok: nil, nil, nil, nil, 0"},
         {"return type(w:MouseX()), type(w:MouseY())", "ok: number, number"},
+        // Two numbers round half up, three truncate and ignore z.
+        {"w:SetMousePosition(10.5, '20.4') local x, y = w:MouseX(), w:MouseY() w:SetMousePosition(10.9, 20.9, 5) return x, y, w:MouseX(), w:MouseY()", "ok: 11, 20, 10, 20"},
         {"w:Minimize() local a, b = w:Minimized(), w:Maximized() w:Restore() return a, b, w:Minimized()", "ok: true, false, false"},
         {"w:Maximize() local a, b = w:Minimized(), w:Maximized() w:Restore() return a, b, w:Maximized()", "ok: false, true, false"},
         {"w:Show() w:Hide() return w:GetClientWidth()", "ok: 200"},
@@ -147,6 +149,8 @@ TEST(GraphicsScriptApi, DriverBuffersAndContexts)
         {"return b:GetColorTexture() == b:GetColorTexture(0), b:GetColorTexture():GetClassName(), b:GetColorTexture(-1), b:GetColorTexture(8), 0", "ok: true, Texture, nil, nil, 0"},
         {"local e = Buffer:Create(8, '8', 3, 0) local r = {e:CountColorTextures(), e:GetDepthTexture(), e:GetWidth()} e:Release() return unpack(r)", "ok: 3, nil, 8"},
         {"return select('#', Buffer:Create(100000, 8)), tostring(Buffer:Create(100000, 8))", "ok: 1, nil"},
+        // Sizes and counts a render target cannot have give none.
+        {"return tostring(Buffer:Create(8, 8, 9)), tostring(Buffer:Create(8, 8, -1)), tostring(Buffer:Create(0, 8)), tostring(Buffer:Create(-5, 8))", "ok: nil, nil, nil, nil"},
         {"return Buffer:Create(8)", "error: snippet:1: error in function 'Create'.|     argument #3 is '[no object]'; 'number' expected.|"},
         {"return Context:GetCurrent() == c, Buffer:GetCurrent() == c", "ok: true, true"},
         // Enable makes a target current; a frame buffer's Disable leaves it so; nil brings the context back.
