@@ -55,8 +55,9 @@ TEST_F(MathScriptTest, ValuesLuaOwnsAreDeletedOnceWhenCollected)
     const char* expressions[] = {
         "Vec3(1, 2, 3)", "Vec3:new_local(1, 2, 3)", "Vec3('1,2')", "Vec2(1, 2)", "Vec4(1)", "dVec3(1, 2, 3)",
         "Quat()", "Plane()", "Mat3()", "Mat4('1,2')", "AABB(0, 0, 0, 1, 1, 1)", "Vec3(1, 2, 3) + 1",
-        "dVec3(1, 2, 3) * 2", "Mat4():Inverse()", "Mat4()[2]", "Mat3()[1]", "Vec4(1):xyz()", "Plane(1, 2, 3, 4):Inverse()",
-        "Quat():Slerp(Quat(), 0.5)", "Mat4() * Vec3()", "Transform:Point(Vec3(), Mat4(), Mat4())"};
+        "dVec3(1, 2, 3) * 2", "Mat4():Inverse()", "Mat4()[2]", "Mat3()[1]", "Vec4(1):xyz()",
+        "Plane(1, 2, 3, 4):Inverse()", "Quat():Slerp(Quat(), 0.5)", "Mat4() * Vec3()",
+        "Transform:Point(Vec3(), Mat4(), Mat4())"};
     for (const char* expression : expressions)
     {
         SCOPED_TRACE(expression);
@@ -155,7 +156,8 @@ TEST_F(MathScriptTest, EngineMathPushesAreLuaOwnedCopies)
     EXPECT_EQ("Vec4 4", Evaluate("tolua.type(v4) .. ' ' .. v4.w"));
     EXPECT_EQ("Mat3 6", Evaluate("tolua.type(m3) .. ' ' .. m3[1].z"));
     EXPECT_EQ("Mat4 16", Evaluate("tolua.type(m4) .. ' ' .. m4.t.w"));
-    EXPECT_EQ("AABB 1 2 3", Evaluate("tolua.type(box) .. ' ' .. box.center.x .. ' ' .. box.center.y .. ' ' .. box.center.z"));
+    EXPECT_EQ("AABB 1 2 3",
+              Evaluate("tolua.type(box) .. ' ' .. box.center.x .. ' ' .. box.center.y .. ' ' .. box.center.z"));
 
     Interpreter::ExecuteString("pushed = nil");
     Collect();
