@@ -1,7 +1,13 @@
 #pragma once
 #include <string>
 
+class AABB;
+class Mat3;
+class Mat4;
 class Object;
+class Vec2;
+class Vec3;
+class Vec4;
 struct lua_State;
 struct lua_Debug;
 
@@ -49,6 +55,13 @@ public:
     static void PushCObject(void* pointer);
     // Null pushes nil; owned hands the object to Lua's collector.
     static void PushObject(Object* object, bool owned = false);
+    // Each pushes a new copy that Lua owns (a box is made again from its corners).
+    static void PushVec2(const Vec2& value);
+    static void PushVec3(const Vec3& value);
+    static void PushVec4(const Vec4& value);
+    static void PushMat3(const Mat3& value);
+    static void PushMat4(const Mat4& value);
+    static void PushAABB(const AABB& value);
     static bool IsBool(int index = -1);
     static bool IsFunction(int index = -1);
     static bool IsTable(int index = -1);
