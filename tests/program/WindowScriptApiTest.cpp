@@ -39,6 +39,9 @@ TEST(WindowScriptApi, CreateQueryAndRefuse)
         {"return type(w:MouseX()), type(w:MouseY())", "ok: number, number"},
         // Two numbers round half up, three truncate and ignore z.
         {"w:SetMousePosition(10.5, '20.4') local x, y = w:MouseX(), w:MouseY() w:SetMousePosition(10.9, 20.9, 5) return x, y, w:MouseX(), w:MouseY()", "ok: 11, 20, 10, 20"},
+        // Positions come as new vectors that Lua owns; touch input does not exist here.
+        {"local p, q = w:GetMousePosition(), w:GetMousePosition() return tolua.type(p), type(p.x), type(p.y), p.z, rawequal(p, q)", "ok: Vec3, number, number, 0, false"},
+        {"local t = w:GetTouchPosition(0) return tolua.type(t), t.x, t.y, rawequal(t, w:GetTouchPosition(0))", "ok: Vec2, 0, 0, false"},
         {"w:Minimize() local a, b = w:Minimized(), w:Maximized() w:Restore() return a, b, w:Minimized()", "ok: true, false, false"},
         {"w:Maximize() local a, b = w:Minimized(), w:Maximized() w:Restore() return a, b, w:Maximized()", "ok: false, true, false"},
         {"w:Show() w:Hide() return w:GetClientWidth()", "ok: 200"},
@@ -86,6 +89,7 @@ TEST(WindowScriptApi, KeyAndDeviceTables)
 
         {"return Device.Landscape, Device.Portrait, Device:GetOrientation()", "ok: 0, 1, 0"},
         {"Device:SetOrientation(1.9) local r = Device:GetOrientation() Device:SetOrientation(Device.Landscape) return r, Device:GetOrientation()", "ok: 1, 0"},
+        {"local a, b = Device:GetAcceleration(), Device:GetAcceleration() return tolua.type(a), a.x, a.y, a.z, rawequal(a, b), a == b", "ok: Vec3, 0, 0, 0, false, true"},
         {"return Device:SetOrientation('x')", "error: snippet:1: error in function 'SetOrientation'.|     argument #2 is 'string'; 'number' expected.|"},
         {"return Device.GetOrientation()", "error: snippet:1: error in function 'GetOrientation'.|     argument #1 is '[no object]'; 'Device' expected.|"},
     });
@@ -113,6 +117,8 @@ TEST(GraphicsScriptApi, DriverBuffersAndContexts)
         {"w = Window:Create('Context', 0, 0, 64, 48, Window.Hidden) c = Context:Create(w)"
          " return tolua.type(c), c:GetWidth(), c:GetHeight(), Buffer:GetCurrent() == c, Context:GetCurrent() == c, c:GetWindow() == w",
          "ok: Context, 64, 48, true, true, true"},
+        // Creators hand the script one reference; current objects and queries add none.
+        {"return c:GetRefCount(), Context:GetCurrent():GetRefCount(), Buffer:GetCurrent():GetRefCount(), w:GetRefCount(), c:GetWindow():GetRefCount()", "ok: 1, 1, 1, 1, 1"},
         {"return c:GetColorTexture(), c:GetColorTexture(7), c:GetDepthTexture(), c:CountColorTextures()", "ok: nil, nil, nil, 0"},
         {"return c.Color7, c.Depth, c:GetClass() == Object.ContextClass, c:GetClassName()", "ok: 256, 1, true, Context"},
         {"return Context:Create()", "error: snippet:1: error in function 'Create'.|     argument #2 is '[no object]'; 'Window' expected.|"},
@@ -120,6 +126,13 @@ TEST(GraphicsScriptApi, DriverBuffersAndContexts)
 
         // Colour and clearing: numeric strings pass as numbers; the overload error is the Vec4 one.
         {"return c:SetColor(1, 0, 0, 1), c:SetColor('0', '1', '0'), c:Clear(), c:Clear(Buffer.Color), c:Clear(Buffer.Depth), c:Clear('3')", "ok: "},
+        // The draw colour is the driver's: any target sets it, GetColor hands out a new copy.
+        {"c:SetColor(0.25, 0.5, 1, 0.75) local a = c:GetColor() c:SetColor(1, 0, 0) local b = c:GetColor() return tolua.type(a), a.r, a.g, a.b, a.a, b.r, b.g, b.b, b.a, rawequal(b, c:GetColor())",
+         "ok: Vec4, 0.25, 0.5, 1, 0.75, 1, 0, 0, 0.75, false"},
+        {"c:SetColor(Vec4(0, 1, 0, 0.5)) local v = c:GetColor() return v.x, v.y, v.z, v.w", "ok: 0, 1, 0, 0.5"},
+        {"local e = Buffer:Create(4, 4) e:SetColor(0.5, 0.5, 0.5, 1) e:Release() local v = c:GetColor() return v.x, v.y, v.z, v.w", "ok: 0.5, 0.5, 0.5, 1"},
+        {"return c:SetColor(Vec3(1, 1, 1))", "error: snippet:1: error in function 'SetColor'.|     argument #2 is 'Vec3'; 'const Vec4' expected.|"},
+        {"return c:GetColor(1)", "error: snippet:1: error in function 'GetColor'.|     argument #2 is 'number'; '[no object]' expected.|"},
         {"return c:SetColor('x')", "error: snippet:1: error in function 'SetColor'.|     argument #2 is 'string'; 'const Vec4' expected.|"},
         {"return c:SetColor(nil)", "error: snippet:1: error in function 'SetColor'.|     argument #2 is 'nil'; 'value' expected.|"},
         {"return c:SetColor(1, 2, 3, 4, 5)", "error: snippet:1: error in function 'SetColor'.|     argument #2 is 'number'; 'const Vec4' expected.|"},
@@ -162,8 +175,8 @@ TEST(GraphicsScriptApi, DriverBuffersAndContexts)
         // Attachments: a detached colour texture leaves depth; no attachment at all is refused.
         {"local e = Buffer:Create(8, 8) local r = {e:SetColorTexture(nil), e:CountColorTextures(), e:SetDepthTexture(nil), e:SetColorTexture(nil, 9), e:SetColorTexture(b:GetColorTexture(), 8)} e:Release() return unpack(r)",
          "ok: true, 0, false, false, false"},
-        {"local e = Buffer:Create(32, 16) local t = b:GetColorTexture() local r = {e:SetColorTexture(t, 1), e:CountColorTextures(), e:GetColorTexture(1) == t} e:Release() return unpack(r)",
-         "ok: true, 2, true"},
+        {"local e = Buffer:Create(32, 16) local t = b:GetColorTexture() local r = {e:SetColorTexture(t, 1), e:CountColorTextures(), e:GetColorTexture(1) == t, t:GetRefCount()} e:Release() r[5] = t:GetRefCount() return unpack(r)",
+         "ok: true, 2, true, 2, 1"},
         {"local e = Buffer:Create(4, 4) local r = {b:Blit(e, Buffer.Color + Buffer.Depth), b:Blit(nil, Buffer.Color), b:Blit(b, Buffer.Color)} e:Release() return #r", "ok: 0"},
         {"return b:Blit(c)", "error: snippet:1: error in function 'Blit'.|     argument #3 is '[no object]'; 'number' expected.|"},
         {"return b:SetColorTexture(Event())", "error: snippet:1: error in function 'SetColorTexture'.|     argument #2 is 'Event'; 'Texture' expected.|"},
@@ -203,7 +216,7 @@ TEST(GraphicsScriptApi, ClearsShowInScreenshots)
                     "context:Clear(Buffer.Color)\n"
                     "System:Print(tostring(context:Screenshot()))\n"
                     "-- So does making no target current.\n"
-                    "context:SetColor(0, 0, 1)\n"
+                    "context:SetColor(Vec4(0, 0, 1, 1))\n"
                     "Buffer:SetCurrent(target)\n"
                     "Buffer:SetCurrent(nil)\n"
                     "context:Clear()\n"
