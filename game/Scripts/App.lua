@@ -1,18 +1,45 @@
--- The demo game: greets, runs a few frames on the game clock and ends.
+-- The demo game: opens a window, fades its colour over a few frames, takes a
+-- screenshot of the last one and ends. Escape or the close box end it early.
 
-local FrameCount = 10
-local FrameRate = 60
+local FrameCount = 30
+local Width, Height = 640, 480
 
 function App:Start()
-    System:Print("Hello from " .. System:GetPlatformName() .. "! The demo runs " .. FrameCount .. " frames.")
+    System:Print("Hello from " .. System:GetPlatformName() .. "! The demo shows " .. FrameCount .. " frames.")
+    self.window = Window:Create("Orvantesk demo", 0, 0, Width, Height, Window.Titlebar + Window.Center)
+    if self.window == nil then return false end
+    -- The window's drawing context: it is current from now on.
+    self.context = Context:Create(self.window)
+    if self.context == nil then return false end
     self.frame = 0
     return true
 end
 
 function App:Loop()
-    Time:Step(FrameRate)
+    if self.window:Closed() or self.window:KeyHit(Key.Escape) then return self:Finish() end
+    Time:Update()
     self.frame = self.frame + 1
+
+    -- From deep blue to a light sky blue.
+    local fade = self.frame / FrameCount
+    self.context:SetColor(0.1 + 0.3 * fade, 0.2 + 0.5 * fade, 0.5 + 0.4 * fade)
+    self.context:Clear()
+
+    if self.frame == FrameCount then
+        -- Before Sync, while the back buffer holds the frame. The engine prints
+        -- where it saved it: the "Screenshots" folder in the application's data folder.
+        if not self.context:Screenshot() then System:Print("No screenshot was taken.") end
+    end
+    self.context:Sync()
     if self.frame < FrameCount then return true end
-    System:Print("Ran " .. self.frame .. " frames, " .. Time:GetCurrent() .. " ms of game time.")
+    return self:Finish()
+end
+
+-- Gives the window and its context back and ends the loop.
+function App:Finish()
+    System:Print("Showed " .. self.frame .. " frames in " .. self.window:GetClientWidth() .. " x " ..
+                 self.window:GetClientHeight() .. " pixels.")
+    self.context:Release()
+    self.window:Release()
     return false
 end

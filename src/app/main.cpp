@@ -9,6 +9,7 @@
 #include "core/System.h"
 #include "files/Directory.h"
 #include "files/FileSystem.h"
+#include "files/Package.h"
 #include "scripting/Interpreter.h"
 #include "steam/Steamworks.h"
 
@@ -28,7 +29,7 @@ void MountPackages()
     {
         std::string name = listing->GetFile(i);
         if (String::Lower(FileSystem::ExtractExt(name)) != "zip") continue;
-        // The package reader mounts it here (Package::Load(name, "")) once it exists.
+        Package::Load(name, "");  // mounted for the life of the program; a failure prints its own line
     }
 }
 

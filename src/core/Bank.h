@@ -71,6 +71,8 @@ public:
     bool TryResize(int newsize);
 
 private:
+    friend class BankStream;
+
     // Reports "Illegal bank offset." unless [offset, offset + width) lies in the bank.
     void CheckRange(int offset, long long width) const;
 

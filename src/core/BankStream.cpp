@@ -30,26 +30,34 @@ BankStream* BankStream::Create(Bank* bank, bool ownsbank)
 void BankStream::Seek(int newposition)
 {
     if (newposition < 0) return;
-    if (newposition > bank->GetSize()) Debug::Error("Bankstream overrun error.");
+    if (newposition > bank->size) Debug::Error("Bankstream overrun error.");
     position = newposition;
 }
 
 int BankStream::GetSize()
 {
-    return bank->GetSize();
+    return bank->size;
 }
 
 bool BankStream::Eof()
 {
-    return position >= bank->GetSize();
+    return position >= bank->size;
 }
 
 void BankStream::Read(void* buffer, int count)
 {
     if (count < 0) Debug::Error("Illegal stream read size.");
-    if (static_cast<long long>(position) + count > bank->GetSize()) Debug::Error("Bankstream overrun error.");
-    if (count == 0) return;
-    std::memcpy(buffer, bank->GetBuffer() + position, static_cast<size_t>(count));
+    if (static_cast<long long>(position) + count > bank->size) Debug::Error("Bankstream overrun error.");
+    const char* source = bank->data + position;
+    // The typed reads move 1, 2 or 4 bytes: fixed sizes copy without a library call.
+    switch (count)
+    {
+    case 0: return;
+    case 1: std::memcpy(buffer, source, 1); break;
+    case 2: std::memcpy(buffer, source, 2); break;
+    case 4: std::memcpy(buffer, source, 4); break;
+    default: std::memcpy(buffer, source, static_cast<size_t>(count)); break;
+    }
     position += count;
 }
 
@@ -59,7 +67,7 @@ void BankStream::Write(const void* buffer, int count)
     long long end = static_cast<long long>(position) + count;
     if (end > INT_MAX) Debug::Error("Bank resize error.");
     if (count == 0) return;
-    if (end > bank->GetSize()) bank->Resize(static_cast<int>(end));
-    std::memcpy(bank->GetBuffer() + position, buffer, static_cast<size_t>(count));
+    if (end > bank->size) bank->Resize(static_cast<int>(end));
+    std::memcpy(bank->data + position, buffer, static_cast<size_t>(count));
     position += count;
 }

@@ -1,5 +1,6 @@
 #include "core/Stream.h"
 
+#include <climits>
 #include <cstring>
 
 #include "core/Debug.h"
@@ -9,9 +10,16 @@ namespace {
 template <class T>
 T ReadValue(Stream* stream)
 {
-    T value;
+    T value{};
     stream->Read(&value, sizeof(T));
     return value;
+}
+
+// Positions are 32-bit: a count that would carry one past INT_MAX stops there.
+int Advance(int position, int count)
+{
+    long long end = static_cast<long long>(position) + count;
+    return end > INT_MAX ? INT_MAX : static_cast<int>(end);
 }
 }
 
@@ -20,7 +28,8 @@ Stream::Stream(FILE* file, int mode) : file(file), mode(mode)
     if (file == nullptr) return;
     std::fseek(file, 0, SEEK_END);
     long end = std::ftell(file);
-    size = end > 0 ? static_cast<int>(end) : 0;
+    // A stream covers at most 2^31-1 bytes.
+    size = end > 0 ? static_cast<int>(end > INT_MAX ? INT_MAX : end) : 0;
     std::fseek(file, 0, SEEK_SET);
 }
 
@@ -37,7 +46,8 @@ Stream::~Stream()
 
 void Stream::PrepareAccess(LastAccess access)
 {
-    if (mode == ReadWriteMode && lastaccess != LastAccess::None && lastaccess != access)
+    // "w+b" and "r+b" files both read and write.
+    if (mode != ReadMode && lastaccess != LastAccess::None && lastaccess != access)
         std::fseek(file, pos, SEEK_SET);
     lastaccess = access;
 }
@@ -76,7 +86,7 @@ void Stream::Read(void* buffer, int count)
     if (available <= 0) Debug::Error("Stream read error.");
     PrepareAccess(LastAccess::Read);
     if (std::fread(buffer, static_cast<size_t>(available), 1, file) != 1) Debug::Error("Stream read error.");
-    pos += count;
+    pos = Advance(pos, count);
 }
 
 void Stream::Write(const void* buffer, int count)
@@ -85,7 +95,7 @@ void Stream::Write(const void* buffer, int count)
     if (count == 0) return;
     PrepareAccess(LastAccess::Write);
     if (std::fwrite(buffer, static_cast<size_t>(count), 1, file) != 1) NoteWriteFailure();
-    pos += count;
+    pos = Advance(pos, count);
     if (pos > size) size = pos;
 }
 

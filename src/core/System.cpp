@@ -13,8 +13,6 @@
 #include "files/FileSystem.h"
 #include "scripting/Interpreter.h"
 
-#include <SDL.h>
-
 std::string System::applicationname = "Orvantesk";
 int System::gcsuspendcount = 0;
 System::EventCallback System::eventcallback = nullptr;
@@ -183,13 +181,6 @@ long System::GetMemoryUsage()
 {
     struct mallinfo2 info = mallinfo2();
     return static_cast<long>(info.uordblks + info.hblkhd);
-}
-
-void System::ShowMessage(const std::string& text)
-{
-    // Without a display there is no box to show: the text still reaches the user.
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", text.c_str(), nullptr) != 0)
-        Print(text);
 }
 
 void System::SetCallback(int type, void* function)

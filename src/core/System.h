@@ -65,6 +65,7 @@ public:
     // Names the per-user folder, the settings file, window titles and screenshots.
     static const std::string& GetApplicationName() { return applicationname; }
     static void SetApplicationName(const std::string& name) { applicationname = name; }
+    // A modal message box with an OK button (the window layer shows it: platform/MessageBox.cpp).
     static void ShowMessage(const std::string& text);
 
     // Type 1: void(Event*); type 3: void(const char*); type 4: const char*(const char*).

@@ -16,9 +16,9 @@ class Asset : public Object
 {
 public:
     // Load flags.
-    static const int Unmanaged = 1;  // neither look in the cache nor enter the new asset
-    static const int CreateNew = 2;  // keep the new asset even when reading its file failed
-    static const int LoadQuiet = 4;  // the loader prints no "Loading" line
+    static constexpr int Unmanaged = 1;  // neither look in the cache nor enter the new asset
+    static constexpr int CreateNew = 2;  // keep the new asset even when reading its file failed
+    static constexpr int LoadQuiet = 4;  // the loader prints no "Loading" line
 
     // Empty path, no driver; joins the front of the list of live assets.
     Asset();

@@ -4,14 +4,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "core/Stream.h"
+#include "core/String.h"
 #include "files/Directory.h"
 #include "files/FileSystem.h"
 
 namespace {
+// Block size of CopyFile.
+const int CopyBlockSize = 65536;
+// Folder listings kept for case-insensitive lookups; all are dropped when full.
+const size_t MaxCachedFolders = 256;
+// A folder changed more recently than this is listed afresh each time.
+const time_t FolderSettleSeconds = 2;
+
 Stream* OpenStream(const std::string& path, const char* openmode, int streammode)
 {
     FILE* file = std::fopen(path.c_str(), openmode);
@@ -21,142 +33,326 @@ Stream* OpenStream(const std::string& path, const char* openmode, int streammode
 
 bool Status(const std::string& path, struct stat& info)
 {
-    return ::stat(path.c_str(), &info) == 0;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+// Lower-case entry names of one folder -> the smallest real name of that
+// spelling (so the answer does not depend on the listing order).
+using CaseIndex = std::unordered_map<std::string, std::string>;
+
+CaseIndex ListIgnoringCase(const std::string& folder)
+{
+    CaseIndex index;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return index;
+    while (struct dirent* entry = ::readdir(listing))
+    {
+        std::string name = entry->d_name;
+        std::string& known = index[String::Lower(name)];
+        if (known.empty() || name < known) known = name;
+    }
+    ::closedir(listing);
+    return index;
+}
+
+// Listings kept while their folder is unchanged (same inode, modification and
+// change times), so that repeated lookups -- every package read asks the disk
+// first -- cost one status query instead of a listing.
+struct CachedFolder
+{
+    dev_t device;
+    ino_t inode;
+    struct timespec modified;
+    struct timespec changed;
+    CaseIndex index;
+};
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::mutex folderlock;
+
+// Guarded by folderlock. Never freed, so lookups during static destruction stay safe.
+std::unordered_map<std::string, CachedFolder>& CachedFolders()
+{
+    static auto* folders = new std::unordered_map<std::string, CachedFolder>;
+    return *folders;
+}
+
+// The entry of folder whose name equals name without regard to case; "" when
+// none does. info is the folder's status, just taken.
+std::string FindEntryIgnoringCase(const std::string& folder, const struct stat& info, const std::string& name)
+{
+    std::string place = folder.empty() ? "." : folder;
+    if (!S_ISDIR(info.st_mode)) return "";
+    std::string wanted = String::Lower(name);
+    std::lock_guard<std::mutex> guard(folderlock);
+    auto& cachedfolders = CachedFolders();
+    auto cached = cachedfolders.find(place);
+    if (cached == cachedfolders.end() || cached->second.device != info.st_dev || cached->second.inode != info.st_ino ||
+        !SameTime(cached->second.modified, info.st_mtim) || !SameTime(cached->second.changed, info.st_ctim))
+    {
+        CachedFolder fresh{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, ListIgnoringCase(place)};
+        // Timestamps are coarse: a folder changed within the last moments may
+        // change again without a new time, so its listing is not kept.
+        time_t now = std::time(nullptr);
+        bool settled = info.st_mtim.tv_sec < now - FolderSettleSeconds && info.st_ctim.tv_sec < now - FolderSettleSeconds;
+        if (!settled)
+        {
+            if (cached != cachedfolders.end()) cachedfolders.erase(cached);
+            auto match = fresh.index.find(wanted);
+            return match != fresh.index.end() ? match->second : "";
+        }
+        if (cachedfolders.size() >= MaxCachedFolders) cachedfolders.clear();
+        cached = cachedfolders.insert_or_assign(place, std::move(fresh)).first;
+    }
+    auto match = cached->second.index.find(wanted);
+    return match != cached->second.index.end() ? match->second : "";
+}
+
+// Status of a path as it exists on disk.
+int TypeOf(const std::string& path)
+{
+    struct stat info;
+    if (!Status(path, info)) return 0;
+    if (S_ISDIR(info.st_mode)) return FileSystem::Dir;
+    if (S_ISREG(info.st_mode)) return FileSystem::File;
+    return 0;
+}
+
+// Removes a folder's contents and the folder without following any link.
+bool DeleteTree(FileFactory* factory, const std::string& folder)
+{
+    Directory* listing = factory->LoadDir(folder);
+    if (listing == nullptr) return ::rmdir(folder.c_str()) == 0;
+    bool emptied = true;
+    for (const std::string& name : listing->files)
+    {
+        std::string entry = folder + "/" + name;
+        struct stat info;
+        if (::lstat(entry.c_str(), &info) != 0) continue;
+        bool removed = S_ISDIR(info.st_mode) ? DeleteTree(factory, entry) : ::unlink(entry.c_str()) == 0;
+        if (!removed)
+        {
+            emptied = false;
+            break;
+        }
+    }
+    delete listing;
+    return emptied && ::rmdir(folder.c_str()) == 0;
+}
+}
+
+std::string FileFactory::ResolveCase(const std::string& path)
+{
+    return Resolve(path, nullptr);
+}
+
+std::string FileFactory::Resolve(const std::string& path, bool* exists)
+{
+    if (exists != nullptr) *exists = true;
+    if (path.empty() || Exists(path)) return path;
+    std::string fixed = FileSystem::FixPath(path);
+    if (fixed.empty()) return path;
+    bool absolute = fixed[0] == '/';
+    std::vector<std::string> segments = String::Split(absolute ? fixed.substr(1) : fixed, "/");
+    auto prefix = [&](size_t count) {
+        std::string text = absolute ? "/" : "";
+        for (size_t i = 0; i < count; ++i) text = Join(text, segments[i]);
+        return text;
+    };
+
+    // Usually only the last levels are missing (a packaged file, a file about
+    // to be written): find the deepest folder that exists as written first.
+    size_t existing = fixed == path && !segments.empty() ? segments.size() - 1 : segments.size();
+    struct stat info;
+    bool found = false;
+    for (; existing > 0; --existing)
+    {
+        std::string level = prefix(existing);
+        if (::stat(level.c_str(), &info) == 0)
+        {
+            found = true;
+            break;
+        }
+    }
+    std::string resolved = prefix(existing);
+    if (!found && ::stat(resolved.empty() ? "." : resolved.c_str(), &info) != 0) info.st_mode = 0;
+    if (existing == segments.size()) return resolved;  // only the separators differed
+
+    for (size_t i = existing; i < segments.size(); ++i)
+    {
+        const std::string& segment = segments[i];
+        std::string match = segment == "." || segment == ".." ? segment : FindEntryIgnoringCase(resolved, info, segment);
+        if (match.empty())
+        {
+            // Nothing further exists: the rest stays as written.
+            for (size_t j = i; j < segments.size(); ++j) resolved = Join(resolved, segments[j]);
+            if (exists != nullptr) *exists = false;
+            return resolved;
+        }
+        resolved = Join(resolved, match);
+        if (i + 1 < segments.size() && ::stat(resolved.c_str(), &info) != 0) info.st_mode = 0;
+    }
+    return resolved;
 }
 
 Stream* FileFactory::ReadFile(const std::string& path)
 {
-    if (GetFileType(path) != 1) return nullptr;
-    return OpenStream(path, "rb", Stream::ReadMode);
+    bool exists = false;
+    std::string real = Resolve(path, &exists);
+    if (!exists || TypeOf(real) != FileSystem::File) return nullptr;
+    return OpenStream(real, "rb", Stream::ReadMode);
 }
 
 Stream* FileFactory::WriteFile(const std::string& path)
 {
-    return OpenStream(path, "w+b", Stream::WriteMode);
+    return OpenStream(ResolveCase(path), "w+b", Stream::WriteMode);
 }
 
 Stream* FileFactory::OpenFile(const std::string& path)
 {
-    if (GetFileType(path) != 1) return nullptr;
-    return OpenStream(path, "r+b", Stream::ReadWriteMode);
+    std::string real = ResolveCase(path);
+    if (TypeOf(real) != FileSystem::File) return nullptr;
+    return OpenStream(real, "r+b", Stream::ReadWriteMode);
 }
 
 bool FileFactory::DeleteFile(const std::string& path)
 {
-    return ::unlink(path.c_str()) == 0;
+    return ::unlink(ResolveCase(path).c_str()) == 0;
 }
 
 bool FileFactory::CreateFile(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = std::fopen(ResolveCase(path).c_str(), "wb");
     if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
+    return std::fclose(file) == 0;
 }
 
 bool FileFactory::CopyFile(const std::string& from, const std::string& to)
 {
-    Stream* source = ReadFile(FileSystem::FixPath(from));
-    if (source == nullptr) return false;
-    Stream* destination = WriteFile(FileSystem::FixPath(to));
-    if (destination == nullptr)
+    std::string source = ResolveCase(FileSystem::FixPath(from));
+    std::string destination = ResolveCase(FileSystem::FixPath(to));
+    struct stat sourceinfo, destinationinfo;
+    if (!Status(source, sourceinfo) || !S_ISREG(sourceinfo.st_mode)) return false;
+    // Copying a file onto itself would truncate it before reading it.
+    if (Status(destination, destinationinfo) && sourceinfo.st_dev == destinationinfo.st_dev &&
+        sourceinfo.st_ino == destinationinfo.st_ino)
+        return true;
+
+    Stream* input = ReadFile(source);
+    if (input == nullptr) return false;
+    Stream* output = WriteFile(destination);
+    if (output == nullptr)
     {
-        source->Release();
+        input->Release();
         return false;
     }
-    char buffer[65536];
-    while (!source->Eof())
+    std::vector<char> buffer(CopyBlockSize);
+    bool copied = true;
+    try
     {
-        int count = std::min(static_cast<int>(sizeof(buffer)), source->GetSize() - source->GetPos());
-        source->Read(buffer, count);
-        destination->Write(buffer, count);
+        while (!input->Eof())
+        {
+            int count = input->GetSize() - input->GetPos();
+            if (count > CopyBlockSize) count = CopyBlockSize;
+            input->Read(buffer.data(), count);
+            output->Write(buffer.data(), count);
+        }
     }
-    bool written = destination->Flush();
-    source->Release();
-    destination->Release();
-    return written;
+    catch (...)
+    {
+        // The file shrank while it was copied; file operations answer, they don't raise.
+        copied = false;
+    }
+    copied = output->Flush() && copied;
+    input->Release();
+    output->Release();
+    return copied;
 }
 
 bool FileFactory::RenameFile(const std::string& from, const std::string& to)
 {
-    return std::rename(FileSystem::FixPath(from).c_str(), FileSystem::FixPath(to).c_str()) == 0;
+    std::string source = ResolveCase(FileSystem::FixPath(from));
+    std::string destination = ResolveCase(FileSystem::FixPath(to));
+    return std::rename(source.c_str(), destination.c_str()) == 0;
 }
 
 bool FileFactory::DeleteDir(const std::string& path, bool recursive)
 {
-    if (recursive)
-    {
-        // lstat, not FileSystem::GetFileType: a link to a folder is removed, never followed.
-        Directory* listing = LoadDir(path);
-        if (listing != nullptr)
-        {
-            for (const std::string& name : listing->files)
-            {
-                std::string entry = path + "/" + name;
-                struct stat info;
-                if (::lstat(entry.c_str(), &info) != 0) continue;
-                bool removed = S_ISDIR(info.st_mode) ? DeleteDir(entry, true) : DeleteFile(entry);
-                if (!removed)
-                {
-                    delete listing;
-                    return false;
-                }
-            }
-            delete listing;
-        }
-    }
-    return ::rmdir(FileSystem::FixPath(path).c_str()) == 0;
+    std::string real = ResolveCase(FileSystem::FixPath(path));
+    struct stat info;
+    // A link to a folder is not a folder here: it is never entered.
+    if (real.empty() || ::lstat(real.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if (recursive) return DeleteTree(this, real);
+    return ::rmdir(real.c_str()) == 0;
 }
 
 bool FileFactory::CreateDir(const std::string& path, bool)
 {
-    return ::mkdir(FileSystem::FixPath(path).c_str(), 0777) == 0;
+    std::string real = ResolveCase(FileSystem::FixPath(path));
+    return !real.empty() && ::mkdir(real.c_str(), 0777) == 0;
 }
 
 bool FileFactory::RenameDir(const std::string& from, const std::string& to)
 {
-    return std::rename(FileSystem::FixPath(from).c_str(), FileSystem::FixPath(to).c_str()) == 0;
+    return RenameFile(from, to);
 }
 
 int FileFactory::GetFileSize(const std::string& path)
 {
     struct stat info;
-    if (!Status(FileSystem::FixPath(path), info)) return -1;
-    return static_cast<int>(info.st_size);
+    if (!Status(ResolveCase(FileSystem::FixPath(path)), info)) return -1;
+    return info.st_size > INT32_MAX ? INT32_MAX : static_cast<int>(info.st_size);
 }
 
 int FileFactory::GetFileType(const std::string& path)
 {
-    struct stat info;
-    if (!Status(path, info)) return 0;
-    if (S_ISDIR(info.st_mode)) return 2;
-    if (S_ISREG(info.st_mode)) return 1;
-    return 0;
+    bool exists = false;
+    std::string real = Resolve(path, &exists);
+    return exists ? TypeOf(real) : 0;
 }
 
 int FileFactory::GetFileTime(const std::string& path)
 {
     struct stat info;
-    if (!Status(FileSystem::FixPath(path), info)) return -1;
+    if (!Status(ResolveCase(FileSystem::FixPath(path)), info)) return -1;
     return static_cast<int>(static_cast<uint32_t>(info.st_mtime));
 }
 
 int FileFactory::GetFileMode(const std::string& path)
 {
     struct stat info;
-    if (!Status(FileSystem::FixPath(path), info)) return -1;
+    if (!Status(ResolveCase(FileSystem::FixPath(path)), info)) return -1;
     return static_cast<int>(info.st_mode);
 }
 
 bool FileFactory::SetFileMode(const std::string& path, int mode)
 {
-    return ::chmod(FileSystem::FixPath(path).c_str(), static_cast<mode_t>(mode) & 07777) == 0;
+    std::string real = ResolveCase(FileSystem::FixPath(path));
+    return !real.empty() && ::chmod(real.c_str(), static_cast<mode_t>(mode) & 07777) == 0;
 }
 
 Directory* FileFactory::LoadDir(const std::string& path)
 {
-    DIR* folder = ::opendir(FileSystem::FixPath(path).c_str());
+    std::string real = ResolveCase(FileSystem::FixPath(path));
+    if (real.empty()) return nullptr;
+    DIR* folder = ::opendir(real.c_str());
     if (folder == nullptr) return nullptr;
     Directory* listing = new Directory;
     while (struct dirent* entry = ::readdir(folder))

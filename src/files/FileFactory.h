@@ -7,9 +7,17 @@ class Stream;
 // One place where files live; FileSystem asks its factories in turn. This
 // class is both the interface and the disk implementation. Factories are made
 // once and never destroyed.
+//
+// The disk is case-sensitive but game data names files in any case: a path
+// that does not exist as written is matched segment by segment without regard
+// to case (an exact match always wins). Recursive deletes never follow links.
 class FileFactory
 {
 public:
+    // The path as it exists on disk; segments past the last one that exists
+    // are kept as written.
+    static std::string ResolveCase(const std::string& path);
+
     virtual Stream* ReadFile(const std::string& path);
     virtual Stream* WriteFile(const std::string& path);
     virtual Stream* OpenFile(const std::string& path);
@@ -33,4 +41,8 @@ public:
 
 protected:
     ~FileFactory() = default;
+
+private:
+    // ResolveCase; exists (when given) tells whether every level was found.
+    static std::string Resolve(const std::string& path, bool* exists);
 };

@@ -11,13 +11,14 @@
 #include "core/System.h"
 #include "files/Directory.h"
 #include "files/FileFactory.h"
+#include "files/PackageFactory.h"
 
 namespace {
 // Disk first, then packages. Built once and never freed.
 std::vector<FileFactory*>& Factories()
 {
-    static std::vector<FileFactory*> factories;
-    return factories;
+    static auto* factories = new std::vector<FileFactory*>;
+    return *factories;
 }
 
 // Lower-case real path -> replacement path; nothing adds entries yet.
@@ -60,15 +61,13 @@ struct FileFactoryInit
 };
 static FileFactoryInit filefactoryinit;
 
-FileFactory* CreatePackageFactory();
-
 void FileSystem::RegisterFactories()
 {
     static bool registered = false;
     if (registered) return;
     registered = true;
     Factories().push_back(new FileFactory);
-    if (FileFactory* packages = CreatePackageFactory()) Factories().push_back(packages);
+    Factories().push_back(new PackageFactory);
 }
 
 std::string FileSystem::FixPath(const std::string& path)
@@ -83,16 +82,23 @@ std::string FileSystem::FixPath(const std::string& path)
 std::string FileSystem::RealPath(const std::string& path)
 {
     std::string text = FixPath(path);
-    if (text.empty() && !path.empty() && (path[0] == '/' || path[0] == '\\')) return "/";
-    if (text.compare(0, 2, "./") == 0) text = GetDir() + "/" + text.substr(2);
-    if (text.empty() || text[0] != '/') text = GetDir() + "/" + text;
+    bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+    if (!absolute)
+    {
+        std::string folder = GetDir();
+        if (folder.empty()) return "";
+        text = folder + "/" + text;
+    }
+    else if (text.empty())
+        text = "/";
 
+    // Segment 0 is the empty text before the leading "/": the root.
     std::vector<std::string> segments = String::Split(text, "/");
     int pending = 0;
     std::string result;
-    for (auto it = segments.rbegin(); it != segments.rend(); ++it)
+    for (size_t i = segments.size(); i-- > 1;)
     {
-        const std::string& segment = *it;
+        const std::string& segment = segments[i];
         if (segment == ".") continue;
         if (segment == "..")
         {
@@ -106,9 +112,9 @@ std::string FileSystem::RealPath(const std::string& path)
         }
         result = result.empty() ? segment : segment + "/" + result;
     }
-    // The root is the empty first segment: a result without it climbed above "/".
-    if (result.empty() || result[0] != '/') return "";
-    return result;
+    // Levels left over climbed above "/".
+    if (pending > 0 || segments.empty() || !segments[0].empty()) return "";
+    return "/" + result;
 }
 
 std::string FileSystem::ExtractDir(const std::string& path)
@@ -149,13 +155,15 @@ std::string FileSystem::StripAll(const std::string& path)
 
 std::string FileSystem::GetDir()
 {
-    char buffer[4097];
-    if (::getcwd(buffer, sizeof(buffer)) == nullptr)
+    char* folder = ::getcwd(nullptr, 0);
+    if (folder == nullptr)
     {
         System::Print("Warning: Failed to get current directory.  Check directory permissions.");
         return "";
     }
-    return buffer;
+    std::string text = folder;
+    std::free(folder);
+    return text;
 }
 
 bool FileSystem::SetDir(const std::string& path)

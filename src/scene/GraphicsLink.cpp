@@ -1,8 +1,8 @@
 #include "scene/GraphicsLink.h"
 
+#include "graphics/GraphicsDriver.h"
+
 GraphicsDriver* SceneGraphicsDriver()
 {
-    // The graphics driver family is not part of this build yet: worlds and
-    // entities record no driver until it is.
-    return nullptr;
+    return GraphicsDriver::GetCurrent();
 }

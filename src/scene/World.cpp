@@ -3,6 +3,8 @@
 #include "core/Debug.h"
 #include "core/System.h"
 #include "core/Time.h"
+#include "graphics/Context.h"
+#include "graphics/GraphicsDriver.h"
 #include "math/Math.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/Simulation.h"
@@ -23,6 +25,8 @@ const float BoundsFloorMargin = 10;
 const float ShadowDirectionMinimumDrop = -0.70710678f;
 const float ShadowDirectionDrop = -0.70710677f;
 const char* const ErrorHandlerName = "LuaErrorHandler";
+// The graphics vendor whose light quality starts lower.
+const int IntelVendor = 3;
 
 // Suspends Lua garbage collection for its lifetime; objects released meanwhile are deleted at the end.
 struct GCSuspension
@@ -85,7 +89,7 @@ World::World()
     octree = OctreeNode::Create(bounds, DefaultOctreeLevels);
     // The navigation mesh arrives with the navigation subsystem.
     driver = SceneGraphicsDriver();
-    // The graphics driver's vendor (light quality 0 on vendor 3) is read once the driver family exists.
+    if (driver != nullptr && driver->GetVendor() == IntelVendor) SetLightQuality(0);
     PhysicsDriver* physics = PhysicsDriver::GetCurrent();
     if (physics != nullptr)
     {
@@ -270,8 +274,8 @@ void World::Render()
     // The cameras render here, newest first, once the camera classes exist: a
     // camera is skipped when hidden, with projection mode 0, when it draws an
     // entity's projected shadow, or when it is a light. Then the driver's
-    // shader programs are switched off.
-    WalkLazyList(postrenderlist, &Entity::inpostrenderlist, "PostRender", nullptr, PostRenderHook);
+    // shader programs are switched off (shaders come with the renderer).
+    WalkLazyList(postrenderlist, &Entity::inpostrenderlist, "PostRender", Context::GetCurrent(), PostRenderHook);
     rendertime = Time::Millisecs() - start;
 }
 

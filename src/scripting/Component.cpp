@@ -5,9 +5,19 @@
 #include <vector>
 
 #include "core/Debug.h"
+#include "core/Event.h"
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
+#include "math/AABB.h"
+#include "math/Mat3.h"
+#include "math/Mat4.h"
+#include "math/Plane.h"
+#include "math/Quat.h"
+#include "math/Vec2.h"
+#include "math/Vec3.h"
+#include "math/Vec4.h"
+#include "math/dVec3.h"
 #include "scripting/ComponentBase.h"
 #include "scripting/Connection.h"
 #include "scripting/Interpreter.h"
@@ -15,6 +25,33 @@
 namespace {
 // The asset load flag that keeps a class whose file could not be read.
 const int CreateNewFlag = 2;
+
+// Pushes a new copy of a script value that Lua owns; false for a class that is no script value.
+// Copies are made from the values' fields, not copy-constructed, so that no
+// object header (reference count, flags) comes along.
+bool PushValueCopy(const Object& value)
+{
+    if (auto v = dynamic_cast<const Vec2*>(&value)) Interpreter::PushVec2(*v);
+    else if (auto v = dynamic_cast<const Vec3*>(&value)) Interpreter::PushVec3(*v);
+    else if (auto v = dynamic_cast<const Vec4*>(&value)) Interpreter::PushVec4(*v);
+    else if (auto v = dynamic_cast<const Mat3*>(&value)) Interpreter::PushMat3(*v);
+    else if (auto v = dynamic_cast<const Mat4*>(&value)) Interpreter::PushMat4(*v);
+    else if (auto v = dynamic_cast<const AABB*>(&value)) Interpreter::PushAABB(*v);
+    else if (auto v = dynamic_cast<const dVec3*>(&value)) (new dVec3(v->x, v->y, v->z))->Push(true);
+    else if (auto v = dynamic_cast<const Quat*>(&value)) (new Quat(v->x, v->y, v->z, v->w))->Push(true);
+    else if (auto v = dynamic_cast<const Plane*>(&value)) (new Plane(v->a, v->b, v->c, v->d))->Push(true);
+    else if (auto v = dynamic_cast<const Event*>(&value))
+    {
+        Event* copy = new Event(v->id, v->source, v->data);
+        copy->x = v->x;
+        copy->y = v->y;
+        copy->z = v->z;
+        copy->Push(true);
+    }
+    else
+        return false;
+    return true;
+}
 }
 
 Component::Component()
@@ -93,6 +130,13 @@ void Component::StoreValue(const std::string& name, int size)
         Interpreter::SetTable(-3);
     }
     Interpreter::SetStackSize(size);
+}
+
+void Component::SetObject(const std::string& name, const Object& value)
+{
+    int size = Interpreter::GetStackSize();
+    if (!PushValueCopy(value)) Debug::Error("Class " + value.GetClassName() + " is not a script value.");
+    StoreValue(name, size);
 }
 
 void Component::SetObject(const std::string& name, Object* object, bool owned)

@@ -22,7 +22,10 @@ public:
     // The component of a script class, loading the class on first use; null when it cannot be read.
     static Component* Load(const std::string& path, int flags = 0);
 
-    // instance[name] = value.
+    // instance[name] = value. The value form stores a new copy that Lua owns;
+    // it takes the script value classes (vectors, matrices, boxes, quaternions,
+    // planes, events) and refuses any other class with an engine error.
+    virtual void SetObject(const std::string& name, const Object& value);
     virtual void SetObject(const std::string& name, Object* object, bool owned = false);
     virtual void SetString(const std::string& name, const std::string& value);
     virtual void SetFloat(const std::string& name, float value);

@@ -65,7 +65,12 @@ void Interpreter::Reset()
         System::Print("Warning: Interpreter reset refused while a script is running.");
         return;
     }
-    if (state != nullptr) lua_close(state);
+    if (state != nullptr)
+    {
+        // Collectors that run while the state closes must not stop for the debugger.
+        lua_sethook(state, nullptr, 0, 0);
+        lua_close(state);
+    }
     state = nullptr;
     DeleteDebuggerClient();
 

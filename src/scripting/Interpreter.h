@@ -1,7 +1,13 @@
 #pragma once
 #include <string>
 
+class AABB;
+class Mat3;
+class Mat4;
 class Object;
+class Vec2;
+class Vec3;
+class Vec4;
 struct lua_State;
 struct lua_Debug;
 
@@ -49,6 +55,13 @@ public:
     static void PushCObject(void* pointer);
     // Null pushes nil; owned hands the object to Lua's collector.
     static void PushObject(Object* object, bool owned = false);
+    // Each pushes a new copy that Lua owns (a box is made again from its corners).
+    static void PushVec2(const Vec2& value);
+    static void PushVec3(const Vec3& value);
+    static void PushVec4(const Vec4& value);
+    static void PushMat3(const Mat3& value);
+    static void PushMat4(const Mat4& value);
+    static void PushAABB(const AABB& value);
     static bool IsBool(int index = -1);
     static bool IsFunction(int index = -1);
     static bool IsTable(int index = -1);
@@ -77,10 +90,14 @@ public:
     // Hands the object to Lua's collector, which later releases it.
     static void TakeOwnership(Object* object);
 
-    // Remote script debugger (the link itself arrives with the network driver).
+    // Remote script debugger: the engine connects to the debugger tool, reports
+    // stops and errors, and obeys its break, step and continue commands.
+    // Connects and waits for the link; a time-out of 0 or less waits without limit.
     static bool Connect(const std::string& hostname = "127.0.0.1", int port = 7777, int timeout = 5000);
+    // False when the debugger did not confirm in time: the link is then dropped at once.
     static bool Disconnect(int timeout = 5000);
     static bool IsConnected() { return connected; }
+    // Asks the client to connect again to the last address; does not wait.
     static bool Reconnect();
     static bool LoadBreakpoints(const std::string& path);
     // Lines are 0-based; sources compare in lower case with "/" separators.
@@ -88,7 +105,9 @@ public:
     static void RemoveBreakpoint(const std::string& source, int line);
     // The Lua line is 1-based.
     static bool IsBreakpoint(const std::string& source, int lualine);
+    // Installed for call, return and line events: step and breakpoint stops, and a look at the link every 200 ms.
     static void DebugHook(lua_State* state, lua_Debug* record);
+    // Handles the debugger's messages with the game clock paused; with wait, holds until it lets the program go on.
     static void PollDebugger(bool wait);
     // Sends the stack dump and the error text to the debugger and holds until it lets go.
     static void ReportError(const std::string& text);

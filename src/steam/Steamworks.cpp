@@ -8,3 +8,12 @@ void Steamworks::Shutdown()
     controllersinitialized = false;
     initialized = false;
 }
+
+bool Steamworks::AddScreenshot(const std::string&, int, int)
+{
+    return false;
+}
+
+void Steamworks::UpdateControllers()
+{
+}

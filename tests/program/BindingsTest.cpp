@@ -1,18 +1,8 @@
-// The script API as scripts see it: each snippet runs under pcall inside one
-// run of the game program, and what it printed and returned (or the error it
-// raised) is compared. Error texts keep their line breaks as "|".
-#include <map>
-
-#include "program/GameFolder.h"
+// The script API as scripts see it: snippets with what they print, return or raise.
+#include "program/ScriptSnippets.h"
 
 namespace {
-struct Snippet
-{
-    const char* code;
-    const char* expected;  // printed lines, then "ok: results" or "error: message", joined by " / "
-};
-
-const Snippet snippets[] = {
+const std::vector<Snippet> snippets = {
     // Calling conventions and their errors.
     {"return Time.Millisecs()", "error: snippet:1: error in function 'Millisecs'.|     argument #1 is '[no object]'; 'Time' expected.|"},
     {"return Time:Millisecs(1)", "error: snippet:1: error in function 'Millisecs'.|     argument #2 is 'number'; '[no object]' expected.|"},
@@ -31,6 +21,11 @@ const Snippet snippets[] = {
     {"return Object()", "error: snippet:1: Attempt to call a non-callable object."},
     // A derived class's table does not find a base class's static function.
     {"return Event:GetAddress(nil)", "error: snippet:1: attempt to call method 'GetAddress' (a nil value)"},
+
+    // Asset and Driver.
+    {"return Asset.Unmanaged, Asset.CreateNew, Asset.LoadQuiet", "ok: 1, 2, 4"},
+    {"return Asset.GetPath(nil)", "error: snippet:1: invalid 'self' in function 'GetPath'"},
+    {"return Driver.GetName(Event())", "error: snippet:1: error in function 'GetName'.|     argument #1 is 'Event'; 'Driver' expected.|"},
 
     // Object.
     {"return Object.PivotClass, Object.AttractorClass, Object.JointClass, Object.ComponentClass", "ok: 1, 15, 17, 25"},
@@ -115,66 +110,9 @@ const Snippet snippets[] = {
     {"return import('Scripts/Error.lua')", "ok: true, Scripts/Error.lua"},
     {"return import()", "error: snippet:1: error in function 'import'.|     argument #1 is '[no object]'; 'string' expected.|"},
 };
-
-std::string Escape(const std::string& code)
-{
-    std::string text = "\"";
-    for (char c : code)
-    {
-        if (c == '"' || c == '\\') text += '\\';
-        text += c;
-    }
-    return text + "\"";
-}
-
-// Runs every snippet under pcall and prints "#index result" after whatever it printed itself.
-std::string RunnerScript()
-{
-    std::string script = "local snippets = {\n";
-    for (const Snippet& snippet : snippets) script += "  " + Escape(snippet.code) + ",\n";
-    script += "}\n"
-              "for index, code in ipairs(snippets) do\n"
-              "  local results = { pcall(assert(loadstring(code, '=snippet'))) }\n"
-              "  local parts = {}\n"
-              "  for i = 2, table.maxn(results) do parts[#parts + 1] = tostring(results[i]) end\n"
-              "  local text = (results[1] and 'ok: ' or 'error: ') .. table.concat(parts, ', ')\n"
-              "  System:Print('#' .. index .. ' ' .. string.gsub(text, '\\n', '|'))\n"
-              "end\n"
-              "function App:Loop() end\n";
-    return script;
-}
 }
 
 TEST(ScriptApi, SnippetsPrintReturnAndFailAsDocumented)
 {
-    GameFolder game(RunnerScript());
-    ProgramRun run = game.Run();
-    ASSERT_EQ(0, run.exitcode) << run.output;
-
-    std::map<int, std::string> seen;
-    std::string printed;
-    std::vector<std::string> lines = SplitLines(run.output);
-    for (size_t i = game.StartLines().size(); i < lines.size(); ++i)
-    {
-        const std::string& line = lines[i];
-        if (line.size() > 1 && line[0] == '#')
-        {
-            size_t blank = line.find(' ');
-            seen[std::stoi(line.substr(1, blank - 1))] = printed + line.substr(blank + 1);
-            printed.clear();
-        }
-        else
-        {
-            printed += line + " / ";
-        }
-    }
-    int index = 1;
-    for (const Snippet& snippet : snippets)
-    {
-        std::string expected = snippet.expected;
-        for (size_t at = expected.find("{dir}"); at != std::string::npos; at = expected.find("{dir}"))
-            expected.replace(at, 5, game.Path());
-        EXPECT_EQ(expected, seen[index]) << snippet.code;
-        ++index;
-    }
+    ExpectSnippets(snippets);
 }

@@ -24,20 +24,29 @@ private:
     TempDir home;
 };
 
-// Lines printed after the three start lines.
+// Lines printed after the three start lines, without the graphics driver's
+// start-up lines (the first world starts the driver).
 std::vector<std::string> ScriptLines(const ProgramRun& run)
 {
     const size_t StartLineCount = 3;
+    const char* const DriverLines[] = {"Initializing OpenGL4", "OpenGL version", "GLSL version", "Device:"};
     std::vector<std::string> lines = SplitLines(run.output);
-    if (lines.size() < StartLineCount) return {};
-    return std::vector<std::string>(lines.begin() + StartLineCount, lines.end());
+    std::vector<std::string> kept;
+    for (size_t i = StartLineCount; i < lines.size(); ++i)
+    {
+        bool driverline = false;
+        for (const char* prefix : DriverLines)
+            if (lines[i].rfind(prefix, 0) == 0) driverline = true;
+        if (!driverline) kept.push_back(lines[i]);
+    }
+    return kept;
 }
 
 const char* const TracerScript =
     "Script.label = 'tracer' --string\n"
     "function Script:Start() System:Print(self.label .. ' Start ' .. tostring(self.entity ~= nil)) end\n"
     "function Script:UpdateWorld() System:Print(self.label .. ' UpdateWorld') end\n"
-    "function Script:PostRender(context) System:Print(self.label .. ' PostRender ' .. tostring(context)) end\n"
+    "function Script:PostRender(context) System:Print(self.label .. ' PostRender ' .. tostring(context ~= nil)) end\n"
     "function Script:Delete() System:Print(self.label .. ' Delete') end\n"
     "function Script:Release() System:Print(self.label .. ' Release') end\n"
     "function Script:Detach() System:Print(self.label .. ' Detach') end\n";
@@ -109,7 +118,7 @@ TEST(SceneScripts, EntityScriptFunctionsRunInOrder)
     std::string tracer = game.Path() + "/scripts/tracer.lua";
     EXPECT_EQ((std::vector<std::string>{"Loading component \"" + tracer + "...\"",
                                         "Executing file \"" + tracer + "\"", "tracer Start true", "true scripts/tracer.lua true", "tracer UpdateWorld",
-                                        "tracer UpdateWorld", "tracer PostRender nil", "tracer Delete",
+                                        "tracer UpdateWorld", "tracer PostRender true", "tracer Delete",
                                         "tracer Release", "tracer Detach",
                                         "Deleting script \"" + tracer + "\"", "released",
                                         "Loading component \"" + game.Path() + "/scripts/missing.lua...\"",
@@ -133,7 +142,7 @@ TEST(SceneScripts, PostRenderComesBackWithALaterScript)
     std::vector<std::string> lines = ScriptLines(run);
     // Loaded and run without "Start"; the second render calls "PostRender".
     ASSERT_EQ(3u, lines.size()) << run.output;
-    EXPECT_EQ("tracer PostRender nil", lines[2]);
+    EXPECT_EQ("tracer PostRender true", lines[2]);
 }
 
 TEST(SceneScripts, PicksAndBoxWalks)

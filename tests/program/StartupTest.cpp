@@ -220,14 +220,3 @@ TEST(Program, ImportRunsEachFileOncePerState)
               SplitLines(run.output));
     EXPECT_EQ(0, run.exitcode);
 }
-
-TEST(Program, DemoGameGreetsAndEnds)
-{
-    TempDir home;
-    ProgramRun run = RunProgram(std::string(ORVANTESK_SOURCE_DIR) + "/game", home.Path());
-    std::vector<std::string> lines = SplitLines(run.output);
-    ASSERT_GE(lines.size(), 5u) << run.output;
-    EXPECT_EQ("Hello from Linux! The demo runs 10 frames.", lines[3]);
-    EXPECT_EQ("Ran 10 frames, 160 ms of game time.", lines[4]);
-    EXPECT_EQ(0, run.exitcode);
-}

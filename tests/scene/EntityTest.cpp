@@ -4,6 +4,7 @@
 TEST(EntityWithoutWorld, HasNoWorldBodyOrLists)
 {
     World::SetCurrent(nullptr);
+    ScopedCpuGraphicsDriver graphics;
     ScopedTestPhysicsDriver physics;
     Pivot* pivot = Pivot::Create();
     EXPECT_EQ(nullptr, pivot->world);

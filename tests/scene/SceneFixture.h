@@ -9,6 +9,7 @@
 #include "scene/PickInfo.h"
 #include "scene/Pivot.h"
 #include "scene/World.h"
+#include "support/CpuGraphicsDriver.h"
 #include "support/TestPhysicsDriver.h"
 #include "support/TestSupport.h"
 
@@ -23,6 +24,7 @@ protected:
         World::SetCurrent(nullptr);
     }
 
+    ScopedCpuGraphicsDriver graphics;
     ScopedTestPhysicsDriver physics;
     World* world;
 };

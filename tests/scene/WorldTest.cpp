@@ -48,6 +48,7 @@ TEST_F(SceneTest, NewWorldDefaults)
 
 TEST(WorldLifetime, DestroyedWorldIsNoLongerCurrent)
 {
+    ScopedCpuGraphicsDriver graphics;
     World* world = World::Create();
     Pivot* kept = Pivot::Create();
     World::SetCurrent(world);
@@ -59,6 +60,7 @@ TEST(WorldLifetime, DestroyedWorldIsNoLongerCurrent)
 
 TEST(WorldLifetime, EntitiesReleasedWhileCollectionIsSuspendedSurviveTheirWorldSafely)
 {
+    ScopedCpuGraphicsDriver graphics;
     World* world = World::Create();
     Pivot* parent = Pivot::Create();
     Pivot::Create(parent);
@@ -68,6 +70,20 @@ TEST(WorldLifetime, EntitiesReleasedWhileCollectionIsSuspendedSurviveTheirWorldS
     // The world lets go of the waiting entity; deleting it afterwards touches no world.
     System::GCResume();
     EXPECT_EQ(nullptr, World::GetCurrent());
+}
+
+TEST(WorldLifetime, IntelGraphicsStartsAtLightQualityZero)
+{
+    ScopedCpuGraphicsDriver graphics;
+    graphics.driver->vendor = 3;
+    World* world = World::Create();
+    EXPECT_EQ(0, world->GetLightQuality());
+    EXPECT_EQ(graphics.driver, world->driver);
+    Pivot* pivot = Pivot::Create();
+    EXPECT_EQ(graphics.driver, pivot->driver);
+    EXPECT_EQ(graphics.driver, world->octree->driver);
+    world->Release();
+    World::SetCurrent(nullptr);
 }
 
 TEST_F(SceneTest, LazyUpdateListDropsEntitiesWithNothingToDo)

@@ -190,10 +190,3 @@ TEST_F(ScriptTest, BreakpointsFileSetsLinesOfItsSources)
     EXPECT_FALSE(Interpreter::IsBreakpoint("c:/game/scripts/door.lua", 4));
     EXPECT_FALSE(Interpreter::LoadBreakpoints("missing.txt"));
 }
-
-TEST_F(ScriptTest, DebuggerLinkIsNotAvailableYet)
-{
-    EXPECT_FALSE(Interpreter::Connect("localhost", 7777, 10));
-    EXPECT_FALSE(Interpreter::IsConnected());
-    EXPECT_TRUE(Interpreter::Disconnect(10));
-}

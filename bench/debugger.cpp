@@ -1,0 +1,146 @@
+// The cost of the script debugger's hook, which Lua calls for every call,
+// return and line event for the life of the state: the same Lua loop (a call,
+// a return and a few lines per round) run without any hook, with a hook that
+// does nothing (Lua's own share), with the debugger's hook and no debugger,
+// and with a connected debugger (a bare ENet server on a thread of its own),
+// with and without breakpoints on the loop's lines in another file.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <lua.hpp>
+#include <enet/enet.h>
+
+#include "scripting/Interpreter.h"
+
+namespace {
+constexpr int Rounds = 1000000;
+const char* const Loop =
+    "local function add(a, b)\n"
+    "  return a + b\n"
+    "end\n"
+    "local sum = 0\n"
+    "for i = 1, 1000000 do\n"
+    "  sum = add(sum, i)\n"
+    "end\n";
+
+// A working folder with the error script the Lua state needs.
+void PrepareFolder()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    char pattern[] = "/tmp/orvantesk-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) std::abort();
+    std::filesystem::create_directories(std::string(pattern) + "/Scripts");
+    std::ofstream(std::string(pattern) + "/Scripts/Error.lua") << "function LuaErrorHandler(m) return m end\n";
+    std::filesystem::current_path(pattern);
+}
+
+// A debugger that accepts the connection and answers nothing else.
+class QuietDebugger
+{
+public:
+    QuietDebugger()
+    {
+        enet_initialize();
+        ENetAddress address;
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = 0;
+        host = enet_host_create(&address, 1, 8, 0, 0);
+        ENetAddress bound;
+        enet_socket_get_address(host->socket, &bound);
+        port = bound.port;
+        thread = std::thread([this] {
+            ENetEvent event;
+            while (!stopping)
+                if (enet_host_service(host, &event, 2) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+        });
+    }
+    ~QuietDebugger()
+    {
+        stopping = true;
+        thread.join();
+        enet_host_destroy(host);
+    }
+    int port = 0;
+
+private:
+    ENetHost* host = nullptr;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+void NoWork(lua_State*, lua_Debug*)
+{
+}
+
+void RunLoop(benchmark::State& state, bool hook, lua_Hook replacement = nullptr)
+{
+    PrepareFolder();
+    lua_State* L = Interpreter::GetState();
+    if (!hook) lua_sethook(L, nullptr, 0, 0);
+    if (replacement != nullptr) lua_sethook(L, replacement, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+    luaL_loadstring(L, Loop);
+    for (auto _ : state)
+    {
+        lua_pushvalue(L, -1);
+        if (lua_pcall(L, 0, 0, 0) != 0) state.SkipWithError(lua_tostring(L, -1));
+    }
+    lua_pop(L, 1);
+    state.SetItemsProcessed(state.iterations() * Rounds);
+    lua_sethook(L, Interpreter::DebugHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+}
+
+void WithoutHook(benchmark::State& state)
+{
+    RunLoop(state, false);
+}
+
+// The floor: what Lua's hook machinery costs with a hook that does nothing.
+void EmptyHook(benchmark::State& state)
+{
+    RunLoop(state, true, NoWork);
+}
+
+void HookWithoutDebugger(benchmark::State& state)
+{
+    RunLoop(state, true);
+}
+
+void HookWithConnectedDebugger(benchmark::State& state)
+{
+    PrepareFolder();
+    QuietDebugger debugger;
+    if (!Interpreter::Connect("127.0.0.1", debugger.port, 3000))
+    {
+        state.SkipWithError("no connection");
+        return;
+    }
+    RunLoop(state, true);
+    Interpreter::Disconnect(1000);
+}
+
+void HookWithConnectedDebuggerAndBreakpoints(benchmark::State& state)
+{
+    // Breakpoints on the loop's lines, but in another file: the source is fetched and compared each time.
+    for (int line = 0; line < 7; ++line) Interpreter::SetBreakpoint("elsewhere.lua", line);
+    HookWithConnectedDebugger(state);
+    for (int line = 0; line < 7; ++line) Interpreter::RemoveBreakpoint("elsewhere.lua", line);
+}
+}
+
+BENCHMARK(WithoutHook)->Unit(benchmark::kMillisecond);
+BENCHMARK(EmptyHook)->Unit(benchmark::kMillisecond);
+BENCHMARK(HookWithoutDebugger)->Unit(benchmark::kMillisecond);
+BENCHMARK(HookWithConnectedDebugger)->Unit(benchmark::kMillisecond);
+BENCHMARK(HookWithConnectedDebuggerAndBreakpoints)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,51 @@
+#pragma once
+#include <map>
+#include <string>
+
+class Bank;
+class PackageFile;
+
+// A zip archive mounted as a read-only folder: its entries appear under the
+// archive's path without extension, behind what is on disk. Each read
+// decompresses the entry into memory.
+class Package
+{
+public:
+    Package(const std::string& path, const std::string& password);
+    // Closes the package (rewriting it when modified).
+    virtual ~Package();
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    // Releases the archive and unmounts every entry. When modified, the
+    // archive is first rewritten with every entry stored uncompressed; the
+    // original is replaced only when every entry was read and written, else
+    // it stays as it was and the answer is false.
+    virtual bool Close();
+    // Lists the archive's entries; false, with "Failed to load " + path, when
+    // it cannot be opened.
+    virtual bool Open();
+
+    // Opens and mounts the archive at path (made real); null when it cannot
+    // be opened. Mounted packages live until the process ends.
+    static Package* Load(const std::string& path, const std::string& password = "");
+
+    bool modified = false;  // Close rewrites the archive
+    bool verified = false;  // an encrypted entry of more than 100 bytes has passed its CRC-32 check
+    std::string path;       // real path of the archive, case kept
+    std::string password;   // "" for none
+    std::map<std::string, PackageFile*> entries;  // lower-case stored name -> entry, owned; the root under ""
+    PackageFile* root = nullptr;
+
+private:
+    friend class PackageFile;
+
+    // The entry's bytes, checked against its sizes and CRC-32; null on any fault.
+    Bank* ReadEntry(const PackageFile* file);
+    Bank* ReadEncryptedEntry(unsigned long long compressedsize, unsigned long long size, int method, unsigned long crc,
+                             bool timecheck, unsigned long dosdate);
+    bool Rewrite();
+
+    void* reader = nullptr;            // minizip unzFile; null when closed
+    unsigned long long archivesize = 0;  // bytes of the archive file when opened
+};

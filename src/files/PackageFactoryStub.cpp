@@ -1,7 +1,0 @@
-#include "files/FileFactory.h"
-
-// Packages are not mounted until the package factory exists.
-FileFactory* CreatePackageFactory()
-{
-    return nullptr;
-}

@@ -1,0 +1,63 @@
+#pragma once
+#include <string>
+
+#include "graphics/Buffer.h"
+#include "math/Vec4.h"
+
+class Window;
+
+// The 2-D drawing surface of a window and, as a Buffer, the render target
+// that presents to the screen. Drawing calls forward to the current driver,
+// which keeps the 2-D state; the driver's context class does the window work
+// (enabling, clearing, presenting, screenshots). Coordinates are pixels from
+// the top-left corner, y downwards.
+class Context : public Buffer
+{
+public:
+    // The window's context, enabled; null without a ready driver or when the
+    // window cannot have one. A window has at most one context.
+    static Context* Create(Window* window, int samples = 0);
+    static Context* GetCurrent();
+    static void SetCurrent(Context* context);
+
+    explicit Context(Window* window);
+    // Clears the window's record of it.
+    ~Context() override;
+
+    std::string GetClassName() const override { return "Context"; }
+    // "{window=" + the window's address + "}".
+    std::string Debug() override;
+
+    // Writes the back buffer as a TGA file; "" picks the next free numbered
+    // file in the application's screenshot folder. Capture before Sync.
+    virtual bool Screenshot(const std::string& path = "");
+    virtual Window* GetWindow() { return window; }
+    // Presents the frame; sync waits for the vertical blank.
+    virtual void Sync(bool sync = true) = 0;
+    virtual void SetMultisample(bool enable) = 0;
+    virtual void DrawRect(float x, float y, float width, float height, int style = 0);
+    virtual void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint = true);
+    virtual void Plot(float x, float y);
+    // At the texture's own size.
+    virtual void DrawImage(Texture* texture, float x, float y);
+    virtual void DrawImage(Texture* texture, float x, float y, float width, float height);
+    virtual Vec4 GetColor();
+    virtual void SetTranslation(float x, float y);
+    // Degrees.
+    virtual void SetRotation(float angle);
+    virtual void SetScale(float x, float y);
+    virtual void SetBlendMode(int mode);
+    virtual int GetBlendMode();
+
+    // A window context has no textures to swap: both raise an engine error.
+    bool SetColorTexture(Texture* texture, int index = 0, int face = 0) override;
+    bool SetDepthTexture(Texture* texture, int face = 0) override;
+
+    // The window is being destroyed: the context lets go of it and of its
+    // GL state and draws nothing from then on. The object itself stays for
+    // whoever still holds a reference.
+    virtual void DetachWindow();
+
+protected:
+    Window* window = nullptr;  // null for a detached context
+};

@@ -1,0 +1,119 @@
+#pragma once
+#include <string>
+
+#include "files/Driver.h"
+#include "math/Mat4.h"
+#include "math/Vec3.h"
+#include "math/Vec4.h"
+
+class Buffer;
+class Context;
+class Texture;
+class Window;
+
+// The engine's graphics interface: the factory of every object that owns
+// graphics-API state, the current render target and window context, the 2-D
+// drawing state and the capability queries. Exactly one driver is current;
+// constructing one makes it current at once.
+class GraphicsDriver : public Driver
+{
+public:
+    // Blend modes of 2-D drawing and materials.
+    static constexpr int Solid = 0;
+    static constexpr int Alpha = 1;
+    static constexpr int Shade = 2;
+    static constexpr int Light = 3;
+    static constexpr int Mod2X = 4;
+
+    // The current driver; the first call creates and initialises the OpenGL 4 driver.
+    static GraphicsDriver* GetCurrent();
+    // Makes another driver current (tests); not counted. Null lets the next
+    // GetCurrent create a new OpenGL 4 driver.
+    static void SetCurrent(GraphicsDriver* driver);
+
+    GraphicsDriver();
+    ~GraphicsDriver() override;
+
+    std::string GetClassName() const override { return "GraphicsDriver"; }
+
+    // Releases the driver-held shared resources.
+    virtual void ReleaseTextures();
+    virtual bool Initialize() = 0;
+    virtual int CountTextures() { return texturecount; }
+    virtual int CountModels() { return modelcount; }
+    virtual void ReleaseShaders() = 0;
+    virtual bool IsAvailable() = 0;
+    virtual int GetMaxColorAttachments() = 0;
+    virtual int GetMaxTextureUnits() = 0;
+    virtual int GetMaxContextSamples() = 0;
+    virtual int GetMaxTextureSamples() = 0;
+    // y counts from the top of the current render target; all four 0 turn scissoring off.
+    virtual void SetScissor(int x, int y, int width, int height) = 0;
+    virtual void SetColor2(float r, float g, float b);
+    virtual void SetColor2(float r, float g, float b, float a);
+    virtual Vec4 GetColor2() { return color2; }
+    // Always null.
+    virtual void* GetReserved() { return reserved; }
+    // False when initialisation failed.
+    virtual bool IsReady() = 0;
+    // 0 other, 1 AMD, 2 NVIDIA, 3 Intel.
+    virtual int GetVendor() = 0;
+    virtual std::string GetDeviceName() = 0;
+    // An initialised texture, not counted as live; null when it cannot be made.
+    virtual Texture* CreateTexture(int width, int height, int format, int flags, int faces) = 0;
+    // An empty texture of this driver, counted by CountTextures while it lives.
+    virtual Texture* CreateTexture() = 0;
+    // The window's context, or null when the window cannot have one.
+    virtual Context* CreateContext(Window* window, int samples) = 0;
+    // Enables the context; null enables the driver's own hidden context.
+    virtual void SetContext(Context* context) = 0;
+    // A render target with its textures, or null (size too large, incomplete).
+    virtual Buffer* CreateBuffer(int width, int height, int colortextures, int depthtexture, int samples) = 0;
+    virtual void SetBlendMode(int mode) { blendmode = mode; }
+    virtual void ReservedDraw(int a, int b, int c, int d) = 0;
+
+    // 2-D drawing in pixels of the current render target, y downwards.
+    virtual void DrawRect(float x, float y, float width, float height, int style) = 0;
+    virtual void BeginText(float x, float y, int lcd) = 0;
+    virtual void EndText() = 0;
+    // texcoords: the glyph's rectangle in the font atlas.
+    virtual void DrawCharacter(float x, float y, float width, float height, const Vec4& texcoords) = 0;
+    virtual void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint) = 0;
+    virtual void Plot(float x, float y) = 0;
+    virtual void DrawImage(Texture* texture, float x, float y, float width, float height) = 0;
+    virtual void DrawFullScreenImage(Texture* texture) = 0;
+    // The draw colour, also the clear colour of contexts and buffers.
+    virtual void SetColor(float r, float g, float b, float a);
+    // Keeps the alpha.
+    virtual void SetColor(float r, float g, float b);
+    virtual void SetTranslation(float x, float y);
+    // Degrees about z.
+    virtual void SetRotation(float angle);
+    virtual void SetScale(float x, float y);
+
+    // Shared state, read and written by the driver's objects and the renderers.
+    int texturecount = 0;                  // live textures of the parameterless CreateTexture
+    int modelcount = 0;                    // live model assets
+    Buffer* currentbuffer = nullptr;       // where drawing goes: a Buffer or a Context; not counted
+    Context* currentcontext = nullptr;     // the window context last enabled; not counted
+    void* reserved = nullptr;
+    int blendmode = Solid;
+    Vec3 translation;                      // 2-D translation, x and y used
+    Vec3 rotation;                         // 2-D rotation, z used, degrees
+    Vec3 scale = Vec3(1, 1, 1);
+    Mat4 drawmatrix;                       // built from the three above
+    Vec4 color2 = Vec4(0, 0, 0, 0);
+    bool occlusionqueriessupported = false;
+    Mat4 projectionmatrix;                 // 2-D projection of the current render target
+    Mat4 projectioncameramatrix;           // projection x inverse view of the last camera render
+    int deferredlightinglevel = 0;
+    bool terrainunitflag = false;
+    int apilevel = 0;                      // 210 OpenGL 2 layer, 400 OpenGL 4 driver
+    bool dynamicshadows = false;
+    Vec4 drawcolor = Vec4(1, 1, 1, 1);
+    int maxtexturesize = 0;                // pixels; larger render targets are refused
+    float maxanisotropy = 1.0f;
+
+private:
+    void UpdateDrawMatrix();
+};

@@ -1,0 +1,127 @@
+#pragma once
+#include <string>
+
+#include "files/Asset.h"
+
+class GraphicsDriver;
+
+// An image on the graphics adapter: a 2-D texture or a cube map, with an
+// optional mipmap chain, a pixel format, a filter and per-axis clamping. The
+// driver's texture class does the adapter work behind the pure operations.
+class Texture : public Asset
+{
+public:
+    // Pixel formats with a script name; the others are known by number.
+    static constexpr int RGBA8 = 1;
+    static constexpr int RGBA = 1;
+    static constexpr int RGB = 7;
+    static constexpr int Depth = 12;
+    static constexpr int Alpha = 18;
+    static constexpr int Intensity = 19;
+    static constexpr int Intensity16 = 21;
+    static constexpr int Intensity32 = 22;
+    static constexpr int EditableHeightmap = 23;
+
+    // Types.
+    static constexpr int Texture2D = 2;
+    static constexpr int Cubemap = 4;
+
+    // Filters.
+    static constexpr int Pixel = 0;
+    static constexpr int Smooth = 1;
+
+    // Material texture slots.
+    static constexpr int Diffuse = 0;
+    static constexpr int Normal = 1;
+    static constexpr int Specular = 2;
+    static constexpr int Displacement = 3;
+    static constexpr int Reflection = 4;
+    static constexpr int Emission = 5;
+    static constexpr int Lightmap = 3;
+    static constexpr int Ambient = 7;
+    static constexpr int Refraction = 8;
+
+    // The creation flag that asks for a mipmap chain.
+    static constexpr int MipmapsFlag = 2;
+    // Texture units the bound-texture table tracks.
+    static constexpr int MaxUnits = 32;
+
+    // A new texture of the current driver, or null (size or layers below 1,
+    // more samples than the driver's textures take, or the adapter refused).
+    static Texture* Create(int width, int height, int format = RGBA8, int flags = 0, int layers = 1, int samples = 0);
+    // Square faces of width x width; height must be positive and is otherwise ignored.
+    static Texture* CubeMap(int width, int height, int format = RGBA8, int flags = 0, int layers = 1,
+                            int samples = 0);
+
+    Texture();
+    ~Texture() override;
+
+    std::string GetClassName() const override { return "Texture"; }
+    // Textures made by Create have no file to read again.
+    bool Reload(int flags) override;
+    // Back to the empty state: filter Pixel, not bound, depth 1, no samples, no clamping.
+    void Reset() override;
+
+    // 6 for a cube map, else 1.
+    virtual int CountFaces();
+    // Reads one level into buffer, which must hold the level's data.
+    virtual void GetPixels(char* buffer, int level = 0, int layer = 0, int face = 0) = 0;
+    // Uploads one level; null data allocates it.
+    virtual void SetPixels(const char* buffer, int level = 0, int layer = 0, int face = 0) = 0;
+    virtual int CountMipmaps();
+    virtual int GetMultisampleMode() { return samples; }
+    // Bytes of one face of a level; 0 for formats without a fixed size.
+    virtual int GetMipmapSize(int level);
+    virtual int CalcMipmapWidth(int level);
+    virtual int CalcMipmapHeight(int level);
+    virtual int CalcMipmapDepth(int level);
+    virtual int CountLayers() { return 1; }
+    virtual bool Initialize(int width, int height, int format, int flags, int layers, int samples) = 0;
+    virtual int GetWidth(int level = 0) { return CalcMipmapWidth(level); }
+    virtual int GetHeight(int level = 0) { return CalcMipmapHeight(level); }
+    virtual int GetDepth(int level = 0) { return CalcMipmapDepth(level); }
+    virtual void SetFilter(int mode) { filter = mode; }
+    virtual int CalcImageSize(int width, int height, int format);
+    // Makes the texture current on a unit (0-31) with its sampling state.
+    virtual void Bind(int unit) = 0;
+    virtual int GetType() { return type; }
+    virtual int GetFormat() { return format; }
+    virtual void SetClampMode(bool u, bool v, bool w);
+    // Axis 0 u, 1 v, 2 w; any other axis answers false.
+    virtual bool GetClampMode(int axis);
+    virtual int GetFilter() { return filter; }
+    // Draws the texture in 2-D on the current render target.
+    virtual void Draw(int x, int y, int width, int height);
+
+    // The anisotropy that mipmapped smooth textures are bound with (default 2),
+    // limited by the largest the adapter takes.
+    static void SetAnisotropy(float value) { anisotropy = value; }
+    static float GetAnisotropy() { return anisotropy; }
+    static float GetMaxAnisotropy();
+
+    // The texture recorded for a unit, null when none.
+    static Texture* GetBound(int unit);
+
+    int filter = Pixel;
+    int format = 0;
+    int type = Texture2D;
+    bool mipmapped = false;
+    int boundunit = -1;           // unit last bound to; -1 when none
+    int width = 0;                // level 0, pixels
+    int height = 0;
+    int depth = 1;
+    bool clampu = false;
+    bool clampv = false;
+    bool clampw = false;
+    int samples = 0;              // multisample count; 0 for an ordinary texture
+    long countedmemory = 0;       // what the texture added to its driver's texture-memory total
+    GraphicsDriver* counted = nullptr;  // the driver whose live-texture count includes this texture
+
+protected:
+    static float anisotropy;
+
+    // Records the texture as the one bound to unit; the unit's previous texture is unbound.
+    void SetBound(int unit);
+    // Forgets every unit the texture is recorded for.
+    void ClearBound();
+};

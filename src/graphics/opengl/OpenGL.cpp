@@ -1,0 +1,116 @@
+#include "graphics/opengl/OpenGL.h"
+
+#include <SDL.h>
+
+#include "core/Debug.h"
+#include "core/String.h"
+#include "graphics/opengl/OpenGL2Context.h"
+#include "platform/SDLPlatform.h"
+
+namespace {
+const int ColorBits = 8;
+const int DepthBits = 24;
+
+// The frame buffer every window context asks for; samples 0 or 1 mean none.
+void SetFramebufferAttributes(int samples)
+{
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, ColorBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, ColorBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, ColorBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, ColorBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, DepthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples >= 2 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples >= 2 ? samples : 0);
+}
+}
+
+void CheckGLError()
+{
+    GLenum code = glGetError();
+    if (code != GL_NO_ERROR) Debug::Error("OpenGL error " + GetGLErrorString(code));
+}
+
+std::string GetGLErrorString(GLenum code)
+{
+    switch (code)
+    {
+    case GL_NO_ERROR: return "";
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_STACK_OVERFLOW: return "GL_STACK_OVERFLOW";
+    case GL_STACK_UNDERFLOW: return "GL_STACK_UNDERFLOW";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION_EXT";
+    default: return "Unknown OpenGL Error: " + String::FromUInt(code);
+    }
+}
+
+GLint GetGLInteger(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+void SetPixelTransfer(int rowlength)
+{
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowlength);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowlength);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+void* CreateHelperGLContext(Window* window)
+{
+    SetFramebufferAttributes(0);
+    SDL_GLContext glcontext = SDL_GL_CreateContext(SDLPlatform::ToSDL(window));
+    if (glcontext == nullptr) return nullptr;
+    glewExperimental = GL_TRUE;
+    GLenum result = glewInit();
+    // Debian's GLEW looks for GLX; under EGL it says so, yet every entry point is loaded.
+    bool loaded = result == GLEW_OK || (result == GLEW_ERROR_NO_GLX_DISPLAY && glGetString(GL_VERSION) != nullptr);
+    // The loader's own probing may leave an error behind; it is not the engine's.
+    while (loaded && glGetError() != GL_NO_ERROR)
+    {
+    }
+    if (!loaded)
+    {
+        SDL_GL_DeleteContext(glcontext);
+        return nullptr;
+    }
+    CheckGLError();
+    return glcontext;
+}
+
+void* CreateGLContext(Window* window, OpenGL2Context* share, int major, int minor, int samples)
+{
+    SDL_Window* previouswindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previouscontext = SDL_GL_GetCurrentContext();
+
+    SetFramebufferAttributes(samples);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+    if (major >= 3)
+    {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    }
+    // SDL shares with the context current at creation.
+    bool sharing = share != nullptr && share->GetGLContext() != nullptr;
+    if (sharing) SDL_GL_MakeCurrent(SDLPlatform::ToSDL(share->GetWindow()), share->GetGLContext());
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, sharing ? 1 : 0);
+
+    SDL_GLContext glcontext = SDL_GL_CreateContext(SDLPlatform::ToSDL(window));
+    SetFramebufferAttributes(0);
+    if (glcontext == nullptr && previouscontext != nullptr) SDL_GL_MakeCurrent(previouswindow, previouscontext);
+    return glcontext;
+}
+
+void DeleteGLContext(void* glcontext)
+{
+    if (glcontext != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glcontext));
+}

@@ -1,0 +1,24 @@
+#pragma once
+// OpenGL through GLEW. Only the OpenGL driver's own files include this header.
+#include <GL/glew.h>
+
+#include <string>
+
+class OpenGL2Context;
+class Window;
+
+// Reports "OpenGL error " and the error's name through Debug::Error when GL recorded an error.
+void CheckGLError();
+std::string GetGLErrorString(GLenum code);
+GLint GetGLInteger(GLenum name);
+// Row lengths and byte alignments of pixel transfers, set before each one.
+void SetPixelTransfer(int rowlength);
+
+// A default context on the window with the GL entry points loaded through
+// GLEW; it stays current. Null when either fails.
+void* CreateHelperGLContext(Window* window);
+// A forward-compatible core context of the version on the window, sharing its
+// objects with share's context (when given) and current on success; null on
+// failure, with the previous context current again.
+void* CreateGLContext(Window* window, OpenGL2Context* share, int major, int minor, int samples);
+void DeleteGLContext(void* glcontext);

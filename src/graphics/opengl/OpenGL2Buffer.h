@@ -1,0 +1,55 @@
+#pragma once
+#include "graphics/Buffer.h"
+
+class OpenGL2GraphicsDriver;
+
+// A render target as a GL frame buffer with texture attachments: up to eight
+// RGBA8 colour textures and a depth texture, optionally multisampled. Frame
+// buffers are not shared between GL contexts, so all frame-buffer work runs
+// with the driver's background context in use; the window contexts share the
+// attached textures with it. Drawing into a frame buffer comes out mirrored in
+// y, so that its textures drawn later come out upright.
+class OpenGL2Buffer : public Buffer
+{
+public:
+    OpenGL2Buffer() = default;
+    ~OpenGL2Buffer() override;
+
+    // True when the frame buffer is complete. Sizes above the driver's largest
+    // texture, colour counts outside 0-8 and textures that cannot be made give
+    // false; an incomplete frame buffer is an engine error.
+    virtual bool Initialize(int width, int height, int colortextures, bool depthtexture, int samples);
+
+    void SetMask(bool red, bool green, bool blue, bool alpha) override;
+    // Depth: depth texture, one float per pixel; Color0-Color7: that colour
+    // texture, RGBA bytes. Bottom row first. Anything else reads nothing.
+    void GetPixels(char* data, int component) override;
+    // Every colour attachment in use takes the draw colour.
+    void Clear(int components = Depth | Color) override;
+    void Enable() override;
+    void Disable() override {}
+    // Level-0 size of the depth texture, else of colour texture 0; 0 without either.
+    int GetWidth() override;
+    int GetHeight() override;
+    // A cube map attaches the given face; null detaches.
+    bool SetColorTexture(Texture* texture, int index = 0, int face = 0) override;
+    bool SetDepthTexture(Texture* texture, int face = 0) override;
+    // Into another frame buffer: depth, and each colour bit whose attachment
+    // exists on both sides; linear filtering when the sizes differ.
+    void Blit(Buffer* destination, int components) override;
+
+    unsigned int GetFramebuffer() const { return framebuffer; }
+
+protected:
+    OpenGL2GraphicsDriver* GetGLDriver() const;
+
+private:
+    // Attaches a texture (or nothing) to an attachment point of the bound frame buffer.
+    void Attach(unsigned int attachment, Texture* texture, int face);
+    // GL_COLOR_ATTACHMENT0 up to the leading colour textures.
+    void SetDrawBuffers();
+    // The bound frame buffer's status; the listed incomplete states are engine errors.
+    bool CheckStatus();
+
+    unsigned int framebuffer = 0;  // GL name, 0 when none
+};

@@ -1,0 +1,52 @@
+#pragma once
+#include "graphics/Context.h"
+
+class OpenGL2GraphicsDriver;
+
+// A window context backed by its own GL context, which draws into the
+// window's back buffer and shares textures, buffer objects and shaders with
+// the driver's hidden background context.
+class OpenGL2Context : public Context
+{
+public:
+    // Takes over glcontext.
+    OpenGL2Context(Window* window, void* glcontext);
+    ~OpenGL2Context() override;
+
+    void SetMask(bool red, bool green, bool blue, bool alpha) override;
+    // Color: RGBA bytes, top row first. Depth: one float per pixel, top row
+    // first. width x height x 4 bytes either way.
+    void GetPixels(char* data, int component) override;
+    void Clear(int components = Depth | Color) override;
+    // Makes the GL context current and the context the driver's current context and target.
+    void Enable() override;
+    // The window's client size; 0 once the window is gone.
+    int GetWidth() override;
+    int GetHeight() override;
+    // The back buffer has no textures.
+    Texture* GetColorTexture(int index = 0) override;
+    // Refused: a back buffer is no source.
+    void Blit(Buffer* destination, int components) override;
+    bool Screenshot(const std::string& path = "") override;
+    void Sync(bool sync = true) override;
+    void SetMultisample(bool enable) override;
+    void DetachWindow() override;
+
+    void* GetGLContext() const { return glcontext; }
+    // Whether this context's GL context is the one in use on this thread.
+    bool IsGLCurrent() const;
+    // Makes the GL context current without touching the driver's records.
+    void MakeGLCurrent();
+
+protected:
+    OpenGL2GraphicsDriver* GetGLDriver() const;
+    // Releases the GL context; the background context takes over where it was current.
+    void DeleteGLContext();
+
+private:
+    // The next free "screenshot<n>.tga" in the application's screenshot folder, created when missing.
+    static std::string NextScreenshotPath();
+
+    void* glcontext = nullptr;  // SDL_GLContext
+    int swapinterval = -1;      // the interval last set; -1 before the first Sync
+};

@@ -1,0 +1,198 @@
+#include "graphics/opengl/OpenGL2GraphicsDriver.h"
+
+#include <vector>
+
+#include "core/Debug.h"
+#include "core/String.h"
+#include "core/System.h"
+#include "graphics/opengl/OpenGL.h"
+#include "graphics/opengl/OpenGL2Context.h"
+#include "graphics/opengl/OpenGL2Texture.h"
+#include "platform/Window.h"
+
+namespace {
+const int FirstWindowWidth = 240;
+const int FirstWindowHeight = 160;
+const int MinimumVersion = 210;
+const int MinimumShadingLanguageVersion = 120;
+
+enum Vendor { OtherVendor = 0, AMD = 1, NVIDIA = 2, Intel = 3 };
+}
+
+OpenGL2GraphicsDriver::OpenGL2GraphicsDriver()
+{
+    apilevel = 210;
+}
+
+OpenGL2GraphicsDriver::~OpenGL2GraphicsDriver()
+{
+    extensions.clear();
+}
+
+void OpenGL2GraphicsDriver::ReleaseTextures()
+{
+    ReleaseShaders();
+    GraphicsDriver::ReleaseTextures();
+}
+
+int OpenGL2GraphicsDriver::GetMaxColorAttachments()
+{
+    return GetGLInteger(GL_MAX_COLOR_ATTACHMENTS);
+}
+
+int OpenGL2GraphicsDriver::GetMaxTextureUnits()
+{
+    if (maxtextureunits == -1) maxtextureunits = GetGLInteger(GL_MAX_TEXTURE_IMAGE_UNITS);
+    return maxtextureunits;
+}
+
+void OpenGL2GraphicsDriver::SetScissor(int x, int y, int width, int height)
+{
+    if (x == 0 && y == 0 && width == 0 && height == 0)
+    {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    int targetheight = currentbuffer != nullptr ? currentbuffer->GetHeight() : 0;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, targetheight - y - height, width, height);
+}
+
+int OpenGL2GraphicsDriver::GetVendor()
+{
+    if (vendor != -1) return vendor;
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    std::string name = text != nullptr ? text : "";
+    std::string lower = String::Lower(name);
+    vendor = OtherVendor;
+    if (name.find("AMD") != std::string::npos) vendor = AMD;
+    if (lower.find("ati technologies") != std::string::npos) vendor = AMD;
+    if (lower.find("nvidia") != std::string::npos) vendor = NVIDIA;
+    if (lower.find("intel") != std::string::npos) vendor = Intel;
+    return vendor;
+}
+
+std::string OpenGL2GraphicsDriver::GetDeviceName()
+{
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return text != nullptr ? text : "";
+}
+
+Texture* OpenGL2GraphicsDriver::CreateTexture(int width, int height, int format, int flags, int faces)
+{
+    OpenGL2Texture* texture = new OpenGL2Texture;
+    texture->driver = this;
+    if (!texture->Initialize(width, height, format, flags, faces, 0))
+    {
+        texture->Release();
+        return nullptr;
+    }
+    return texture;
+}
+
+Texture* OpenGL2GraphicsDriver::CreateTexture()
+{
+    OpenGL2Texture* texture = new OpenGL2Texture;
+    texture->driver = this;
+    texture->counted = this;
+    ++texturecount;
+    return texture;
+}
+
+void OpenGL2GraphicsDriver::SetContext(Context* context)
+{
+    if (context != nullptr)
+        context->Enable();
+    else if (backgroundcontext != nullptr)
+        backgroundcontext->Enable();
+}
+
+void OpenGL2GraphicsDriver::DrawRect(float, float, float, float, int) {}
+void OpenGL2GraphicsDriver::BeginText(float, float, int) {}
+void OpenGL2GraphicsDriver::EndText() {}
+void OpenGL2GraphicsDriver::DrawCharacter(float, float, float, float, const Vec4&) {}
+void OpenGL2GraphicsDriver::DrawLine(float, float, float, float, bool) {}
+void OpenGL2GraphicsDriver::Plot(float, float) {}
+void OpenGL2GraphicsDriver::DrawImage(Texture*, float, float, float, float) {}
+void OpenGL2GraphicsDriver::DrawFullScreenImage(Texture*) {}
+
+bool OpenGL2GraphicsDriver::HasExtension(const std::string& name)
+{
+    return extensions.find(name) != extensions.end();
+}
+
+int OpenGL2GraphicsDriver::VersionNumber(const char* text)
+{
+    std::vector<std::string> words = String::Split(String::Trim(text), " ");
+    std::string digits;
+    for (const std::string& part : String::Split(words.empty() ? "" : words[0], ".")) digits += part;
+    while (digits.size() < 3) digits += "0";
+    return String::Int(digits.substr(0, 3));
+}
+
+int OpenGL2GraphicsDriver::GetVersion()
+{
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (text == nullptr) Debug::Error("glGetString returned NULL.");
+    return VersionNumber(text);
+}
+
+int OpenGL2GraphicsDriver::GetShadingLanguageVersion()
+{
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    return text != nullptr ? VersionNumber(text) : 0;
+}
+
+void OpenGL2GraphicsDriver::MakeBackgroundContextCurrent()
+{
+    if (backgroundcontext != nullptr) backgroundcontext->Enable();
+}
+
+void OpenGL2GraphicsDriver::RestoreBackgroundContext()
+{
+    if (currentcontext != nullptr) UseBackgroundGLContext();
+}
+
+void OpenGL2GraphicsDriver::UseBackgroundGLContext()
+{
+    if (backgroundcontext != nullptr) backgroundcontext->MakeGLCurrent();
+}
+
+bool OpenGL2GraphicsDriver::InitializeOpenGL()
+{
+    Window* first = Window::Create("", 0, 0, FirstWindowWidth, FirstWindowHeight, Window::Hidden);
+    if (first == nullptr) return false;
+    void* helper = CreateHelperGLContext(first);
+    if (helper == nullptr)
+    {
+        System::Print("Error: Failed to initialize OpenGL.");
+        first->Release();
+        return false;
+    }
+    CheckGLError();
+    System::Print("OpenGL version " + String::FromInt(GetVersion()));
+    System::Print("GLSL version " + String::FromInt(GetShadingLanguageVersion()));
+    System::Print("Device: " + GetDeviceName());
+    if (GetVersion() < MinimumVersion || GetShadingLanguageVersion() < MinimumShadingLanguageVersion)
+    {
+        System::Print("Warning: OpenGL 210 or GLSL 120 are not supported.");
+        DeleteGLContext(helper);
+        first->Release();
+        return false;
+    }
+    CheckGLError();
+    Window* second = Window::Create("", 0, 0, FirstWindowWidth, FirstWindowHeight, Window::Hidden);
+    Context* background = second != nullptr ? CreateContext(second, 0) : nullptr;
+    DeleteGLContext(helper);
+    first->Release();
+    if (background == nullptr)
+    {
+        System::Print("Error: Failed to create background context.");
+        if (second != nullptr) second->Release();
+        return false;
+    }
+    // The background window lives as long as the driver's context on it.
+    backgroundcontext = static_cast<OpenGL2Context*>(background);
+    second->SetContext(background);
+    return true;
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include "graphics/opengl/OpenGL2Buffer.h"
+
+// The OpenGL 4 driver's render target; the frame-buffer work is the base layer's.
+class OpenGL4Buffer : public OpenGL2Buffer
+{
+public:
+    OpenGL4Buffer() = default;
+};

@@ -1,0 +1,138 @@
+#include "graphics/opengl/OpenGL4GraphicsDriver.h"
+
+#include <algorithm>
+
+#include "core/String.h"
+#include "core/System.h"
+#include "graphics/opengl/OpenGL.h"
+#include "graphics/opengl/OpenGL4Buffer.h"
+#include "graphics/opengl/OpenGL4Context.h"
+#include "platform/Window.h"
+
+namespace {
+const int RequiredVersion = 400;
+const int ContextMajorVersion = 4;
+const int ContextMinorVersion = 1;
+const int ProbeWindowWidth = 320;
+const int ProbeWindowHeight = 240;
+const int ProbeSampleCounts[] = {32, 16, 8, 4, 2};
+
+bool IsSampleCount(int samples)
+{
+    return samples == 2 || samples == 4 || samples == 8 || samples == 16 || samples == 32;
+}
+}
+
+OpenGL4GraphicsDriver::OpenGL4GraphicsDriver()
+{
+    apilevel = 400;
+    deferredlightinglevel = 2;
+    terrainunitflag = true;
+    dynamicshadows = true;
+}
+
+bool OpenGL4GraphicsDriver::Initialize()
+{
+    SetCurrent(this);
+    System::Print("Initializing OpenGL4 graphics driver...");
+    if (!InitializeOpenGL()) initializationfailed = true;
+    name = "OpenGL4";
+    if (!initializationfailed && (GetVersion() < RequiredVersion || GetShadingLanguageVersion() < RequiredVersion))
+    {
+        System::Print("Error: OpenGL4 graphics driver is not supported.");
+        OpenGL2Context* background = backgroundcontext;
+        backgroundcontext = nullptr;
+        background->Release();
+        initializationfailed = true;
+    }
+    if (initializationfailed) return false;
+
+    maxtexturesamples = std::min(GetGLInteger(GL_MAX_COLOR_TEXTURE_SAMPLES), GetGLInteger(GL_MAX_DEPTH_TEXTURE_SAMPLES));
+    CheckGLError();
+    int count = GetGLInteger(GL_NUM_EXTENSIONS);
+    for (int i = 0; i < count; ++i)
+    {
+        const char* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (extension != nullptr) extensions[extension] = extension;
+    }
+    CheckGLError();
+    maxtexturesize = GetGLInteger(GL_MAX_TEXTURE_SIZE);
+    occlusionqueriessupported = true;
+    CheckGLError();
+    ProbeMultisampling();
+    backgroundcontext->Enable();
+    CheckGLError();
+
+    for (unsigned int* buffer : {&bonematrixbuffer, &instancematrixbuffer})
+    {
+        glGenBuffers(1, buffer);
+        glBindBuffer(GL_UNIFORM_BUFFER, *buffer);
+        glBufferData(GL_UNIFORM_BUFFER, UniformBufferSize, nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBindBufferBase(GL_UNIFORM_BUFFER, BoneMatrixBinding, bonematrixbuffer);
+    glBindBufferBase(GL_UNIFORM_BUFFER, InstanceMatrixBinding, instancematrixbuffer);
+    CheckGLError();
+    if (HasExtension("GL_EXT_texture_filter_anisotropic"))
+    {
+        GLfloat largest = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
+        maxanisotropy = largest;
+    }
+    CheckGLError();
+    return true;
+}
+
+void OpenGL4GraphicsDriver::ProbeMultisampling()
+{
+    maxcontextsamples = 1;
+    Window* probe = Window::Create("", 0, 0, ProbeWindowWidth, ProbeWindowHeight, Window::Hidden);
+    if (probe == nullptr) return;
+    probing = true;
+    for (int samples : ProbeSampleCounts)
+    {
+        Context* context = CreateContext(probe, samples);
+        if (context != nullptr)
+        {
+            maxcontextsamples = samples;
+            context->Release();
+            break;
+        }
+    }
+    probing = false;
+    probe->Release();
+}
+
+Context* OpenGL4GraphicsDriver::CreateContext(Window* window, int samples)
+{
+    if (window == nullptr) return nullptr;
+    if (!probing) samples = std::min(samples, maxcontextsamples);
+    if (!IsSampleCount(samples)) samples = 0;
+    CheckGLError();
+    void* glcontext = CreateGLContext(window, backgroundcontext, ContextMajorVersion, ContextMinorVersion, samples);
+    if (glcontext == nullptr) return nullptr;
+    CheckGLError();
+    OpenGL4Context* context = new OpenGL4Context(window, glcontext);
+    CheckGLError();
+    context->Enable();
+    glGenVertexArrays(1, &context->vertexarray);
+    glBindVertexArray(context->vertexarray);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    CheckGLError();
+    return context;
+}
+
+Buffer* OpenGL4GraphicsDriver::CreateBuffer(int width, int height, int colortextures, int depthtexture, int samples)
+{
+    OpenGL4Buffer* buffer = new OpenGL4Buffer;
+    if (!buffer->Initialize(width, height, colortextures, depthtexture != 0, samples))
+    {
+        buffer->Release();
+        return nullptr;
+    }
+    return buffer;
+}

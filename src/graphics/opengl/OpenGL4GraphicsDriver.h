@@ -1,0 +1,34 @@
+#pragma once
+#include "graphics/opengl/OpenGL2GraphicsDriver.h"
+
+// The graphics driver that runs: OpenGL 4.1 core contexts (OpenGL 4.0 and
+// GLSL 4.00 at least), frame-buffer render targets and the two uniform
+// buffers of bone and instance matrices.
+class OpenGL4GraphicsDriver : public OpenGL2GraphicsDriver
+{
+public:
+    // Uniform binding points and the size of each uniform buffer.
+    static constexpr int BoneMatrixBinding = 0;
+    static constexpr int InstanceMatrixBinding = 1;
+    static constexpr int UniformBufferSize = 16384;  // bytes
+
+    OpenGL4GraphicsDriver();
+
+    std::string GetClassName() const override { return "OpenGL4GraphicsDriver"; }
+
+    // Prints the start-up lines; false when GL cannot be had at version 4.
+    bool Initialize() override;
+    int GetMaxTextureSamples() override { return maxtexturesamples; }
+    // samples is clamped to what the probe found; anything but 2, 4, 8, 16 or 32 means none.
+    Context* CreateContext(Window* window, int samples) override;
+    Buffer* CreateBuffer(int width, int height, int colortextures, int depthtexture, int samples) override;
+
+    unsigned int bonematrixbuffer = 0;      // GL names
+    unsigned int instancematrixbuffer = 0;
+
+private:
+    // Finds the largest sample count a window context accepts.
+    void ProbeMultisampling();
+
+    bool probing = false;  // the probe asks for its sample counts unclamped
+};

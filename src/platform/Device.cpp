@@ -1,0 +1,3 @@
+#include "platform/Device.h"
+
+int Device::orientation = Device::Landscape;

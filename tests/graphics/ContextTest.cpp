@@ -1,0 +1,185 @@
+// Window contexts: creation, clearing, read-back, presentation and their life with the window.
+#include "graphics/GraphicsTestSupport.h"
+#include "graphics/opengl/OpenGL.h"
+
+namespace {
+class ContextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { driver = GraphicsDriver::GetCurrent(); }
+    void TearDown() override { driver->SetScissor(0, 0, 0, 0); }
+
+    GraphicsDriver* driver = nullptr;
+};
+}
+
+TEST_F(ContextTest, ClearFillsTheBackBufferWithTheDrawColour)
+{
+    WindowContext target(64, 48);
+    ASSERT_NE(nullptr, target.context);
+    EXPECT_EQ(target.context, Context::GetCurrent());
+    EXPECT_EQ(target.context, Buffer::GetCurrent());
+    EXPECT_EQ(target.context, target.window->GetContext());
+    EXPECT_EQ(target.window, target.context->GetWindow());
+    EXPECT_EQ(64, target.context->GetWidth());
+    EXPECT_EQ(48, target.context->GetHeight());
+    EXPECT_TRUE(target.context->IsBackBuffer());
+    EXPECT_EQ(int(Object::ContextClass), target.context->GetClass());
+    EXPECT_EQ(nullptr, target.context->GetColorTexture(0));
+
+    target.context->SetColor(1.0f, 0.5f, 0.0f, 1.0f);
+    target.context->Clear(Buffer::Color);
+    EXPECT_TRUE(AllPixels(ReadColor(target.context), {255, 128, 0, 255}));
+    EXPECT_EQ(Vec4(1.0f, 0.5f, 0.0f, 1.0f), target.context->GetColor());
+
+    // Clear(0) clears nothing.
+    target.context->SetColor(0, 0, 1, 1);
+    target.context->Clear(0);
+    EXPECT_TRUE(AllPixels(ReadColor(target.context), {255, 128, 0, 255}));
+    target.context->Sync(false);
+}
+
+TEST_F(ContextTest, ReadBackStartsWithTheTopRow)
+{
+    WindowContext target(32, 24);
+    ASSERT_NE(nullptr, target.context);
+    target.context->SetColor(0, 0, 0, 1);
+    target.context->Clear(Buffer::Color);
+    // The top four rows only: the scissor's y counts from the top.
+    driver->SetScissor(0, 0, 32, 4);
+    target.context->SetColor(0, 1, 0, 1);
+    target.context->Clear(Buffer::Color);
+    driver->SetScissor(0, 0, 0, 0);
+    std::vector<unsigned char> pixels = ReadColor(target.context);
+    EXPECT_TRUE(NearColor({0, 255, 0, 255}, PixelAt(pixels, 32, 5, 0)));
+    EXPECT_TRUE(NearColor({0, 255, 0, 255}, PixelAt(pixels, 32, 31, 3)));
+    EXPECT_TRUE(NearColor({0, 0, 0, 255}, PixelAt(pixels, 32, 5, 4)));
+    EXPECT_TRUE(NearColor({0, 0, 0, 255}, PixelAt(pixels, 32, 0, 23)));
+}
+
+TEST_F(ContextTest, DepthClearsToOneAndReadsAsFloats)
+{
+    WindowContext target(16, 16);
+    ASSERT_NE(nullptr, target.context);
+    target.context->Clear(Buffer::Depth | Buffer::Color);
+    std::vector<float> depths = ReadDepth(target.context);
+    for (float depth : depths) ASSERT_FLOAT_EQ(1.0f, depth);
+}
+
+TEST_F(ContextTest, ClearingAnotherTargetLeavesTheCurrentOneCurrent)
+{
+    WindowContext first(16, 16);
+    WindowContext second(16, 16);
+    ASSERT_NE(nullptr, first.context);
+    ASSERT_NE(nullptr, second.context);
+    EXPECT_EQ(second.context, Buffer::GetCurrent());
+    first.context->SetColor(0, 0, 1, 1);
+    first.context->Clear(Buffer::Color);
+    EXPECT_EQ(second.context, Buffer::GetCurrent());
+    EXPECT_EQ(second.context, Context::GetCurrent());
+    EXPECT_TRUE(AllPixels(ReadColor(first.context), {0, 0, 255, 255}));
+
+    Context::SetCurrent(first.context);
+    EXPECT_EQ(first.context, Context::GetCurrent());
+    driver->SetContext(second.context);
+    EXPECT_EQ(second.context, Context::GetCurrent());
+}
+
+TEST_F(ContextTest, OneContextPerWindow)
+{
+    WindowContext target(16, 16);
+    ASSERT_NE(nullptr, target.context);
+    EXPECT_ENGINE_ERROR(Context::Create(target.window), "Window already has a context.");
+    EXPECT_ENGINE_ERROR(Context::Create(nullptr), "Assert failed.");
+    target.context->Release();
+    target.context = nullptr;
+    EXPECT_EQ(nullptr, target.window->GetContext());
+    target.context = Context::Create(target.window);
+    ASSERT_NE(nullptr, target.context);
+    EXPECT_EQ("{window=" + Object::GetAddress(target.window) + "}", target.context->Debug());
+}
+
+TEST_F(ContextTest, ContextsRefuseTextureAttachmentsAndBlits)
+{
+    WindowContext target(16, 16);
+    ASSERT_NE(nullptr, target.context);
+    EXPECT_ENGINE_ERROR(target.context->SetColorTexture(nullptr, 0), "Can't call SetColor() for a graphics context");
+    EXPECT_ENGINE_ERROR(target.context->SetDepthTexture(nullptr), "Can't call SetDepth() for a graphics context");
+    Buffer* buffer = Buffer::Create(16, 16);
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_ENGINE_ERROR(target.context->Blit(buffer, Buffer::Color), "Backbuffer can not be blit to other buffers.");
+    buffer->Release();
+}
+
+TEST_F(ContextTest, SampleCountsAreClampedToWhatTheProbeFound)
+{
+    struct SampleCase
+    {
+        int requested;
+        int least;  // the adapter may round a count up to one it has
+        int most;
+    };
+    int largest = driver->GetMaxContextSamples();
+    const SampleCase cases[] = {{0, 0, 0}, {3, 0, 0}, {2, 2, largest}, {4, 4, largest}, {64, largest, largest}};
+    for (const SampleCase& samplecase : cases)
+    {
+        WindowContext target(16, 16, samplecase.requested);
+        ASSERT_NE(nullptr, target.context) << samplecase.requested;
+        target.context->Enable();
+        EXPECT_GE(GetGLInteger(GL_SAMPLES), samplecase.least) << samplecase.requested;
+        EXPECT_LE(GetGLInteger(GL_SAMPLES), samplecase.most) << samplecase.requested;
+    }
+}
+
+TEST_F(ContextTest, PresentingWithAndWithoutVerticalSync)
+{
+    // Xvfb's software GL has no vertical blank to wait for: both forms simply present.
+    WindowContext target(32, 32);
+    Buffer* buffer = Buffer::Create(8, 8);
+    ASSERT_NE(nullptr, target.context);
+    ASSERT_NE(nullptr, buffer);
+    for (bool sync : {false, true, false})
+    {
+        target.context->SetColor(sync ? 1.0f : 0.0f, 0, 0, 1);
+        target.context->Clear(Buffer::Color);
+        target.context->Sync(sync);
+        EXPECT_EQ(target.context, Buffer::GetCurrent());
+    }
+    // Presenting while a render target is current leaves drawing there.
+    buffer->Enable();
+    target.context->Sync(true);
+    buffer->SetColor(0, 0, 1, 1);
+    buffer->Clear(Buffer::Color);
+    EXPECT_EQ(buffer, Buffer::GetCurrent());
+    EXPECT_TRUE(AllPixels(ReadColor(buffer), {0, 0, 255, 255}));
+    buffer->Release();
+    // After a swap the next frame draws as before.
+    target.context->SetColor(0, 1, 0, 1);
+    target.context->Clear(Buffer::Color);
+    EXPECT_TRUE(AllPixels(ReadColor(target.context), {0, 255, 0, 255}));
+}
+
+TEST_F(ContextTest, AContextOutlivingItsWindowGoesDark)
+{
+    Window* window = Window::Create("short", 0, 0, 16, 16, Window::Hidden);
+    ASSERT_NE(nullptr, window);
+    Context* context = Context::Create(window);
+    ASSERT_NE(nullptr, context);
+    window->Release();
+    EXPECT_EQ(nullptr, context->GetWindow());
+    EXPECT_EQ(0, context->GetWidth());
+    EXPECT_NE(context, Context::GetCurrent());
+    context->Clear(Buffer::Color);
+    context->Sync(true);
+    context->Enable();
+    EXPECT_NE(context, Buffer::GetCurrent());
+    EXPECT_FALSE(context->Screenshot("/nonexistent/never.tga"));
+    context->Release();
+
+    // The driver still draws into new contexts.
+    WindowContext target(8, 8);
+    ASSERT_NE(nullptr, target.context);
+    target.context->SetColor(1, 1, 1, 1);
+    target.context->Clear(Buffer::Color);
+    EXPECT_TRUE(AllPixels(ReadColor(target.context), {255, 255, 255, 255}));
+}

@@ -1,0 +1,86 @@
+#pragma once
+// Rendering tests run the real OpenGL 4 driver on Mesa's software renderer under Xvfb.
+// Windows stay hidden: GL draws into them all the same, and no other program on the
+// display takes their focus.
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "graphics/Buffer.h"
+#include "graphics/Context.h"
+#include "graphics/GraphicsDriver.h"
+#include "platform/Window.h"
+#include "support/TestSupport.h"
+
+struct Rgba
+{
+    int r, g, b, a;
+};
+
+inline Rgba PixelAt(const std::vector<unsigned char>& pixels, int width, int x, int y)
+{
+    const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// Software rendering rounds colour conversions either way.
+inline ::testing::AssertionResult NearColor(const Rgba& expected, const Rgba& actual)
+{
+    auto close = [](int a, int b) { return std::abs(a - b) <= 1; };
+    if (close(expected.r, actual.r) && close(expected.g, actual.g) && close(expected.b, actual.b) &&
+        close(expected.a, actual.a))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected (" << expected.r << "," << expected.g << "," << expected.b << ","
+                                         << expected.a << ") but got (" << actual.r << "," << actual.g << ","
+                                         << actual.b << "," << actual.a << ")";
+}
+
+// Every pixel of an RGBA byte image.
+inline ::testing::AssertionResult AllPixels(const std::vector<unsigned char>& pixels, const Rgba& expected)
+{
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+    {
+        ::testing::AssertionResult result =
+            NearColor(expected, {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]});
+        if (!result) return result << " at pixel " << i / 4;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+inline std::vector<unsigned char> ReadColor(Buffer* buffer, int component = Buffer::Color0)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(buffer->GetWidth()) * buffer->GetHeight() * 4, 0xEE);
+    buffer->GetPixels(reinterpret_cast<char*>(pixels.data()), component);
+    return pixels;
+}
+
+inline std::vector<float> ReadDepth(Buffer* buffer)
+{
+    std::vector<float> depths(static_cast<size_t>(buffer->GetWidth()) * buffer->GetHeight(), -1.0f);
+    buffer->GetPixels(reinterpret_cast<char*>(depths.data()), Buffer::Depth);
+    return depths;
+}
+
+// A hidden window with its context; both released at the end of the scope.
+class WindowContext
+{
+public:
+    WindowContext(int width, int height, int samples = 0)
+    {
+        window = Window::Create("test", 0, 0, width, height, Window::Hidden);
+        if (window != nullptr) context = Context::Create(window, samples);
+    }
+    ~WindowContext()
+    {
+        if (context != nullptr) context->Release();
+        if (window != nullptr) window->Release();
+    }
+    WindowContext(const WindowContext&) = delete;
+    WindowContext& operator=(const WindowContext&) = delete;
+
+    Window* window = nullptr;
+    Context* context = nullptr;
+};

@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+
+#include "graphics/GraphicsDriver.h"
+
+// A graphics driver that makes no graphics-API call, for tests of the scene
+// and of everything else that needs a current graphics driver but draws
+// nothing: worlds and entities record it, 2-D drawing is counted, and it
+// makes no textures, contexts or render targets.
+class CpuGraphicsDriver : public GraphicsDriver
+{
+public:
+    bool Initialize() override { return true; }
+    void ReleaseShaders() override {}
+    bool IsAvailable() override { return true; }
+    int GetMaxColorAttachments() override { return 8; }
+    int GetMaxTextureUnits() override { return 16; }
+    int GetMaxContextSamples() override { return 1; }
+    int GetMaxTextureSamples() override { return 1; }
+    void SetScissor(int, int, int, int) override {}
+    bool IsReady() override { return true; }
+    int GetVendor() override { return vendor; }
+    std::string GetDeviceName() override { return "CPU"; }
+    Texture* CreateTexture(int, int, int, int, int) override { return nullptr; }
+    Texture* CreateTexture() override { return nullptr; }
+    Context* CreateContext(Window*, int) override { return nullptr; }
+    void SetContext(Context*) override {}
+    Buffer* CreateBuffer(int, int, int, int, int) override { return nullptr; }
+    void ReservedDraw(int, int, int, int) override {}
+    void DrawRect(float, float, float, float, int) override { ++drawcalls; }
+    void BeginText(float, float, int) override {}
+    void EndText() override {}
+    void DrawCharacter(float, float, float, float, const Vec4&) override { ++drawcalls; }
+    void DrawLine(float, float, float, float, bool) override { ++drawcalls; }
+    void Plot(float, float) override { ++drawcalls; }
+    void DrawImage(Texture*, float, float, float, float) override { ++drawcalls; }
+    void DrawFullScreenImage(Texture*) override { ++drawcalls; }
+
+    int vendor = 0;     // what GetVendor answers
+    int drawcalls = 0;  // 2-D drawing calls received
+};
+
+// A CpuGraphicsDriver, current for its lifetime (constructing a driver makes
+// it current; destroying the current one leaves none).
+class ScopedCpuGraphicsDriver
+{
+public:
+    ScopedCpuGraphicsDriver() { GraphicsDriver::SetCurrent(driver); }
+    ~ScopedCpuGraphicsDriver() { driver->Release(); }
+    ScopedCpuGraphicsDriver(const ScopedCpuGraphicsDriver&) = delete;
+    ScopedCpuGraphicsDriver& operator=(const ScopedCpuGraphicsDriver&) = delete;
+
+    CpuGraphicsDriver* driver = new CpuGraphicsDriver;
+};
