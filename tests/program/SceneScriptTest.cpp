@@ -168,3 +168,80 @@ TEST(SceneScripts, PicksAndBoxWalks)
     EXPECT_EQ(0, run.exitcode) << run.output;
     EXPECT_EQ((std::vector<std::string>{"nil -1", "true a", "true b", "false", "true"}), ScriptLines(run));
 }
+
+TEST(SceneScripts, PlacementInLocalAndGlobalSpace)
+{
+    SceneGame game(
+        "local function v(p) return string.format('%g,%g,%g', p.x, p.y, p.z) end\n"
+        "World:Create()\n"
+        "local parent = Pivot:Create()\n"
+        "parent:SetPosition(10, 0, 0)\n"
+        "local child = Pivot:Create(parent)\n"
+        "System:Print(v(child:GetPosition(true)) .. ' ' .. v(child:GetPosition()))\n"
+        "child:SetPosition(12, 0, 0, true)\n"
+        "System:Print(v(child:GetPosition()) .. ' ' .. v(child:GetPosition(true)))\n"
+        "child:SetPosition(Vec3(1, 2, 3))\n"
+        "System:Print(v(child:GetPosition(true)))\n"
+        "local p = Transform:Point(0, 0, 0, child, nil)\n"
+        "local q = Transform:Point(Vec3(11, 2, 3), nil, child)\n"
+        "System:Print(v(p) .. ' ' .. v(q))\n"
+        "child:SetParent(nil)\n"
+        "System:Print(v(child:GetPosition()) .. ' ' .. tostring(child:GetParent()))\n"
+        "child:SetParent(parent, false)\n"
+        "System:Print(v(child:GetPosition(true)))\n"
+        "local e = Pivot:Create()\n"
+        "e:SetScale(2)\n"
+        "e:Move(0, 0, 1)\n"
+        "System:Print(v(e:GetPosition(true)) .. ' ' .. v(e:GetScale()))\n"
+        "e:SetRotation(370, 0, 0)\n"
+        "System:Print(string.format('%g', e:GetRotation().x))\n"
+        "e:SetRotation(370, 0, 0, true)\n"
+        "System:Print('x=' .. string.format('%.3f', e:GetRotation().x))\n"
+        "-- A field write stores only: the matrix keeps the old place until the next update.\n"
+        "e.position = Vec3(5, 5, 5)\n"
+        "System:Print(v(e:GetPosition()) .. ' ' .. v(e:GetPosition(true)))\n"
+        "e:Turn(0, 0, 0)\n"
+        "System:Print(v(e:GetPosition(true)))\n"
+        "e:Translate(1, 0, 0)\n"
+        "System:Print(v(e:GetPosition(true)))\n"
+        "e:SetPickMode(Entity.SpherePick)\n"
+        "local box = e:GetAABB(Entity.LocalAABB)\n"
+        "System:Print(v(box.min) .. ' ' .. v(box.max) .. ' ' .. box.radius)\n"
+        "local ok = pcall(function() e.world = nil end)\n"
+        "System:Print(tostring(ok) .. ' ' .. tostring(e.world == World:GetCurrent()))\n"
+        "function App:Loop() end\n");
+    ProgramRun run = game.Run();
+    EXPECT_EQ(0, run.exitcode) << run.output;
+    EXPECT_EQ((std::vector<std::string>{"10,0,0 0,0,0", "2,0,0 12,0,0", "11,2,3", "11,2,3 0,0,0",
+                                        "11,2,3 nil", "21,2,3", "0,0,2 2,2,2", "370", "x=10.000", "5,5,5 0,0,2",
+                                        "0,0,2", "6,5,5", "-0.5,-0.5,-0.5 0.5,0.5,0.5 0.5", "false true"}),
+              ScriptLines(run));
+}
+
+TEST(SceneScripts, PickResultsAndBoxWalks)
+{
+    SceneGame game(
+        "local function v(p) return string.format('%g,%g,%g', p.x, p.y, p.z) end\n"
+        "local world = World:Create()\n"
+        "for i = 1, 3 do\n"
+        "  local e = Pivot:Create()\n"
+        "  e:SetKeyValue('name', 'e' .. i)\n"
+        "  e:SetPickMode(Entity.SpherePick)\n"
+        "  e:SetPosition(i * 10, 0, 0)\n"
+        "end\n"
+        "local info = PickInfo()\n"
+        "System:Print(tostring(world:Pick(Vec3(0, 0, 0), Vec3(100, 0, 0), info, 0.5, true)) .. ' ' .. v(info.position) .. ' ' .. info.entity:GetKeyValue('name'))\n"
+        "function Visit(entity, extra) System:Print('visit ' .. entity:GetKeyValue('name') .. ' ' .. tostring(extra == info)) end\n"
+        "local name = world:ForEachEntityInAABBDo(AABB(15, -1, -1, 35, 1, 1), 'Visit', info)\n"
+        "System:Print(name)\n"
+        "world:ForEachEntityInAABBDo(AABB(-5, -1, -1, 5, 1, 1), 'Visit')\n"
+        "world:ForEachEntityInAABBDo(AABB(0, -1, -1, 100, 1, 1), 'Nothing')\n"
+        "local g = world:GetGravity()\n"
+        "g.y = 0\n"
+        "System:Print(v(world:GetGravity()))\n"
+        "function App:Loop() end\n");
+    ProgramRun run = game.Run();
+    EXPECT_EQ(0, run.exitcode) << run.output;
+    EXPECT_EQ((std::vector<std::string>{"true 9,0,0 e1", "visit e2 true", "visit e3 true", "Visit", "0,-25,0"}),
+              ScriptLines(run));
+}
