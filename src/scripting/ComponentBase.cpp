@@ -7,15 +7,13 @@
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
+#include "graphics/GraphicsDriver.h"
 #include "scripting/Component.h"
 #include "scripting/Interpreter.h"
 
 namespace {
 const char* const ClassTableName = "Script";
 const std::string PropertyPrefix = "Script.";
-
-// Script classes by lower-case real path; entries are not counted references.
-std::map<std::string, ComponentBase*> classcache;
 
 // Records the property that a line of a class file declares, if any: Script.name = value --type words
 void ScanPropertyDeclaration(const std::string& line, std::map<std::string, std::string>& properties)
@@ -44,8 +42,7 @@ ComponentBase::~ComponentBase()
 {
     if (!path.empty()) System::Print("Deleting script \"" + path + "\"");
     Reset();
-    auto entry = classcache.find(path);
-    if (!path.empty() && entry != classcache.end() && entry->second == this) classcache.erase(entry);
+    // The asset part leaves the cache under the keys it was entered with.
     path.clear();
 }
 
@@ -159,11 +156,10 @@ void ComponentBase::AttachToEntity(Object* entity)
 
 ComponentBase* ComponentBase::FindCached(const std::string& key)
 {
-    auto entry = classcache.find(key);
-    return entry != classcache.end() ? entry->second : nullptr;
+    return dynamic_cast<ComponentBase*>(GraphicsDriver::GetCurrent()->FindAsset(key));
 }
 
 void ComponentBase::EnterCache()
 {
-    classcache[path] = this;
+    GraphicsDriver::GetCurrent()->AddAsset(path, this);
 }

@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 
-#include "core/Object.h"
+#include "files/Asset.h"
 
 class Component;
 
@@ -11,10 +11,9 @@ class Component;
 // "--" comments declare and keeps the class table as the Lua global named
 // after the file. Its instances are Components.
 //
-// Script classes are assets of the graphics driver's cache. Until the asset
-// cache exists they keep a cache of their own under the same key (the
-// lower-case real path), with the same lifetime rules.
-class ComponentBase : public Object
+// Script classes are assets of the current graphics driver's cache, under the
+// lower-case real path of their file (which is also their path).
+class ComponentBase : public Asset
 {
 public:
     ComponentBase();
@@ -23,25 +22,23 @@ public:
 
     std::string GetClassName() const override { return "ComponentBase"; }
     std::string Debug() override;
-    const std::string& GetPath() const { return path; }
 
     // Reads the property declarations and runs the file as the class; false when unreadable.
-    bool Reload(int flags = 0);
+    bool Reload(int flags = 0) override;
     // Runs the class's Cleanup function and removes its global.
-    void Reset();
+    void Reset() override;
     // A script class cannot be copied: always null.
-    ComponentBase* Copy();
+    ComponentBase* Copy() override;
     // Older attachment path: entityscripttable[entity] becomes a copy of the class table.
     void AttachToEntity(Object* entity);
     // A new component of this class with its own instance table (reference count 1).
     Component* Instance();
 
-    // The cached class of a lower-case real path, or null.
+    // The class cached under a lower-case real path by the current graphics driver, or null.
     static ComponentBase* FindCached(const std::string& key);
-    // Enters this class under its path, replacing whatever was there.
+    // Enters this class in the current graphics driver's cache under its path, replacing whatever was there.
     void EnterCache();
 
     std::string classname;                          // the Lua global holding the class table
     std::map<std::string, std::string> properties;  // property name to its lower-case type word
-    std::string path;                               // lower-case real path of the class file
 };

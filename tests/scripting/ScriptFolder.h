@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scripting/Interpreter.h"
+#include "support/CpuGraphicsDriver.h"
 #include "support/TestSupport.h"
 
 // A fresh folder whose whole path is lower case: script classes are read
@@ -43,6 +44,9 @@ private:
 class ScriptTest : public testing::Test
 {
 protected:
+    // Script classes live in the current graphics driver's cache; it outlives everything below.
+    ScopedCpuGraphicsDriver graphics;
+
     void SetUp() override
     {
         previous = std::filesystem::current_path();
