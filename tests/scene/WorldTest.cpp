@@ -1,6 +1,7 @@
 // Worlds: creation, the lazy update lists, clearing, sizes, settings, object streams.
 #include "core/BankStream.h"
 #include "core/System.h"
+#include "sound/SoundDriver.h"
 #include "scene/SceneFixture.h"
 
 namespace {
@@ -105,6 +106,92 @@ TEST_F(SceneTest, LazyUpdateListDropsEntitiesWithNothingToDo)
     EXPECT_EQ((std::vector<std::string>{"update idle", "update busy"}), calls);
     idle->Release();
     busy->Release();
+}
+
+namespace {
+// Counts what the world asks of the sound driver.
+class CountingSoundDriver : public SoundDriver
+{
+public:
+    void ReleaseChannels() override { ++releases; }
+    void Activate() override { ++activations; }
+    Listener* CreateListener() override { return nullptr; }
+    int CountChannels() override { return 2; }
+    Channel* CreateChannel() override
+    {
+        Channel* channel = new Channel;
+        channel->driver = this;
+        return channel;
+    }
+    Sound* CreateSound() override { return nullptr; }
+    Source* CreateSource() override { return nullptr; }
+    void Update() override { ++updates; }
+
+    int releases = 0;
+    int activations = 0;
+    int updates = 0;
+};
+}
+
+TEST_F(SceneTest, UpdateEndsWithTheSoundDriver)
+{
+    CountingSoundDriver sound;
+    SoundDriver::SetCurrent(&sound);
+    SoundDriver::SetCurrent(&sound);  // already current: nothing happens
+    EXPECT_EQ(1, sound.activations);
+    world->Update();
+    world->Update();
+    EXPECT_EQ(2, sound.updates);
+    // Channels come from a pool filled on first use; a free channel goes back to it.
+    Channel* first = sound.AcquireChannel();
+    Channel* second = sound.AcquireChannel();
+    EXPECT_EQ(nullptr, sound.AcquireChannel());
+    EXPECT_EQ(2, sound.CountChannelsInUse());
+    first->Free();
+    EXPECT_EQ(first, sound.AcquireChannel());
+    (void)second;
+    SoundDriver::SetCurrent(nullptr);
+    EXPECT_EQ(1, sound.releases);
+    EXPECT_EQ(nullptr, SoundDriver::GetCurrent());
+}
+
+TEST(PhysicsDriverBase, ResponseTableAndContactLists)
+{
+    TestPhysicsDriver driver;
+    EXPECT_EQ(Collision::Collide, driver.GetCollisionResponse(Collision::Character, Collision::Scene));
+    EXPECT_EQ(Collision::Collide, driver.GetCollisionResponse(Collision::Scene, Collision::Character));
+    EXPECT_EQ(Collision::Trigger, driver.GetCollisionResponse(Collision::Fluid, Collision::Character));
+    EXPECT_EQ(Collision::None, driver.GetCollisionResponse(Collision::Scene, Collision::Scene));
+    EXPECT_EQ(Collision::None, driver.GetCollisionResponse(0, Collision::Prop));
+    EXPECT_EQ(Collision::None, driver.GetCollisionResponse(-5, 1000));
+    driver.SetCollisionResponse(8, 3, 0);
+    EXPECT_EQ(Collision::None, driver.GetCollisionResponse(3, 8));
+    driver.SetCollisionResponse(100, 1, 1);  // outside the table: ignored
+    EXPECT_EQ("", driver.GetName());
+    ASSERT_NE(nullptr, driver.picksphere);
+    EXPECT_FLOAT_EQ(0.5f, driver.picksphere->aabb.max.x);
+}
+
+TEST_F(SceneTest, ContactsNeedBodiesWithEntities)
+{
+    Pivot* a = Pivot::Create();
+    Pivot* b = Pivot::Create();
+    TestPhysicsDriver& driver = physics.driver;
+    for (int i = 0; i < 3; ++i) driver.AddCollision(a->body, b->body, Vec3(i, 0, 0), Vec3(0, 1, 0), 1, 5);
+    EXPECT_EQ(3, driver.collisioncounts[5]);
+    driver.collisioncounts[5] = 0;
+    driver.AddCollision(a->body, b->body, Vec3(9, 0, 0), Vec3(0, 1, 0), 1, 5);
+    EXPECT_EQ(1, driver.collisioncounts[5]);
+    EXPECT_EQ(3u, driver.collisionlists[5].size());
+    EXPECT_FLOAT_EQ(9, driver.collisionlists[5][0].position.x);
+    a->body->Detach();
+    driver.AddCollision(a->body, b->body, Vec3(), Vec3(), 1, 5);
+    driver.AddCollision(b->body, b->body, Vec3(), Vec3(), 1, 32);
+    EXPECT_EQ(1, driver.collisioncounts[5]);
+    EXPECT_EQ(1, world->bodies.Size());
+    a->Release();
+    b->Release();
+    EXPECT_EQ(0, world->bodies.Size());
 }
 
 TEST_F(SceneTest, EntityReleasedDuringTheWalkIsPassedOverAndDeletedAfterIt)
