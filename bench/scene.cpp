@@ -169,6 +169,11 @@ BENCHMARK(BM_BruteForceBoxQuery)->Unit(benchmark::kMicrosecond);
 void BM_PickThroughWorld(benchmark::State& state)
 {
     PopulatedWorld scene(ManyEntities);
+    // A target at the far end of the ray: the pick crosses the whole populated cube to reach it.
+    Pivot* target = Pivot::Create();
+    target->SetPickMode(Entity::SpherePick);
+    target->SetPosition(505, 1, 2);
+    scene.world->UpdateOctree();
     PickInfo info;
     bool closest = state.range(0) != 0;
     bool hit = false;
