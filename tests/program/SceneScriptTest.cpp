@@ -245,3 +245,34 @@ TEST(SceneScripts, PickResultsAndBoxWalks)
     EXPECT_EQ((std::vector<std::string>{"true 9,0,0 e1", "visit e2 true", "visit e3 true", "Visit", "0,-25,0"}),
               ScriptLines(run));
 }
+
+TEST(SceneScripts, AttractorsPickRecordsAndFieldChecks)
+{
+    SceneGame game(
+        "World:Create()\n"
+        "local a = Attractor:Create()\n"
+        "System:Print('a ' .. a:GetRange() .. ' ' .. a:GetForce() .. ' ' .. tostring(a:GetAlphaMode()) .. ' ' .. a:GetClass())\n"
+        "a:SetRange() a:SetForce(3) a:SetAlphaMode()\n"
+        "System:Print('b ' .. a.range .. ' ' .. a.force .. ' ' .. tostring(a.fadeOut))\n"
+        "a.fadeOut = true a.range = 2.5\n"
+        "System:Print('c ' .. a:GetRange() .. ' ' .. tostring(a:GetAlphaMode()) .. ' ' .. tostring(a:Copy()))\n"
+        "local info = PickInfo:new()\n"
+        "info.triangle = 4.9\n"
+        "info.entity = a\n"
+        "System:Print('d ' .. info.triangle .. ' ' .. tostring(info.entity == a) .. ' ' .. info:GetClassName())\n"
+        "info:Release()\n"
+        "local ok, message = pcall(function() a.position = nil end)\n"
+        "System:Print('e ' .. string.gsub(message, '\\n', '|'))\n"
+        "ok, message = pcall(function() a:SetPosition() end)\n"
+        "System:Print('f ' .. tostring(string.find(message, \"error in function 'SetPosition'\", 1, true) ~= nil))\n"
+        "System:Print('g ' .. Entity.NearViewRange .. ' ' .. Entity.MaxViewRange .. ' ' .. Entity.RecursiveAABB .. ' ' .. Entity.PolygonPick)\n"
+        "function App:Loop() end\n");
+    ProgramRun run = game.Run();
+    EXPECT_EQ(0, run.exitcode) << run.output;
+    EXPECT_EQ((std::vector<std::string>{
+                  "a 10 1 true 15", "b 10 3 false", "c 2.5 true nil", "d 4 true PickInfo",
+                  "e invalid type in variable assignment.|     value is 'nil'; 'value' expected.|",
+                  "f true",
+                  "g 0 3 4 2"}),
+              ScriptLines(run));
+}
