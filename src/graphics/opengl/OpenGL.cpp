@@ -4,7 +4,9 @@
 
 #include "core/Debug.h"
 #include "core/String.h"
+#include "graphics/Buffer.h"
 #include "graphics/opengl/OpenGL2Context.h"
+#include "math/Vec4.h"
 #include "platform/SDLPlatform.h"
 
 namespace {
@@ -113,4 +115,24 @@ void* CreateGLContext(Window* window, OpenGL2Context* share, int major, int mino
 void DeleteGLContext(void* glcontext)
 {
     if (glcontext != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glcontext));
+}
+
+GLbitfield GetClearMask(int components)
+{
+    GLbitfield mask = 0;
+    if ((components & Buffer::Color) != 0) mask |= GL_COLOR_BUFFER_BIT;
+    if ((components & Buffer::Depth) != 0) mask |= GL_DEPTH_BUFFER_BIT;
+    return mask;
+}
+
+void ClearBoundTarget(GLbitfield mask, const Vec4& color)
+{
+    glClearColor(color.x, color.y, color.z, color.w);
+    // Depth writes are off between draws; a depth clear needs them.
+    GLboolean depthwrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthwrites);
+    if ((mask & GL_DEPTH_BUFFER_BIT) != 0) glDepthMask(GL_TRUE);
+    glClear(mask);
+    glDepthMask(depthwrites);
+    CheckGLError();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 class OpenGL2Context;
+class Vec4;
 class Window;
 
 // Reports "OpenGL error " and the error's name through Debug::Error when GL recorded an error.
@@ -13,6 +14,11 @@ std::string GetGLErrorString(GLenum code);
 GLint GetGLInteger(GLenum name);
 // Row lengths and byte alignments of pixel transfers, set before each one.
 void SetPixelTransfer(int rowlength);
+
+// The GL clear bits for Buffer::Color and Buffer::Depth.
+GLbitfield GetClearMask(int components);
+// Clears the bound render target to the colour; depth writes are on for the clear only.
+void ClearBoundTarget(GLbitfield mask, const Vec4& color);
 
 // A default context on the window with the GL entry points loaded through
 // GLEW; it stays current. Null when either fails.

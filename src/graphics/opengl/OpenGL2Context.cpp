@@ -127,20 +127,11 @@ void OpenGL2Context::Blit(Buffer*, int)
 
 void OpenGL2Context::Clear(int components)
 {
-    GLbitfield mask = 0;
-    if ((components & Color) != 0) mask |= GL_COLOR_BUFFER_BIT;
-    if ((components & Depth) != 0) mask |= GL_DEPTH_BUFFER_BIT;
+    GLbitfield mask = GetClearMask(components);
     if (mask == 0 || glcontext == nullptr) return;
     Buffer* previous = driver->currentbuffer;
     if (previous != this) Enable();
-    glClearColor(driver->drawcolor.x, driver->drawcolor.y, driver->drawcolor.z, driver->drawcolor.w);
-    // Depth writes are off between draws; a depth clear needs them.
-    GLboolean depthwrites = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthwrites);
-    if ((mask & GL_DEPTH_BUFFER_BIT) != 0) glDepthMask(GL_TRUE);
-    glClear(mask);
-    glDepthMask(depthwrites);
-    CheckGLError();
+    ClearBoundTarget(mask, driver->drawcolor);
     if (previous != this && previous != nullptr) previous->Enable();
 }
 
