@@ -252,9 +252,12 @@ void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback 
     }
 }
 
-OctreeNode* OctreeNode::FindNode(const AABB& box)
+namespace {
+// The deepest node down from node whose bounds the test accepts, taking the
+// first accepting child at each level.
+template <class Accepts>
+OctreeNode* FindDeepest(OctreeNode* node, Accepts accepts)
 {
-    OctreeNode* node = this;
     for (;;)
     {
         if (node->levels <= 0) return node;
@@ -264,30 +267,22 @@ OctreeNode* OctreeNode::FindNode(const AABB& box)
                 for (int k = 0; k < 2 && found == nullptr; ++k)
                 {
                     OctreeNode* child = node->GetChild(i, j, k);
-                    if (child->bounds.ContainsAABB(box)) found = child;
+                    if (accepts(child->bounds)) found = child;
                 }
         if (found == nullptr) return node;
         node = found;
     }
 }
+}
+
+OctreeNode* OctreeNode::FindNode(const AABB& box)
+{
+    return FindDeepest(this, [&](const AABB& bounds) { return bounds.ContainsAABB(box); });
+}
 
 OctreeNode* OctreeNode::FindNode(const Vec3& point)
 {
-    OctreeNode* node = this;
-    for (;;)
-    {
-        if (node->levels <= 0) return node;
-        OctreeNode* found = nullptr;
-        for (int i = 0; i < 2 && found == nullptr; ++i)
-            for (int j = 0; j < 2 && found == nullptr; ++j)
-                for (int k = 0; k < 2 && found == nullptr; ++k)
-                {
-                    OctreeNode* child = node->GetChild(i, j, k);
-                    if (child->bounds.IntersectsPoint(point, 0)) found = child;
-                }
-        if (found == nullptr) return node;
-        node = found;
-    }
+    return FindDeepest(this, [&](const AABB& bounds) { return bounds.IntersectsPoint(point, 0); });
 }
 
 bool OctreeNode::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radius, bool closest,

@@ -37,22 +37,36 @@ struct GCSuspension
     GCSuspension& operator=(const GCSuspension&) = delete;
 };
 
-// What a script-function walk hands to its callback.
+// What a script-function walk hands to its callback: the Lua global to call
+// per entity with the extra object, under the error handler it pushes. The
+// stack is restored when the walk ends.
 struct ScriptWalk
 {
-    LuaHookContainer* container;
-    int handler;  // stack index of LuaErrorHandler
+    ScriptWalk(const std::string& functionname, Object* extra) : stacksize(Interpreter::GetStackSize())
+    {
+        container.SetUserData(extra);
+        container.function = functionname;
+        Interpreter::GetGlobal(ErrorHandlerName);
+        handler = Interpreter::GetStackSize();
+    }
+    ~ScriptWalk() { Interpreter::SetStackSize(stacksize); }
+    ScriptWalk(const ScriptWalk&) = delete;
+    ScriptWalk& operator=(const ScriptWalk&) = delete;
+
+    LuaHookContainer container;
+    int stacksize;
+    int handler = 0;  // stack index of LuaErrorHandler
 };
 
 void CallScriptForEntity(Entity* entity, void* extra)
 {
     ScriptWalk* walk = static_cast<ScriptWalk*>(extra);
     int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal(walk->container->function);
+    Interpreter::GetGlobal(walk->container.function);
     if (Interpreter::IsFunction(-1))
     {
         Interpreter::PushObject(entity);
-        Interpreter::PushObject(static_cast<Object*>(walk->container->GetUserData()));
+        Interpreter::PushObject(static_cast<Object*>(walk->container.GetUserData()));
         Interpreter::Invoke(2, 0, walk->handler - Interpreter::GetStackSize() - 1);
     }
     Interpreter::SetStackSize(size);
@@ -62,12 +76,12 @@ void CallScriptForVisibleEntity(Camera* camera, Entity* entity, void* extra)
 {
     ScriptWalk* walk = static_cast<ScriptWalk*>(extra);
     int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal(walk->container->function);
+    Interpreter::GetGlobal(walk->container.function);
     if (Interpreter::IsFunction(-1))
     {
         Interpreter::PushObject(reinterpret_cast<Object*>(camera));
         Interpreter::PushObject(entity);
-        Interpreter::PushObject(static_cast<Object*>(walk->container->GetUserData()));
+        Interpreter::PushObject(static_cast<Object*>(walk->container.GetUserData()));
         Interpreter::Invoke(3, 0, walk->handler - Interpreter::GetStackSize() - 1);
     }
     Interpreter::SetStackSize(size);
@@ -328,26 +342,14 @@ void World::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callb
 
 void World::ForEachVisibleEntityDo(OctreeView& view, const std::string& functionname, Object* extra)
 {
-    LuaHookContainer container;
-    container.SetUserData(extra);
-    container.function = functionname;
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal(ErrorHandlerName);
-    ScriptWalk walk{&container, Interpreter::GetStackSize()};
+    ScriptWalk walk(functionname, extra);
     ForEachVisibleEntityDo(view, CallScriptForVisibleEntity, &walk);
-    Interpreter::SetStackSize(size);
 }
 
 void World::ForEachEntityInAABBDo(const AABB& box, const std::string& functionname, Object* extra)
 {
-    LuaHookContainer container;
-    container.SetUserData(extra);
-    container.function = functionname;
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal(ErrorHandlerName);
-    ScriptWalk walk{&container, Interpreter::GetStackSize()};
+    ScriptWalk walk(functionname, extra);
     ForEachEntityInAABBDo(box, CallScriptForEntity, &walk);
-    Interpreter::SetStackSize(size);
 }
 
 void World::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra)
