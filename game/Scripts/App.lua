@@ -1,7 +1,13 @@
--- The demo game: opens a window, fades its colour over a few frames, takes a
--- screenshot of the last one and ends. Escape or the close box end it early.
+-- The demo game: opens a window, fades its colour over a few frames while a
+-- small world turns a planet and its moon, takes a screenshot of the last
+-- frame and ends. Escape or the close box end it early.
 
 local FrameCount = 30
+
+-- The nearest whole number, so that rounding noise never prints as "-0".
+function Round(value)
+    return math.floor(value + 0.5)
+end
 local Width, Height = 640, 480
 
 function App:Start()
@@ -11,6 +17,16 @@ function App:Start()
     -- The window's drawing context: it is current from now on.
     self.context = Context:Create(self.window)
     if self.context == nil then return false end
+
+    -- A world with a planet orbiting the sun and a moon orbiting the planet:
+    -- each turns its children, so the moon's global position follows both.
+    self.world = World:Create()
+    self.sun = Pivot:Create()
+    self.planet = Pivot:Create(self.sun)
+    self.planet:SetPosition(10, 0, 0)
+    self.moon = Pivot:Create(self.planet)
+    self.moon:SetPosition(2, 0, 0)
+
     self.frame = 0
     return true
 end
@@ -19,6 +35,10 @@ function App:Loop()
     if self.window:Closed() or self.window:KeyHit(Key.Escape) then return self:Finish() end
     Time:Update()
     self.frame = self.frame + 1
+    self.sun:Turn(0, 3, 0)
+    self.planet:Turn(0, 12, 0)
+    self.world:Update()
+    self.world:Render()
 
     -- From deep blue to a light sky blue.
     local fade = self.frame / FrameCount
@@ -35,10 +55,14 @@ function App:Loop()
     return self:Finish()
 end
 
--- Gives the window and its context back and ends the loop.
+-- Gives the world, the window and its context back and ends the loop.
 function App:Finish()
     System:Print("Showed " .. self.frame .. " frames in " .. self.window:GetClientWidth() .. " x " ..
                  self.window:GetClientHeight() .. " pixels.")
+    local moon = self.moon:GetPosition(true)
+    System:Print("The world holds " .. self.world:CountEntities() .. " entities; the moon is at (" ..
+                 Round(moon.x) .. ", " .. Round(moon.y) .. ", " .. Round(moon.z) .. ").")
+    self.world:Release()
     self.context:Release()
     self.window:Release()
     return false

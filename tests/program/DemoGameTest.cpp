@@ -1,5 +1,5 @@
-// The demo game in game/: it opens a window, fades its colour, takes a
-// screenshot of the last frame and ends normally.
+// The demo game in game/: it opens a window, fades its colour while a small
+// world turns, takes a screenshot of the last frame and ends normally.
 #include <filesystem>
 #include <iterator>
 
@@ -13,12 +13,14 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
 
     const std::string screenshot = home.Path() + "/.local/share/orvantesk/Screenshots/screenshot1.tga";
     std::vector<std::string> lines = SplitLines(run.output);
-    ASSERT_GE(lines.size(), 7u) << run.output;
+    ASSERT_GE(lines.size(), 8u) << run.output;
     EXPECT_EQ("Hello from Linux! The demo shows 30 frames.", lines[3]);
     // The graphics driver's start-up lines, which name the adapter, come between.
-    EXPECT_EQ("Writing screenshot \"" + screenshot + "\"...", lines[lines.size() - 3]);
-    EXPECT_EQ("Saved screenshot \"" + screenshot + "\".", lines[lines.size() - 2]);
-    EXPECT_EQ("Showed 30 frames in 640 x 480 pixels.", lines.back());
+    EXPECT_EQ("Writing screenshot \"" + screenshot + "\"...", lines[lines.size() - 4]);
+    EXPECT_EQ("Saved screenshot \"" + screenshot + "\".", lines[lines.size() - 3]);
+    EXPECT_EQ("Showed 30 frames in 640 x 480 pixels.", lines[lines.size() - 2]);
+    // 30 frames turn the sun by 90 degrees and the planet once round and a quarter.
+    EXPECT_EQ("The world holds 3 entities; the moon is at (0, 0, -12).", lines.back());
 
     // The last frame's colour, (0.4, 0.7, 0.9).
     EXPECT_TRUE(IsFilledTga(screenshot, 640, 480, 102, 178, 230));
