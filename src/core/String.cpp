@@ -43,14 +43,12 @@ float String::Float(const std::string& text)
 
 int String::Int(const std::string& text)
 {
-    if (text.compare(0, 2, "0x") == 0)
-    {
-        long value = std::strtol(text.c_str() + 2, nullptr, 16);
-        if (value > INT_MAX) return INT_MAX;
-        if (value < INT_MIN) return INT_MIN;
-        return static_cast<int>(value);
-    }
-    return std::atoi(text.c_str());
+    // Out-of-range values saturate, in both forms: long is wider than int here.
+    bool hex = text.compare(0, 2, "0x") == 0;
+    long value = hex ? std::strtol(text.c_str() + 2, nullptr, 16) : std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
 }
 
 std::string String::LTrim(const std::string& text)

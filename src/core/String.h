@@ -12,7 +12,7 @@ public:
     // Position of the first occurrence, -1 when absent; "" is found at 0.
     static int Find(const std::string& text, const std::string& token);
     static float Float(const std::string& text);
-    // Reads "0x" + hexadecimal (clamped to 2147483647), else decimal.
+    // Reads "0x" + hexadecimal, else decimal; out-of-range values saturate.
     static int Int(const std::string& text);
     static std::string LTrim(const std::string& text);
     static std::string RTrim(const std::string& text);

@@ -70,7 +70,8 @@ TEST(String, NumberConversions)
         int value;
     };
     const IntCase ints[] = {{"", 0}, {"10", 10}, {"0x10", 16}, {"0xfF", 255}, {"0X10", 0},
-                            {"  -7", -7}, {"12abc", 12}, {"0xFFFFFFFF", 2147483647}};
+                            {"  -7", -7}, {"12abc", 12}, {"0xFFFFFFFF", 2147483647},
+                            {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
     for (const IntCase& c : ints) EXPECT_EQ(c.value, String::Int(c.text)) << c.text;
 
     EXPECT_FLOAT_EQ(1.5f, String::Float(" 1.5x"));
