@@ -24,6 +24,11 @@ bool printenabled = true;
 std::multimap<int, System::Hook> systemhooks;
 std::map<std::string, std::string> commandline;  // never saved
 std::map<std::string, std::string> settings;     // the settings file's contents
+
+bool HoldsLineEnd(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
 }
 
 void System::Print(const std::string& text)
@@ -121,8 +126,9 @@ bool System::SaveSettings(const std::string& path)
     for (const auto& setting : settings)
     {
         if (setting.second.empty()) continue;
-        // A line break in a value would let it inject settings of its own.
-        if (setting.second.find_first_of("\r\n") != std::string::npos)
+        // A line end in a key or value (the reader also ends lines at a zero byte)
+        // would let it inject settings of its own.
+        if (HoldsLineEnd(setting.first) || HoldsLineEnd(setting.second))
         {
             Print("Warning: Setting \"" + setting.first + "\" holds a line break and was not saved.");
             continue;

@@ -38,11 +38,17 @@ TEST_F(SystemTest, SaveWritesSortedCrLfLinesAndRefusesLineBreaks)
     System::SetProperty("gone", "x");
     System::SetProperty("gone", "");
     System::SetProperty("evil", "1\r\ninjected=2");
+    System::SetProperty("nul", std::string("1\0zero=2", 8));
+    System::SetProperty("key\rcr=3", "1");
+    System::SetProperty("lf", "1\n");
     {
         PrintCapture capture;
         ASSERT_TRUE(System::SaveSettings(dir / "a.cfg"));
-        ASSERT_EQ(1u, capture.Lines().size());
-        EXPECT_EQ("Warning: Setting \"evil\" holds a line break and was not saved.", capture.Lines()[0]);
+        EXPECT_EQ((std::vector<std::string>{"Warning: Setting \"evil\" holds a line break and was not saved.",
+                                            "Warning: Setting \"key\rcr=3\" holds a line break and was not saved.",
+                                            "Warning: Setting \"lf\" holds a line break and was not saved.",
+                                            "Warning: Setting \"nul\" holds a line break and was not saved."}),
+                  capture.Lines());
     }
     EXPECT_EQ("Fullscreen=1\r\nwidth=1024\r\n", dir.Read("a.cfg"));
 }
