@@ -1,5 +1,6 @@
 #include "core/Object.h"
 
+#include <climits>
 #include <vector>
 
 #include "core/Debug.h"
@@ -115,7 +116,9 @@ void Object::Read(Stream* stream)
 {
     stream->ReadInt();
     int length = stream->ReadInt();
-    stream->Seek(stream->GetPos() + length);
+    // A lying length must not wrap the position around: past the end is past the end.
+    long long target = static_cast<long long>(stream->GetPos()) + length;
+    stream->Seek(target > INT_MAX ? INT_MAX : static_cast<int>(target));
 }
 
 Object* Object::ReadObject(Stream* stream)

@@ -1,5 +1,6 @@
 #include "core/Object.h"
 
+#include "core/BankStream.h"
 #include "core/System.h"
 
 #include <cstdlib>
@@ -123,4 +124,23 @@ TEST(Object, RemovingTheLastHookFreesTheTable)
 TEST(Object, HeaderStaysSmall)
 {
     EXPECT_LE(sizeof(Object), 32u);
+}
+
+TEST(Object, BaseReadSkipsAFramedRecord)
+{
+    BankStream* stream = BankStream::Create(nullptr, true);
+    stream->WriteInt(7);
+    stream->WriteInt(4);
+    stream->WriteInt(-1);
+    stream->WriteInt(99);
+    stream->WriteInt(0);
+    stream->WriteInt(2147483647);  // a length that would wrap the position
+    stream->Seek(0);
+    Object object;
+    object.Read(stream);
+    EXPECT_EQ(12, stream->GetPos());
+    EXPECT_EQ(99, stream->ReadInt());
+    PrintCapture capture;
+    EXPECT_ENGINE_ERROR(object.Read(stream), "Bankstream overrun error.");
+    stream->Release();
 }
