@@ -1,6 +1,7 @@
 #include "core/Time.h"
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 bool Time::started = false;
@@ -86,6 +87,8 @@ void Time::Step(float rate)
 {
     Initialize();
     float framelength = FrameLength(rate);
+    // A rate of zero or below has no frame to wait for or to add.
+    if (!(framelength > 0.0f && framelength <= std::numeric_limits<float>::max())) framelength = 0.0f;
     if (paused) return;
     uint32_t now = Millisecs() - pausedtotal;
     int elapsed = static_cast<int>(now - lasttime);

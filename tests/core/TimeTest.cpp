@@ -84,6 +84,18 @@ TEST_F(TimeTest, StepAdvancesOneFrameAndSleepsTheRest)
     EXPECT_EQ(1.0f, Time::GetSpeed());
 }
 
+TEST_F(TimeTest, StepWithoutAPositiveRateNeitherSleepsNorAdvances)
+{
+    Time::Step(0);
+    Time::Step(-30);
+    EXPECT_EQ(0u, slept);
+    EXPECT_EQ(0, Time::GetCurrent());
+    EXPECT_EQ(1.0f, Time::GetSpeed());
+    Time::Step(60);
+    EXPECT_EQ(16u, slept) << "the clock is still in step";
+    EXPECT_EQ(16, Time::GetCurrent());
+}
+
 TEST_F(TimeTest, UpsDividesTheRateBySpeed)
 {
     Time::Update();
