@@ -1,8 +1,13 @@
 #include "core/Thread.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -34,6 +39,30 @@ int WaitForGateThenReturnSeven(void* argument)
     static_cast<Gate*>(argument)->WaitOpen();
     return 7;
 }
+
+int ReturnSeven(void*)
+{
+    return 7;
+}
+
+// Caps the address space just above what the process uses, so that no new
+// thread can get a stack; exits 0 when Thread::Create then gives null.
+void CreateWithoutRoomForAStack()
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1 << 20);
+    rlimit cap = {limit, limit};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::exit(2);
+    std::exit(Thread::Create(ReturnSeven, nullptr) == nullptr ? 0 : 1);
+}
+}
+
+TEST(ThreadDeathTest, CreateGivesNullWhenNoThreadCanStart)
+{
+    // A fresh process: no cached stacks of earlier threads to reuse.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CreateWithoutRoomForAStack(), testing::ExitedWithCode(0), "");
 }
 
 TEST(Thread, StateAndResultFollowTheEntryFunction)
