@@ -1,16 +1,10 @@
 // The game program's start-up, main loop and shutdown, seen from outside.
 #include <filesystem>
 
+#include "core/String.h"
 #include "program/GameFolder.h"
 
 namespace {
-std::string Replace(std::string text, const std::string& token, const std::string& replacement)
-{
-    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + replacement.size()))
-        text.replace(at, token.size(), replacement);
-    return text;
-}
-
 struct Outcome
 {
     const char* name;
@@ -89,7 +83,7 @@ TEST_P(ProgramOutcome, PrintsExitsAndSavesAsExpected)
     ProgramRun run = game.Run();
 
     std::vector<std::string> expected;
-    for (const std::string& line : outcome.lines) expected.push_back(Replace(line, "{dir}", game.Path()));
+    for (const std::string& line : outcome.lines) expected.push_back(String::Replace(line, "{dir}", game.Path()));
     if (outcome.startlines) expected = game.StartLinesThen(expected);
     EXPECT_EQ(expected, SplitLines(run.output));
     EXPECT_EQ(outcome.exitcode, run.exitcode);
