@@ -30,7 +30,8 @@ TEST(ProgramFiles, DebugSuffixIsDroppedCaseSensitively)
     {
         std::string executable, name;
     };
-    const Case cases[] = {{"Game.debug.bin", "Game"}, {"Game.DEBUG.bin", "Game.DEBUG"}};
+    // A name that is only the suffix leaves an empty name: the settings file is ".cfg" in the data folder.
+    const Case cases[] = {{"Game.debug.bin", "Game"}, {"Game.DEBUG.bin", "Game.DEBUG"}, {".debug.bin", ""}};
     for (const Case& c : cases)
     {
         std::string link = game.Home() / c.executable;
