@@ -63,10 +63,21 @@ int Run(int argc, char* argv[])
 {
     System::SetApplicationName(ApplicationNameFrom(argc > 0 ? argv[0] : ""));
 
-    std::string userfolder = FileSystem::GetAppDataPath() + "/" + System::GetApplicationName();
-    if (FileSystem::GetFileType(userfolder) == 0) FileSystem::CreateDir(userfolder);
-    std::string settingsfile = userfolder + "/" + System::GetApplicationName() + ".cfg";
-    System::LoadSettings(settingsfile);
+    // Without a user data folder there is nowhere to keep settings: the run
+    // goes on without them rather than writing beside the file-system root.
+    std::string settingsfile;
+    std::string appdata = FileSystem::GetAppDataPath();
+    if (appdata.empty())
+    {
+        System::Print("Warning: No user data folder: settings are not kept.");
+    }
+    else
+    {
+        std::string userfolder = appdata + "/" + System::GetApplicationName();
+        if (FileSystem::GetFileType(userfolder) == 0) FileSystem::CreateDir(userfolder);
+        settingsfile = userfolder + "/" + System::GetApplicationName() + ".cfg";
+        System::LoadSettings(settingsfile);
+    }
     System::ParseCommandLine(argc, argv);
     System::AddHook(System::ErrorHook, IgnoreError);
 
@@ -87,7 +98,7 @@ int Run(int argc, char* argv[])
     }
     Interpreter::Disconnect(DebuggerTimeout);
     delete app;
-    System::SaveSettings(settingsfile);
+    if (!settingsfile.empty()) System::SaveSettings(settingsfile);
     Steamworks::Shutdown();
     return 0;
 }

@@ -66,3 +66,16 @@ TEST(ProgramFiles, ADamagedPackageDoesNotStopTheStart)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ("started", lines.back());
 }
+
+TEST(ProgramFiles, WithoutAUserDataFolderSettingsAreNotKept)
+{
+    GameFolder game("function App:Loop() end\n");
+    // HOME empty and no XDG_DATA_HOME: the engine finds no data folder.
+    ProgramRun run = RunProgram(game.Folder().Path(), game.Home().Path(),
+                                {"-u", "XDG_DATA_HOME", "HOME=", ORVANTESK_PROGRAM}, 120, "/usr/bin/env");
+    EXPECT_EQ(0, run.exitcode) << run.output;
+    std::vector<std::string> lines = SplitLines(run.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("Warning: No user data folder: settings are not kept.", lines.front());
+    EXPECT_FALSE(std::filesystem::exists("/orvantesk/orvantesk.cfg"));
+}
