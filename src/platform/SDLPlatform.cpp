@@ -7,6 +7,9 @@
 
 namespace {
 const int EventBatchSize = 64;
+// Events kept for a window that is not pumped, as many as Win32 keeps in a thread's
+// queue; beyond them the oldest go, so the newest state of keys and buttons survives.
+const size_t MaxWaitingEvents = 10000;
 
 bool videostarted = false;
 // Registered windows and the events waiting for each; pumping one window leaves the others' alone.
@@ -38,7 +41,9 @@ void CollectEvents()
         for (int i = 0; i < count; ++i)
         {
             auto it = pendingevents.find(WindowOf(batch[i]));
-            if (it != pendingevents.end()) it->second.push_back(batch[i]);
+            if (it == pendingevents.end()) continue;
+            if (it->second.size() >= MaxWaitingEvents) it->second.pop_front();
+            it->second.push_back(batch[i]);
         }
     }
 }

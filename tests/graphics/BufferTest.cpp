@@ -176,6 +176,54 @@ TEST_F(BufferTest, CubeMapFaceAsColourAttachment)
     cubemap->Release();
 }
 
+TEST_F(BufferTest, RefusedAttachmentPutsBackTheCubeMapFaceThatWasThere)
+{
+    Texture* colourcube = Texture::CubeMap(16, 16);
+    Texture* depthcube = Texture::CubeMap(16, 16, Texture::Depth);
+    Texture* multisampledcolour = Texture::Create(16, 16, Texture::RGBA8, 0, 1, 4);
+    Texture* multisampleddepth = Texture::Create(16, 16, Texture::Depth, 0, 1, 4);
+    Buffer* buffer = Buffer::Create(16, 16, 1, 1);
+    ASSERT_NE(nullptr, colourcube);
+    ASSERT_NE(nullptr, depthcube);
+    ASSERT_NE(nullptr, multisampledcolour);
+    ASSERT_NE(nullptr, multisampleddepth);
+    ASSERT_NE(nullptr, buffer);
+    // Every face black and at depth 1.
+    for (int face = 0; face < 6; ++face)
+    {
+        ASSERT_TRUE(buffer->SetColorTexture(colourcube, 0, face));
+        ASSERT_TRUE(buffer->SetDepthTexture(depthcube, face));
+        buffer->SetColor(0, 0, 0, 1);
+        buffer->Clear();
+    }
+
+    ASSERT_TRUE(buffer->SetColorTexture(colourcube, 0, 4));
+    ASSERT_TRUE(buffer->SetDepthTexture(depthcube, 2));
+    EXPECT_FALSE(buffer->SetColorTexture(multisampledcolour, 0));
+    EXPECT_FALSE(buffer->SetDepthTexture(multisampleddepth));
+    EXPECT_EQ(colourcube, buffer->GetColorTexture(0));
+    EXPECT_EQ(depthcube, buffer->GetDepthTexture());
+
+    buffer->Enable();
+    glClearDepth(0.25);
+    buffer->SetColor(1, 1, 0, 1);
+    buffer->Clear();
+    glClearDepth(1.0);
+    for (int face = 0; face < 6; ++face)
+    {
+        Rgba expected = face == 4 ? Rgba{255, 255, 0, 255} : Rgba{0, 0, 0, 255};
+        EXPECT_TRUE(AllPixels(ReadTexture(colourcube, face), expected)) << "face " << face;
+        std::vector<float> depths(16 * 16, -1.0f);
+        depthcube->GetPixels(reinterpret_cast<char*>(depths.data()), 0, 0, face);
+        EXPECT_NEAR(face == 2 ? 0.25f : 1.0f, depths[0], 1e-6f) << "face " << face;
+    }
+    buffer->Release();
+    multisampledcolour->Release();
+    multisampleddepth->Release();
+    colourcube->Release();
+    depthcube->Release();
+}
+
 TEST_F(BufferTest, BlitCopiesTheNamedComponents)
 {
     Buffer* source = Buffer::Create(32, 32, 2, 1);

@@ -39,12 +39,13 @@ int Byte(const std::string& bytes, size_t offset)
 
 TEST_F(ScreenshotTest, HeaderAndPixelsBottomRowFirstInBlueGreenRed)
 {
-    WindowContext target(300, 260);
+    // An odd width: rows of 903 bytes, packed without padding.
+    WindowContext target(301, 260);
     ASSERT_NE(nullptr, target.context);
     target.context->SetColor(1.0f, 0.5f, 0.25f, 1.0f);
     target.context->Clear(Buffer::Color);
     // A blue band along the top ten rows.
-    GraphicsDriver::GetCurrent()->SetScissor(0, 0, 300, 10);
+    GraphicsDriver::GetCurrent()->SetScissor(0, 0, 301, 10);
     target.context->SetColor(0, 0, 1, 1);
     target.context->Clear(Buffer::Color);
     GraphicsDriver::GetCurrent()->SetScissor(0, 0, 0, 0);
@@ -58,8 +59,8 @@ TEST_F(ScreenshotTest, HeaderAndPixelsBottomRowFirstInBlueGreenRed)
     target.context->Sync(false);
 
     std::string bytes = ReadWholeFile(path);
-    ASSERT_EQ(static_cast<size_t>(TgaHeaderSize + 300 * 260 * 3), bytes.size());
-    const int header[TgaHeaderSize] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01, 0x04, 0x01, 24, 0};
+    ASSERT_EQ(static_cast<size_t>(TgaHeaderSize + 301 * 260 * 3), bytes.size());
+    const int header[TgaHeaderSize] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2D, 0x01, 0x04, 0x01, 24, 0};
     for (int i = 0; i < TgaHeaderSize; ++i) EXPECT_EQ(header[i], Byte(bytes, i)) << "header byte " << i;
 
     // The first stored row is the bottom one: the orange background.
@@ -67,10 +68,17 @@ TEST_F(ScreenshotTest, HeaderAndPixelsBottomRowFirstInBlueGreenRed)
     EXPECT_NEAR(128, Byte(bytes, TgaHeaderSize + 1), 1);
     EXPECT_NEAR(255, Byte(bytes, TgaHeaderSize + 2), 1);
     // The last stored row is the top one: blue.
-    size_t toprow = TgaHeaderSize + static_cast<size_t>(259) * 300 * 3;
-    EXPECT_EQ(255, Byte(bytes, toprow + 0));
-    EXPECT_EQ(0, Byte(bytes, toprow + 1));
-    EXPECT_EQ(0, Byte(bytes, toprow + 2));
+    size_t toprow = TgaHeaderSize + static_cast<size_t>(259) * 301 * 3;
+    for (size_t pixel : {toprow, toprow + 300 * 3})
+    {
+        EXPECT_EQ(255, Byte(bytes, pixel + 0));
+        EXPECT_EQ(0, Byte(bytes, pixel + 1));
+        EXPECT_EQ(0, Byte(bytes, pixel + 2));
+    }
+    // The row below the band, at its right end.
+    size_t below = TgaHeaderSize + static_cast<size_t>(249) * 301 * 3 + 300 * 3;
+    EXPECT_NEAR(64, Byte(bytes, below + 0), 1);
+    EXPECT_NEAR(255, Byte(bytes, below + 2), 1);
 }
 
 TEST_F(ScreenshotTest, TheFirstFreeNumberWins)

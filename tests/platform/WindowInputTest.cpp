@@ -292,6 +292,30 @@ TEST_F(WindowInputTest, EachWindowPumpsOnlyItsOwnEvents)
     EXPECT_TRUE(TakeQueuedEvents().empty());
 }
 
+TEST_F(WindowInputTest, AWindowThatIsNeverPumpedKeepsOnlyItsNewestEvents)
+{
+    // Another window's pumping collects this one's events for it, a limited number.
+    Window* other = Window::Create("other", 0, 0, 64, 64, Window::Hidden);
+    ASSERT_NE(nullptr, other);
+    PushKey(window, SDL_SCANCODE_A, true);
+    const int Rounds = 11;
+    const int EventsPerRound = 1000;  // well inside SDL's own queue
+    for (int round = 0; round < Rounds; ++round)
+    {
+        for (int i = 0; i < EventsPerRound; ++i) PushMotion(window, i % 160, round);
+        other->KeyDown(0);
+    }
+    PushKey(window, SDL_SCANCODE_B, true);
+    other->Release();
+
+    // The oldest went: the first key press is lost, the last one is there.
+    EXPECT_FALSE(window->KeyDown(65));
+    EXPECT_TRUE(window->KeyDown(66));
+    std::vector<Event> events = TakeQueuedEvents(Event::KeyDown);
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(66, events[0].data);
+}
+
 TEST_F(WindowInputTest, MousePositionInClientCoordinates)
 {
     // The only test that moves the display's pointer: read it back at once.

@@ -215,9 +215,11 @@ bool OpenGL2Buffer::SetColorTexture(Texture* texture, int index, int face)
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GLenum attachment = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(index);
     Texture* previous = colortextures[index];
+    int previousface = colorfaces[index];
     Attach(attachment, texture, face);
     if (texture != nullptr) texture->AddRef();
     colortextures[index] = texture;
+    colorfaces[index] = face;
     SetDrawBuffers();
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete)
@@ -228,7 +230,8 @@ bool OpenGL2Buffer::SetColorTexture(Texture* texture, int index, int face)
     {
         if (texture != nullptr) texture->Release();
         colortextures[index] = previous;
-        Attach(attachment, previous, 0);
+        colorfaces[index] = previousface;
+        Attach(attachment, previous, previousface);
         SetDrawBuffers();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -247,8 +250,10 @@ bool OpenGL2Buffer::SetDepthTexture(Texture* texture, int face)
     gldriver->UseBackgroundGLContext();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     Texture* previous = depthtexture;
+    int previousface = depthface;
     if (texture != nullptr) texture->AddRef();
     depthtexture = texture;
+    depthface = face;
     Attach(GL_DEPTH_ATTACHMENT, texture, face);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete)
@@ -259,7 +264,8 @@ bool OpenGL2Buffer::SetDepthTexture(Texture* texture, int face)
     {
         if (texture != nullptr) texture->Release();
         depthtexture = previous;
-        Attach(GL_DEPTH_ATTACHMENT, previous, 0);
+        depthface = previousface;
+        Attach(GL_DEPTH_ATTACHMENT, previous, previousface);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     CheckGLError();

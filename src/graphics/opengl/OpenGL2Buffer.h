@@ -51,5 +51,7 @@ private:
     // The bound frame buffer's status; the listed incomplete states are engine errors.
     bool CheckStatus();
 
-    unsigned int framebuffer = 0;  // GL name, 0 when none
+    unsigned int framebuffer = 0;                // GL name, 0 when none
+    int colorfaces[MaxColorTextures] = {};       // cube-map face of each colour attachment
+    int depthface = 0;                           // cube-map face of the depth attachment
 };

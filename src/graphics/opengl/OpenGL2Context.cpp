@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <climits>
 #include <utility>
 
 #include "core/Bank.h"
@@ -189,11 +190,12 @@ bool OpenGL2Context::Screenshot(const std::string& path)
         return false;
     }
     long long pixelbytes = static_cast<long long>(width) * height * RgbBytes;
-    Bank* bank = pixelbytes + TgaHeaderSize <= 0x7fffffff ? Bank::Create(static_cast<int>(pixelbytes) + TgaHeaderSize)
-                                                          : nullptr;
-    if (bank == nullptr)
+    // A block that cannot be had is reported, not fatal.
+    Bank* bank = new Bank;
+    if (pixelbytes + TgaHeaderSize > INT_MAX || !bank->TryResize(static_cast<int>(pixelbytes) + TgaHeaderSize))
     {
         System::Print("Failed to allocate screenshot memory.");
+        bank->Release();
         stream->Release();
         return false;
     }

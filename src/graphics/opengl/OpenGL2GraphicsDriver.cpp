@@ -185,10 +185,11 @@ bool OpenGL2GraphicsDriver::InitializeOpenGL()
     Context* background = second != nullptr ? CreateContext(second, 0) : nullptr;
     DeleteGLContext(helper);
     first->Release();
+    if (second == nullptr) return false;
     if (background == nullptr)
     {
         System::Print("Error: Failed to create background context.");
-        if (second != nullptr) second->Release();
+        second->Release();
         return false;
     }
     // The background window lives as long as the driver's context on it.
