@@ -56,6 +56,10 @@ constexpr uint32_t PollIntervalMs = 200;
 // Sleep between two polls of the link while waiting.
 constexpr int PollSleepMs = 1;
 
+// A break while held nests one hold deeper; past this depth a break is
+// ignored, so that a flood of breaks cannot exhaust the stack.
+constexpr int MaxNestedBreaks = 64;
+
 // Breakpoint entry kind that sets; any other kind removes.
 constexpr int SetBreakpointKind = 1;
 // A breakpoint message announcing more entries than this is dropped whole.
@@ -66,6 +70,7 @@ constexpr int MinBreakpointEntrySize = 4 + 1 + 4;
 Client* client = nullptr;  // owned; made by every Reset of the Lua state
 Address address;           // of the last Connect
 int stepmode = NoStep;     // survives Reset
+int breakdepth = 0;        // holds opened by breaks that are still waiting
 uint32_t lastpoll = 0;     // Time::Millisecs of the last periodic poll
 
 // 0-based line to the sources (lower case, "/" separators) that break there; survives Reset.
@@ -199,8 +204,16 @@ bool HandleMessage(const Message& message)
     switch (message.id)
     {
     case BreakId:
+        if (breakdepth >= MaxNestedBreaks)
+        {
+            System::Print("Warning: Ignored a break from the debugger: the program is already held " +
+                          String::FromInt(breakdepth) + " breaks deep.");
+            return false;
+        }
+        ++breakdepth;
         SendStackDump();
         Interpreter::PollDebugger(true);
+        --breakdepth;
         return false;
     case BreakpointsId:
         ApplyBreakpointMessage(message.data);

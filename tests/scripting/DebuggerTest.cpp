@@ -202,6 +202,25 @@ TEST_F(DebuggerTest, BreakWhileHeldNestsAndNeedsTwoResumes)
     EXPECT_TRUE(Interpreter::IsConnected());
 }
 
+TEST_F(DebuggerTest, BreaksNestOnlySoDeep)
+{
+    // Every nested break's dump is let go by the debugger's default continue;
+    // the breaks past the limit are ignored, so one continue more ends the stop.
+    constexpr int Limit = 64;
+    std::vector<Reply> replies(Limit + 2, TestDebugger::Packet(TestDebugger::Break));
+    replies.push_back(TestDebugger::Packet(TestDebugger::Continue));
+    debugger.OnStop(replies);
+    ASSERT_TRUE(Connect());
+    PrintCapture capture;
+    Interpreter::ExecuteString("Debug:Stop() after = 1");
+    EXPECT_EQ("1", Evaluate("after"));
+    EXPECT_EQ(static_cast<size_t>(Limit + 1), Dumps(debugger).size());
+    const std::string ignored =
+        "Warning: Ignored a break from the debugger: the program is already held 64 breaks deep.";
+    EXPECT_EQ(std::vector<std::string>({"Sending stack to debugger...", ignored, ignored}), capture.Lines());
+    EXPECT_TRUE(Interpreter::IsConnected());
+}
+
 TEST_F(DebuggerTest, DebuggerThatLeavesEndsTheHold)
 {
     debugger.OnStop({TestDebugger::Disconnect()});
