@@ -384,6 +384,18 @@ TEST(ClientServer, APortHeldByAnotherServerIsRefused)
     EXPECT_TRUE(print.Lines().empty());
 }
 
+// Host 0 is what a name that does not resolve leaves; the system would deliver it here.
+TEST(ClientServer, AnUnresolvedAddressReachesNoServer)
+{
+    Loopback net;
+    ASSERT_NE(nullptr, net.server);
+    Client* client = net.AddClient();
+    EXPECT_EQ(nullptr, client->Connect(Address(0u, net.port)));
+    EXPECT_EQ(nullptr, client->peer);
+    EXPECT_EQ(nullptr, net.NextServerMessage(QuietForMs));
+    EXPECT_EQ(nullptr, net.NextClientMessage(client, 0));
+}
+
 TEST(ClientServer, ConnectingToNobodyGivesAPeerAndNoConnection)
 {
     Loopback net(false);
