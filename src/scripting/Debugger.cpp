@@ -38,6 +38,9 @@ constexpr int StepInId = -106;    // stop at the next call
 constexpr int StepOverId = -105;  // stop at the next line
 constexpr int ContinueId = -104;
 
+// The highest UDP port.
+constexpr int MaxPort = 65535;
+
 // What the debugger link passes to the client's send.
 constexpr int DebuggerChannel = 3;
 constexpr int DebuggerSendFlags = Message::Sequenced;
@@ -276,6 +279,8 @@ bool Interpreter::Connect(const std::string& hostname, int port, int timeout)
 {
     lastpoll = Time::Millisecs();
     GetState();
+    // A port the transport cannot name must not wrap round to one it can.
+    if (port < 0 || port > MaxPort) return false;
     address = Address(hostname, static_cast<uint16_t>(port));
     // The client drops any present connection at once.
     connected = false;

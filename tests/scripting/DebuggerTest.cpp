@@ -100,6 +100,17 @@ TEST_F(DebuggerTest, ConnectAndDisconnectGiveUpAfterTheirTimeOuts)
     EXPECT_FALSE(Interpreter::IsConnected());
 }
 
+TEST_F(DebuggerTest, PortsOutsideTheirRangeReachNoDebugger)
+{
+    // Each would reach the test debugger's port if cut to 16 bits.
+    for (int port : {debugger.Port() + 65536, debugger.Port() - 65536})
+    {
+        EXPECT_FALSE(Interpreter::Connect(Host, port, ConnectWithinMs)) << port;
+        EXPECT_FALSE(Interpreter::IsConnected()) << port;
+    }
+    EXPECT_EQ(0, debugger.Connections());
+}
+
 TEST_F(DebuggerTest, ResetDropsTheLinkAndStopsThenHoldNothing)
 {
     ASSERT_TRUE(Connect());
