@@ -398,9 +398,12 @@ TEST(ClientServer, AnUnresolvedAddressReachesNoServer)
 
 TEST(ClientServer, ConnectingToNobodyGivesAPeerAndNoConnection)
 {
+    // A host that is never serviced answers nothing, and no other test can take its port.
+    std::unique_ptr<RawHost> silent = RawHost::Listen();
+    ASSERT_NE(nullptr, silent);
     Loopback net(false);
     Client* client = net.AddClient();
-    Peer* peer = client->Connect(Address(LoopbackHost, FreePort()));
+    Peer* peer = client->Connect(Address(LoopbackHost, silent->port));
     ASSERT_NE(nullptr, peer);
     EXPECT_FALSE(client->Send(1, "anyone?", 0, 3));
     std::unique_ptr<Message> message = net.NextClientMessage(client, QuietForMs);

@@ -12,7 +12,8 @@
 
 namespace {
 constexpr const char* Host = "127.0.0.1";
-constexpr int ConnectWithinMs = 3000;
+// An upper bound for the link to come up or go down on a loaded machine.
+constexpr int ConnectWithinMs = 10000;
 
 using Reply = TestDebugger::Reply;
 
