@@ -255,13 +255,6 @@ bool StepStopsAt(int event)
     default: return false;
     }
 }
-
-// Reports the stack and holds the program until the debugger lets it go on.
-void Hold()
-{
-    if (Interpreter::IsConnected()) SendStackDump();
-    Interpreter::PollDebugger(true);
-}
 }
 
 void Interpreter::CreateDebuggerClient()
@@ -335,7 +328,7 @@ void Interpreter::DebugHook(lua_State* L, lua_Debug* record)
     if (stepmode != NoStep && StepStopsAt(record->event))
     {
         stepmode = NoStep;
-        Hold();
+        ReportStop();
         return;
     }
     // Without a debugger a stop would send nothing and hold nothing: the
@@ -352,7 +345,7 @@ void Interpreter::DebugHook(lua_State* L, lua_Debug* record)
             lua_getinfo(L, "S", record);
             if (entry->second.count(HookSource(record->source)) != 0)
             {
-                Hold();
+                ReportStop();
                 return;
             }
         }
