@@ -23,7 +23,8 @@ public:
 
     // Drops any present connection at once, then starts a new one. Returns the
     // new peer (the client keeps owning it), or null when the transport refuses
-    // at once. The connect or disconnect message arrives later from Update.
+    // at once or the address has host 0 (a name that did not resolve). The
+    // connect or disconnect message arrives later from Update.
     virtual Peer* Connect(const Address& address) = 0;
     // Without a peer nothing happens. Graceful: a disconnect message follows;
     // forced: the connection is dropped, the peer destroyed, nothing follows.

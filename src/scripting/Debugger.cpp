@@ -38,6 +38,9 @@ constexpr int StepInId = -106;    // stop at the next call
 constexpr int StepOverId = -105;  // stop at the next line
 constexpr int ContinueId = -104;
 
+// The highest UDP port.
+constexpr int MaxPort = 65535;
+
 // What the debugger link passes to the client's send.
 constexpr int DebuggerChannel = 3;
 constexpr int DebuggerSendFlags = Message::Sequenced;
@@ -56,6 +59,10 @@ constexpr uint32_t PollIntervalMs = 200;
 // Sleep between two polls of the link while waiting.
 constexpr int PollSleepMs = 1;
 
+// A break while held nests one hold deeper; past this depth a break is
+// ignored, so that a flood of breaks cannot exhaust the stack.
+constexpr int MaxNestedBreaks = 64;
+
 // Breakpoint entry kind that sets; any other kind removes.
 constexpr int SetBreakpointKind = 1;
 // A breakpoint message announcing more entries than this is dropped whole.
@@ -66,6 +73,7 @@ constexpr int MinBreakpointEntrySize = 4 + 1 + 4;
 Client* client = nullptr;  // owned; made by every Reset of the Lua state
 Address address;           // of the last Connect
 int stepmode = NoStep;     // survives Reset
+int breakdepth = 0;        // holds opened by breaks that are still waiting
 uint32_t lastpoll = 0;     // Time::Millisecs of the last periodic poll
 
 // 0-based line to the sources (lower case, "/" separators) that break there; survives Reset.
@@ -199,8 +207,16 @@ bool HandleMessage(const Message& message)
     switch (message.id)
     {
     case BreakId:
+        if (breakdepth >= MaxNestedBreaks)
+        {
+            System::Print("Warning: Ignored a break from the debugger: the program is already held " +
+                          String::FromInt(breakdepth) + " breaks deep.");
+            return false;
+        }
+        ++breakdepth;
         SendStackDump();
         Interpreter::PollDebugger(true);
+        --breakdepth;
         return false;
     case BreakpointsId:
         ApplyBreakpointMessage(message.data);
@@ -239,13 +255,6 @@ bool StepStopsAt(int event)
     default: return false;
     }
 }
-
-// Reports the stack and holds the program until the debugger lets it go on.
-void Hold()
-{
-    if (Interpreter::IsConnected()) SendStackDump();
-    Interpreter::PollDebugger(true);
-}
 }
 
 void Interpreter::CreateDebuggerClient()
@@ -263,6 +272,8 @@ bool Interpreter::Connect(const std::string& hostname, int port, int timeout)
 {
     lastpoll = Time::Millisecs();
     GetState();
+    // A port the transport cannot name must not wrap round to one it can.
+    if (port < 0 || port > MaxPort) return false;
     address = Address(hostname, static_cast<uint16_t>(port));
     // The client drops any present connection at once.
     connected = false;
@@ -317,7 +328,7 @@ void Interpreter::DebugHook(lua_State* L, lua_Debug* record)
     if (stepmode != NoStep && StepStopsAt(record->event))
     {
         stepmode = NoStep;
-        Hold();
+        ReportStop();
         return;
     }
     // Without a debugger a stop would send nothing and hold nothing: the
@@ -334,7 +345,7 @@ void Interpreter::DebugHook(lua_State* L, lua_Debug* record)
             lua_getinfo(L, "S", record);
             if (entry->second.count(HookSource(record->source)) != 0)
             {
-                Hold();
+                ReportStop();
                 return;
             }
         }

@@ -93,6 +93,7 @@ public:
     // Remote script debugger: the engine connects to the debugger tool, reports
     // stops and errors, and obeys its break, step and continue commands.
     // Connects and waits for the link; a time-out of 0 or less waits without limit.
+    // A port outside 0 to 65535 gives false at once.
     static bool Connect(const std::string& hostname = "127.0.0.1", int port = 7777, int timeout = 5000);
     // False when the debugger did not confirm in time: the link is then dropped at once.
     static bool Disconnect(int timeout = 5000);

@@ -384,11 +384,26 @@ TEST(ClientServer, APortHeldByAnotherServerIsRefused)
     EXPECT_TRUE(print.Lines().empty());
 }
 
+// Host 0 is what a name that does not resolve leaves; the system would deliver it here.
+TEST(ClientServer, AnUnresolvedAddressReachesNoServer)
+{
+    Loopback net;
+    ASSERT_NE(nullptr, net.server);
+    Client* client = net.AddClient();
+    EXPECT_EQ(nullptr, client->Connect(Address(0u, net.port)));
+    EXPECT_EQ(nullptr, client->peer);
+    EXPECT_EQ(nullptr, net.NextServerMessage(QuietForMs));
+    EXPECT_EQ(nullptr, net.NextClientMessage(client, 0));
+}
+
 TEST(ClientServer, ConnectingToNobodyGivesAPeerAndNoConnection)
 {
+    // A host that is never serviced answers nothing, and no other test can take its port.
+    std::unique_ptr<RawHost> silent = RawHost::Listen();
+    ASSERT_NE(nullptr, silent);
     Loopback net(false);
     Client* client = net.AddClient();
-    Peer* peer = client->Connect(Address(LoopbackHost, FreePort()));
+    Peer* peer = client->Connect(Address(LoopbackHost, silent->port));
     ASSERT_NE(nullptr, peer);
     EXPECT_FALSE(client->Send(1, "anyone?", 0, 3));
     std::unique_ptr<Message> message = net.NextClientMessage(client, QuietForMs);

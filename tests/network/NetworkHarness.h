@@ -18,8 +18,9 @@ class Message;
 class Peer;
 class Server;
 
-// How long a test waits for a message that should come over loopback.
-constexpr int ExpectedWithinMs = 3000;
+// How long a test waits for a message that should come over loopback: an
+// upper bound only, generous for a loaded machine running tests in parallel.
+constexpr int ExpectedWithinMs = 10000;
 // How long a test listens for a message that should not come.
 constexpr int QuietForMs = 60;
 

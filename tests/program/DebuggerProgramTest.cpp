@@ -82,6 +82,18 @@ TEST(DebuggerProgram, ConnectsLoadsBreakpointsStopsStepsAndDisconnectsAtTheEnd)
     EXPECT_EQ(1, debugger.Connections());
 }
 
+TEST(DebuggerProgram, AFailedStartStillDisconnects)
+{
+    GameFolder game("function App:Start() return false end\n");
+    TestDebugger debugger;
+    ProgramRun run = game.Run(DebuggerArguments(debugger));
+    EXPECT_EQ(ConnectedStart(game, {}), SplitLines(run.output));
+    EXPECT_EQ(1, run.exitcode);
+    EXPECT_FALSE(game.SettingsWritten());
+    // Gracefully, before the program ended: a program that just went would be noticed only after a long time-out.
+    EXPECT_TRUE(debugger.WaitDisconnected());
+}
+
 TEST(DebuggerProgram, MissingBreakpointsFileIsReportedAndTheRunGoesOn)
 {
     GameFolder game(CountingApp);

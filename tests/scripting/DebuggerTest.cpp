@@ -12,7 +12,8 @@
 
 namespace {
 constexpr const char* Host = "127.0.0.1";
-constexpr int ConnectWithinMs = 3000;
+// An upper bound for the link to come up or go down on a loaded machine.
+constexpr int ConnectWithinMs = 10000;
 
 using Reply = TestDebugger::Reply;
 
@@ -98,6 +99,17 @@ TEST_F(DebuggerTest, ConnectAndDisconnectGiveUpAfterTheirTimeOuts)
     // Unconfirmed: the link is dropped at once and counts as gone.
     EXPECT_FALSE(Interpreter::Disconnect(50));
     EXPECT_FALSE(Interpreter::IsConnected());
+}
+
+TEST_F(DebuggerTest, PortsOutsideTheirRangeReachNoDebugger)
+{
+    // Each would reach the test debugger's port if cut to 16 bits.
+    for (int port : {debugger.Port() + 65536, debugger.Port() - 65536})
+    {
+        EXPECT_FALSE(Interpreter::Connect(Host, port, ConnectWithinMs)) << port;
+        EXPECT_FALSE(Interpreter::IsConnected()) << port;
+    }
+    EXPECT_EQ(0, debugger.Connections());
 }
 
 TEST_F(DebuggerTest, ResetDropsTheLinkAndStopsThenHoldNothing)
@@ -199,6 +211,25 @@ TEST_F(DebuggerTest, BreakWhileHeldNestsAndNeedsTwoResumes)
     Interpreter::ExecuteString("Debug:Stop() after = 1");
     EXPECT_EQ("1", Evaluate("after"));
     EXPECT_EQ(2u, Dumps(debugger).size());
+    EXPECT_TRUE(Interpreter::IsConnected());
+}
+
+TEST_F(DebuggerTest, BreaksNestOnlySoDeep)
+{
+    // Every nested break's dump is let go by the debugger's default continue;
+    // the breaks past the limit are ignored, so one continue more ends the stop.
+    constexpr int Limit = 64;
+    std::vector<Reply> replies(Limit + 2, TestDebugger::Packet(TestDebugger::Break));
+    replies.push_back(TestDebugger::Packet(TestDebugger::Continue));
+    debugger.OnStop(replies);
+    ASSERT_TRUE(Connect());
+    PrintCapture capture;
+    Interpreter::ExecuteString("Debug:Stop() after = 1");
+    EXPECT_EQ("1", Evaluate("after"));
+    EXPECT_EQ(static_cast<size_t>(Limit + 1), Dumps(debugger).size());
+    const std::string ignored =
+        "Warning: Ignored a break from the debugger: the program is already held 64 breaks deep.";
+    EXPECT_EQ(std::vector<std::string>({"Sending stack to debugger...", ignored, ignored}), capture.Lines());
     EXPECT_TRUE(Interpreter::IsConnected());
 }
 

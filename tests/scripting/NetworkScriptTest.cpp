@@ -29,10 +29,10 @@ TEST_F(ScriptTest, ScriptsConnectToTheDebuggerAndDisconnect)
 {
     TestDebugger debugger;
     Interpreter::ExecuteString("connected, host = Interpreter:Connect('127.0.0.1', " +
-                               std::to_string(debugger.Port()) + ", 3000)");
+                               std::to_string(debugger.Port()) + ", 10000)");
     EXPECT_EQ("true 127.0.0.1 true",
               Evaluate("tostring(connected) .. ' ' .. host .. ' ' .. tostring(Interpreter:IsConnected())"));
     EXPECT_TRUE(Interpreter::IsConnected());
-    EXPECT_EQ("true false", Evaluate("tostring(Interpreter:Disconnect(3000)) .. ' ' .. tostring(Interpreter:IsConnected())"));
+    EXPECT_EQ("true false", Evaluate("tostring(Interpreter:Disconnect(10000)) .. ' ' .. tostring(Interpreter:IsConnected())"));
     EXPECT_FALSE(Interpreter::IsConnected());
 }

@@ -31,6 +31,9 @@ public:
     static constexpr int StepOver = -105;
     static constexpr int Continue = -104;
 
+    // How long the waits below last at most unless told otherwise.
+    static constexpr int DefaultWaitMs = 10000;
+
     // One thing the debugger does in answer: send a packet, drop the link
     // gracefully, or let time pass before the next reply.
     struct Reply
@@ -68,11 +71,12 @@ public:
     // acknowledged. Returns once the thread follows the new setting.
     void SetServing(bool serving);
 
-    // Waits until the engine is connected, or has disconnected after having been connected.
-    bool WaitConnected(int timeoutms = 5000);
-    bool WaitDisconnected(int timeoutms = 5000);
+    // Waits until the engine is connected, or has disconnected after having been
+    // connected. The waits are upper bounds, generous for a loaded machine.
+    bool WaitConnected(int timeoutms = DefaultWaitMs);
+    bool WaitDisconnected(int timeoutms = DefaultWaitMs);
     // Waits until count packets have arrived in all.
-    bool WaitForPackets(size_t count, int timeoutms = 5000);
+    bool WaitForPackets(size_t count, int timeoutms = DefaultWaitMs);
     std::vector<Received> Packets() const;
     int Connections() const;
     int Disconnections() const;

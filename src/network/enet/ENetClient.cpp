@@ -34,6 +34,9 @@ ENetClient::~ENetClient()
 Peer* ENetClient::Connect(const Address& address)
 {
     Disconnect(true);
+    // Host 0 is what a name that did not resolve leaves: it names no server,
+    // though the system would deliver to this machine.
+    if (address.host == 0) return nullptr;
     const enet::ENetAddress target = ToENetAddress(address);
     enet::ENetPeer* handle = enet::enet_host_connect(host, &target, ClientChannelCount, 0);
     if (handle == nullptr) return nullptr;
