@@ -125,6 +125,15 @@ std::string FindEntryIgnoringCase(const std::string& folder, const struct stat& 
     return match != cached->second.index.end() ? match->second : "";
 }
 
+// A caller's path fixed and found on disk; a path of separators alone is the
+// root, which FixPath would leave empty.
+std::string DiskPath(const std::string& path)
+{
+    std::string fixed = FileSystem::FixPath(path);
+    if (fixed.empty() && !path.empty()) fixed = "/";
+    return FileFactory::ResolveCase(fixed);
+}
+
 // Status of a path as it exists on disk.
 int TypeOf(const std::string& path)
 {
@@ -246,8 +255,8 @@ bool FileFactory::CreateFile(const std::string& path)
 
 bool FileFactory::CopyFile(const std::string& from, const std::string& to)
 {
-    std::string source = ResolveCase(FileSystem::FixPath(from));
-    std::string destination = ResolveCase(FileSystem::FixPath(to));
+    std::string source = DiskPath(from);
+    std::string destination = DiskPath(to);
     struct stat sourceinfo, destinationinfo;
     if (!Status(source, sourceinfo) || !S_ISREG(sourceinfo.st_mode)) return false;
     // Copying a file onto itself would truncate it before reading it.
@@ -288,14 +297,14 @@ bool FileFactory::CopyFile(const std::string& from, const std::string& to)
 
 bool FileFactory::RenameFile(const std::string& from, const std::string& to)
 {
-    std::string source = ResolveCase(FileSystem::FixPath(from));
-    std::string destination = ResolveCase(FileSystem::FixPath(to));
+    std::string source = DiskPath(from);
+    std::string destination = DiskPath(to);
     return std::rename(source.c_str(), destination.c_str()) == 0;
 }
 
 bool FileFactory::DeleteDir(const std::string& path, bool recursive)
 {
-    std::string real = ResolveCase(FileSystem::FixPath(path));
+    std::string real = DiskPath(path);
     struct stat info;
     // A link to a folder is not a folder here: it is never entered.
     if (real.empty() || ::lstat(real.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
@@ -305,7 +314,7 @@ bool FileFactory::DeleteDir(const std::string& path, bool recursive)
 
 bool FileFactory::CreateDir(const std::string& path, bool)
 {
-    std::string real = ResolveCase(FileSystem::FixPath(path));
+    std::string real = DiskPath(path);
     return !real.empty() && ::mkdir(real.c_str(), 0777) == 0;
 }
 
@@ -317,7 +326,7 @@ bool FileFactory::RenameDir(const std::string& from, const std::string& to)
 int FileFactory::GetFileSize(const std::string& path)
 {
     struct stat info;
-    if (!Status(ResolveCase(FileSystem::FixPath(path)), info)) return -1;
+    if (!Status(DiskPath(path), info)) return -1;
     return info.st_size > INT32_MAX ? INT32_MAX : static_cast<int>(info.st_size);
 }
 
@@ -331,26 +340,26 @@ int FileFactory::GetFileType(const std::string& path)
 int FileFactory::GetFileTime(const std::string& path)
 {
     struct stat info;
-    if (!Status(ResolveCase(FileSystem::FixPath(path)), info)) return -1;
+    if (!Status(DiskPath(path), info)) return -1;
     return static_cast<int>(static_cast<uint32_t>(info.st_mtime));
 }
 
 int FileFactory::GetFileMode(const std::string& path)
 {
     struct stat info;
-    if (!Status(ResolveCase(FileSystem::FixPath(path)), info)) return -1;
+    if (!Status(DiskPath(path), info)) return -1;
     return static_cast<int>(info.st_mode);
 }
 
 bool FileFactory::SetFileMode(const std::string& path, int mode)
 {
-    std::string real = ResolveCase(FileSystem::FixPath(path));
+    std::string real = DiskPath(path);
     return !real.empty() && ::chmod(real.c_str(), static_cast<mode_t>(mode) & 07777) == 0;
 }
 
 Directory* FileFactory::LoadDir(const std::string& path)
 {
-    std::string real = ResolveCase(FileSystem::FixPath(path));
+    std::string real = DiskPath(path);
     if (real.empty()) return nullptr;
     DIR* folder = ::opendir(real.c_str());
     if (folder == nullptr) return nullptr;

@@ -182,6 +182,11 @@ TEST_F(FileSystemTest, Listings)
     ASSERT_TRUE(FileSystem::CreateDir("e"));
     EXPECT_EQ(std::vector<std::string>{}, List("e"));
     EXPECT_EQ((std::vector<std::string>{"x.txt", "y"}), List("d/y/.."));
+
+    // The root folder, which fixing a path would leave empty.
+    std::vector<std::string> root = List("/");
+    EXPECT_NE(root.end(), std::find(root.begin(), root.end(), "tmp"));
+    EXPECT_EQ(static_cast<int>(S_IFDIR), FileSystem::GetFileMode("/") & S_IFMT);
 }
 
 TEST_F(FileSystemTest, QuestionsAboutFiles)
