@@ -207,6 +207,14 @@ std::string FileFactory::Resolve(const std::string& path, bool* exists)
     for (size_t i = existing; i < segments.size(); ++i)
     {
         const std::string& segment = segments[i];
+        // Below a level found in another case the name may exist as written, and then it wins.
+        struct stat exact;
+        if (i > existing && ::stat(Join(resolved, segment).c_str(), &exact) == 0)
+        {
+            resolved = Join(resolved, segment);
+            info = exact;
+            continue;
+        }
         std::string match = segment == "." || segment == ".." ? segment : FindEntryIgnoringCase(resolved, info, segment);
         if (match.empty())
         {

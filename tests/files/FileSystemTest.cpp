@@ -286,6 +286,14 @@ TEST_F(FileSystemTest, CaseInsensitiveFallback)
     folder.Write("same/A.txt", "upper");
     EXPECT_EQ("lower", ReadText("same/a.txt"));
     EXPECT_EQ("upper", ReadText("same/A.txt"));
+    // Also below a folder that was found in another case.
+    folder.Write("Lib/Tex/tex.txt", "lower");
+    folder.Write("Lib/Tex/Tex.txt", "upper");
+    folder.Write("Lib/tex/none.txt", "other folder");
+    EXPECT_EQ("lower", ReadText("lib/Tex/tex.txt"));
+    EXPECT_EQ("upper", ReadText("lib/Tex/Tex.txt"));
+    EXPECT_EQ("other folder", ReadText("LIB/tex/none.txt"));
+    EXPECT_EQ("", ReadText("LIB/tex/tex.txt"));  // no backtracking into the other spelling
 
     // Writing into a folder named in another case lands in the folder that exists.
     Stream* save = FileSystem::WriteFile("DATA/save.txt");
