@@ -49,6 +49,21 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
+// The entry names of a folder as they are on disk, without "." and "..";
+// false when it cannot be listed.
+bool ListFolder(const std::string& folder, std::vector<std::string>& names)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return false;
+    while (struct dirent* entry = ::readdir(listing))
+    {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(listing);
+    return true;
+}
+
 // Lower-case entry names of one folder -> the smallest real name of that
 // spelling (so the answer does not depend on the listing order).
 using CaseIndex = std::unordered_map<std::string, std::string>;
@@ -56,15 +71,13 @@ using CaseIndex = std::unordered_map<std::string, std::string>;
 CaseIndex ListIgnoringCase(const std::string& folder)
 {
     CaseIndex index;
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return index;
-    while (struct dirent* entry = ::readdir(listing))
+    std::vector<std::string> names;
+    ListFolder(folder, names);
+    for (const std::string& name : names)
     {
-        std::string name = entry->d_name;
         std::string& known = index[String::Lower(name)];
         if (known.empty() || name < known) known = name;
     }
-    ::closedir(listing);
     return index;
 }
 
@@ -145,25 +158,20 @@ int TypeOf(const std::string& path)
 }
 
 // Removes a folder's contents and the folder without following any link.
-bool DeleteTree(FileFactory* factory, const std::string& folder)
+// The names come from the disk and are used as they are, never fixed again.
+bool DeleteTree(const std::string& folder)
 {
-    Directory* listing = factory->LoadDir(folder);
-    if (listing == nullptr) return ::rmdir(folder.c_str()) == 0;
-    bool emptied = true;
-    for (const std::string& name : listing->files)
+    std::vector<std::string> names;
+    if (!ListFolder(folder, names)) return ::rmdir(folder.c_str()) == 0;
+    for (const std::string& name : names)
     {
         std::string entry = folder + "/" + name;
         struct stat info;
         if (::lstat(entry.c_str(), &info) != 0) continue;
-        bool removed = S_ISDIR(info.st_mode) ? DeleteTree(factory, entry) : ::unlink(entry.c_str()) == 0;
-        if (!removed)
-        {
-            emptied = false;
-            break;
-        }
+        bool removed = S_ISDIR(info.st_mode) ? DeleteTree(entry) : ::unlink(entry.c_str()) == 0;
+        if (!removed) return false;
     }
-    delete listing;
-    return emptied && ::rmdir(folder.c_str()) == 0;
+    return ::rmdir(folder.c_str()) == 0;
 }
 }
 
@@ -316,7 +324,7 @@ bool FileFactory::DeleteDir(const std::string& path, bool recursive)
     struct stat info;
     // A link to a folder is not a folder here: it is never entered.
     if (real.empty() || ::lstat(real.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    if (recursive) return DeleteTree(this, real);
+    if (recursive) return DeleteTree(real);
     return ::rmdir(real.c_str()) == 0;
 }
 
@@ -369,15 +377,8 @@ Directory* FileFactory::LoadDir(const std::string& path)
 {
     std::string real = DiskPath(path);
     if (real.empty()) return nullptr;
-    DIR* folder = ::opendir(real.c_str());
-    if (folder == nullptr) return nullptr;
     Directory* listing = new Directory;
-    while (struct dirent* entry = ::readdir(folder))
-    {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        listing->files.push_back(name);
-    }
-    ::closedir(folder);
-    return listing;
+    if (ListFolder(real, listing->files)) return listing;
+    delete listing;
+    return nullptr;
 }

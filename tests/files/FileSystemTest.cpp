@@ -134,6 +134,13 @@ TEST_F(FileSystemTest, DeleteDir)
     folder.Write("plain.txt", "x");
     EXPECT_FALSE(FileSystem::DeleteDir("plain.txt", true));
     EXPECT_TRUE(folder.Exists("plain.txt"));
+
+    // Names inside the tree are taken as they are on disk: a backslash is a
+    // character there, not a separator.
+    folder.Write("named/x\\y/z.txt", "z");
+    folder.Write("named/x/y/z.txt", "z");
+    EXPECT_TRUE(FileSystem::DeleteDir("named", true));
+    EXPECT_FALSE(folder.Exists("named"));
 }
 
 TEST_F(FileSystemTest, RecursiveDeleteNeverFollowsLinks)
