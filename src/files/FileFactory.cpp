@@ -324,6 +324,9 @@ bool FileFactory::DeleteDir(const std::string& path, bool recursive)
     struct stat info;
     // A link to a folder is not a folder here: it is never entered.
     if (real.empty() || ::lstat(real.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    // The root folder is never emptied, however the path names it ("/", "../..").
+    struct stat root;
+    if (::stat("/", &root) == 0 && info.st_dev == root.st_dev && info.st_ino == root.st_ino) return false;
     if (recursive) return DeleteTree(real);
     return ::rmdir(real.c_str()) == 0;
 }
