@@ -360,7 +360,9 @@ int FileFactory::GetFileTime(const std::string& path)
 {
     struct stat info;
     if (!Status(DiskPath(path), info)) return -1;
-    return static_cast<int>(static_cast<uint32_t>(info.st_mtime));
+    // A time a 32-bit count cannot hold is no time at all, rather than a wrapped one.
+    if (info.st_mtime < 0 || info.st_mtime > INT32_MAX) return -1;
+    return static_cast<int>(info.st_mtime);
 }
 
 int FileFactory::GetFileMode(const std::string& path)

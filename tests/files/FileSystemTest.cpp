@@ -207,6 +207,13 @@ TEST_F(FileSystemTest, QuestionsAboutFiles)
     struct stat info;
     ASSERT_EQ(0, ::stat((folder / "f.bin").c_str(), &info));
     EXPECT_EQ(static_cast<int>(info.st_mtime), FileSystem::GetFileTime("f.bin"));
+    // Times beyond 32 signed bits answer 0, never a wrapped time.
+    for (time_t beyond : {static_cast<time_t>(0x80000005LL), static_cast<time_t>(0x100000064LL)})
+    {
+        struct timespec times[2] = {{beyond, 0}, {beyond, 0}};
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, (folder / "f.bin").c_str(), times, 0));
+        EXPECT_EQ(0, FileSystem::GetFileTime("f.bin")) << beyond;
+    }
     EXPECT_TRUE(FileSystem::SetFileMode("f.bin", 0640));
     EXPECT_EQ(static_cast<int>(S_IFREG | 0640), FileSystem::GetFileMode("f.bin"));
 
