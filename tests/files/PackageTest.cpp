@@ -255,6 +255,10 @@ TEST_F(PackageTest, DamagedEntriesGiveNull)
         {"central crc only", ZipField::Crc, 0x12345678u, false},
         {"compressed size beyond the archive", ZipField::CompressedSize, 0x7ffffff0u, true},
         {"smaller compressed size", ZipField::CompressedSize, 100, true},
+        {"unknown method", ZipField::Method, 12, true},
+        {"unknown method, central record only", ZipField::Method, 99, false},
+        {"local header beyond the archive", ZipField::LocalOffset, 0x7ffffff0u, false},
+        {"local header inside the data", ZipField::LocalOffset, 0x30, false},
     };
     for (bool compressed : {true, false})
     {
