@@ -270,9 +270,15 @@ bool FileSystem::CopyDir(const std::string& from, const std::string& to)
 {
     std::string source = FixPath(from);
     std::string destination = FixPath(to);
-    if (GetFileType(destination) != Dir && !CreateDir(destination, true)) return false;
+    // Listed before the destination is made: a destination inside the source
+    // is then not in the listing, and the copy does not copy itself forever.
     Directory* listing = LoadDir(source);
     if (listing == nullptr) return false;
+    if (GetFileType(destination) != Dir && !CreateDir(destination, true))
+    {
+        delete listing;
+        return false;
+    }
     bool copied = true;
     for (const std::string& name : listing->files)
     {

@@ -175,6 +175,11 @@ TEST_F(FileSystemTest, CopyDirMergesAndStopsAtAFailure)
     EXPECT_EQ("b", folder.Read("new/deep/copy/sub/b.txt"));
     EXPECT_FALSE(FileSystem::CopyDir("missing", "other"));
 
+    // Into a folder of its own: what was there is copied once.
+    EXPECT_TRUE(FileSystem::CopyDir("from", "from/inner"));
+    EXPECT_EQ("b", folder.Read("from/inner/sub/b.txt"));
+    EXPECT_FALSE(folder.Exists("from/inner/inner"));
+
     // A destination file that cannot be replaced (a folder in its place) stops the copy.
     ASSERT_TRUE(FileSystem::CreateDir("blocked/a.txt", true));
     EXPECT_FALSE(FileSystem::CopyDir("from", "blocked"));
