@@ -369,3 +369,15 @@ TEST_F(PackageTest, FailedRewriteKeepsTheOriginal)
     ASSERT_NE(nullptr, Package::Load("Sub/Locked.zip"));
     EXPECT_EQ("x", Read("Sub/Locked/x.txt"));
 }
+
+TEST_F(PackageTest, OpeningAnOpenPackageListsAfresh)
+{
+    Package* package = Mount("Reopen.zip", {{"a.txt", "a"}});
+    EXPECT_TRUE(package->Open());
+    // The earlier listing is gone with its registrations, the root's included.
+    EXPECT_EQ(0, FileSystem::GetFileType("Reopen"));
+    EXPECT_EQ(nullptr, PackageFile::Find(folder / "Reopen"));
+    EXPECT_EQ("<null>", Read("Reopen/a.txt"));
+    EXPECT_EQ(2u, package->entries.size());
+    delete package;
+}
