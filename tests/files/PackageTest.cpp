@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,38 @@ TEST_F(PackageTest, ArchiveCutAnywhereNeverGivesWrongBytes)
             if (!bytes.empty()) stream->Read(&bytes[0], stream->GetSize());
             stream->Release();
             EXPECT_EQ(entry.bytes, bytes) << "cut at " << cut;
+        }
+        delete package;
+    }
+}
+
+TEST_F(PackageTest, BytesDamagedAnywhereNeverGiveWrongBytes)
+{
+    std::vector<ZipEntry> entries = {{"a.txt", Pattern(3000)}, {"b.bin", Pattern(200), "", false},
+                                     {"c.bin", Pattern(1500), "pw"}, {"d.bin", Pattern(700), "pw", false, true},
+                                     {"e.txt", ""}};
+    ASSERT_TRUE(WriteZip(folder / "Whole.zip", entries));
+    std::string whole = folder.Read("Whole.zip");
+    std::mt19937 random(1234);
+    for (int round = 0; round < 150; ++round)
+    {
+        std::string bytes = whole;
+        for (int count = 1 + static_cast<int>(random() % 6); count > 0; --count)
+        {
+            char values[] = {static_cast<char>(random()), '\xff', '\0'};
+            bytes[random() % bytes.size()] = values[random() % 3];
+        }
+        folder.Write("Damaged.zip", bytes);
+        PrintCapture capture;
+        Package* package = Package::Load("Damaged.zip", "pw");
+        if (package == nullptr) continue;
+        for (const ZipEntry& entry : entries)
+        {
+            std::string read = Read("Damaged/" + entry.name);
+            if (read != "<null>")
+            {
+                EXPECT_EQ(entry.bytes, read) << "round " << round << " " << entry.name;
+            }
         }
         delete package;
     }
