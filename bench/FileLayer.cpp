@@ -6,9 +6,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Bank.h"
@@ -23,6 +25,8 @@ const int BlockSize = 64 << 10;
 const int BankSize = 16 << 20;
 const int EntryCount = 2000;
 const int EntrySize = 4096;
+// A little more than the disk factory's wait before it keeps a changed folder's listing.
+const int SettleSeconds = 3;
 
 // A scratch folder with the test data, made on first use and removed at exit.
 class Scratch
@@ -34,9 +38,15 @@ public:
         return scratch;
     }
 
+    // Waits until the folders made here count as unchanged for a while (their
+    // change times cannot be dated back), so that their listings are kept.
+    void WaitUntilSettled() { std::this_thread::sleep_until(made + std::chrono::seconds(SettleSeconds)); }
+
     std::string folder;
 
 private:
+    std::chrono::steady_clock::time_point made;
+
     Scratch()
     {
         char pattern[] = "/tmp/orvantesk-bench-XXXXXX";
@@ -50,6 +60,7 @@ private:
         for (const char* place : {"", "/Loose", "/Loose/Models"})
             ::utimensat(AT_FDCWD, (folder + place).c_str(), past, 0);
         Package::Load("Assets.zip");
+        made = std::chrono::steady_clock::now();
     }
     ~Scratch()
     {
@@ -138,11 +149,12 @@ void BankStreamReadInt(benchmark::State& state)
 BENCHMARK(BankStreamReadInt)->Unit(benchmark::kMillisecond);
 
 // Every entry opened by name and read whole, from "Assets" (package) or "Loose" (disk).
-void ReadAllEntries(benchmark::State& state, const std::string& place)
+void ReadAllEntries(benchmark::State& state, const std::string& place, const std::string& folder = "/Models/entry",
+                    const std::string& extension = ".mdl")
 {
     Scratch::Get();
     std::vector<std::string> paths;
-    for (int i = 0; i < EntryCount; ++i) paths.push_back(place + "/Models/entry" + std::to_string(i) + ".mdl");
+    for (int i = 0; i < EntryCount; ++i) paths.push_back(place + folder + std::to_string(i) + extension);
     std::vector<char> buffer(EntrySize);
     for (auto _ : state)
     {
@@ -168,6 +180,15 @@ void DiskReadAll(benchmark::State& state)
     ReadAllEntries(state, "Loose");
 }
 BENCHMARK(DiskReadAll)->Unit(benchmark::kMillisecond);
+
+// The same disk files named in another case: each level is found through the
+// case-insensitive fallback.
+void DiskReadAllOtherCase(benchmark::State& state)
+{
+    Scratch::Get().WaitUntilSettled();
+    ReadAllEntries(state, "loose", "/MODELS/Entry", ".MDL");
+}
+BENCHMARK(DiskReadAllOtherCase)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();

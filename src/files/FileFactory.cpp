@@ -49,6 +49,21 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
+// The entry names of a folder as they are on disk, without "." and "..";
+// false when it cannot be listed.
+bool ListFolder(const std::string& folder, std::vector<std::string>& names)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return false;
+    while (struct dirent* entry = ::readdir(listing))
+    {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(listing);
+    return true;
+}
+
 // Lower-case entry names of one folder -> the smallest real name of that
 // spelling (so the answer does not depend on the listing order).
 using CaseIndex = std::unordered_map<std::string, std::string>;
@@ -56,15 +71,13 @@ using CaseIndex = std::unordered_map<std::string, std::string>;
 CaseIndex ListIgnoringCase(const std::string& folder)
 {
     CaseIndex index;
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return index;
-    while (struct dirent* entry = ::readdir(listing))
+    std::vector<std::string> names;
+    ListFolder(folder, names);
+    for (const std::string& name : names)
     {
-        std::string name = entry->d_name;
         std::string& known = index[String::Lower(name)];
         if (known.empty() || name < known) known = name;
     }
-    ::closedir(listing);
     return index;
 }
 
@@ -125,6 +138,15 @@ std::string FindEntryIgnoringCase(const std::string& folder, const struct stat& 
     return match != cached->second.index.end() ? match->second : "";
 }
 
+// A caller's path fixed and found on disk; a path of separators alone is the
+// root, which FixPath would leave empty.
+std::string DiskPath(const std::string& path)
+{
+    std::string fixed = FileSystem::FixPath(path);
+    if (fixed.empty() && !path.empty()) fixed = "/";
+    return FileFactory::ResolveCase(fixed);
+}
+
 // Status of a path as it exists on disk.
 int TypeOf(const std::string& path)
 {
@@ -136,25 +158,20 @@ int TypeOf(const std::string& path)
 }
 
 // Removes a folder's contents and the folder without following any link.
-bool DeleteTree(FileFactory* factory, const std::string& folder)
+// The names come from the disk and are used as they are, never fixed again.
+bool DeleteTree(const std::string& folder)
 {
-    Directory* listing = factory->LoadDir(folder);
-    if (listing == nullptr) return ::rmdir(folder.c_str()) == 0;
-    bool emptied = true;
-    for (const std::string& name : listing->files)
+    std::vector<std::string> names;
+    if (!ListFolder(folder, names)) return ::rmdir(folder.c_str()) == 0;
+    for (const std::string& name : names)
     {
         std::string entry = folder + "/" + name;
         struct stat info;
         if (::lstat(entry.c_str(), &info) != 0) continue;
-        bool removed = S_ISDIR(info.st_mode) ? DeleteTree(factory, entry) : ::unlink(entry.c_str()) == 0;
-        if (!removed)
-        {
-            emptied = false;
-            break;
-        }
+        bool removed = S_ISDIR(info.st_mode) ? DeleteTree(entry) : ::unlink(entry.c_str()) == 0;
+        if (!removed) return false;
     }
-    delete listing;
-    return emptied && ::rmdir(folder.c_str()) == 0;
+    return ::rmdir(folder.c_str()) == 0;
 }
 }
 
@@ -198,6 +215,14 @@ std::string FileFactory::Resolve(const std::string& path, bool* exists)
     for (size_t i = existing; i < segments.size(); ++i)
     {
         const std::string& segment = segments[i];
+        // Below a level found in another case the name may exist as written, and then it wins.
+        struct stat exact;
+        if (i > existing && ::stat(Join(resolved, segment).c_str(), &exact) == 0)
+        {
+            resolved = Join(resolved, segment);
+            info = exact;
+            continue;
+        }
         std::string match = segment == "." || segment == ".." ? segment : FindEntryIgnoringCase(resolved, info, segment);
         if (match.empty())
         {
@@ -246,8 +271,8 @@ bool FileFactory::CreateFile(const std::string& path)
 
 bool FileFactory::CopyFile(const std::string& from, const std::string& to)
 {
-    std::string source = ResolveCase(FileSystem::FixPath(from));
-    std::string destination = ResolveCase(FileSystem::FixPath(to));
+    std::string source = DiskPath(from);
+    std::string destination = DiskPath(to);
     struct stat sourceinfo, destinationinfo;
     if (!Status(source, sourceinfo) || !S_ISREG(sourceinfo.st_mode)) return false;
     // Copying a file onto itself would truncate it before reading it.
@@ -288,24 +313,27 @@ bool FileFactory::CopyFile(const std::string& from, const std::string& to)
 
 bool FileFactory::RenameFile(const std::string& from, const std::string& to)
 {
-    std::string source = ResolveCase(FileSystem::FixPath(from));
-    std::string destination = ResolveCase(FileSystem::FixPath(to));
+    std::string source = DiskPath(from);
+    std::string destination = DiskPath(to);
     return std::rename(source.c_str(), destination.c_str()) == 0;
 }
 
 bool FileFactory::DeleteDir(const std::string& path, bool recursive)
 {
-    std::string real = ResolveCase(FileSystem::FixPath(path));
+    std::string real = DiskPath(path);
     struct stat info;
     // A link to a folder is not a folder here: it is never entered.
     if (real.empty() || ::lstat(real.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    if (recursive) return DeleteTree(this, real);
+    // The root folder is never emptied, however the path names it ("/", "../..").
+    struct stat root;
+    if (::stat("/", &root) == 0 && info.st_dev == root.st_dev && info.st_ino == root.st_ino) return false;
+    if (recursive) return DeleteTree(real);
     return ::rmdir(real.c_str()) == 0;
 }
 
 bool FileFactory::CreateDir(const std::string& path, bool)
 {
-    std::string real = ResolveCase(FileSystem::FixPath(path));
+    std::string real = DiskPath(path);
     return !real.empty() && ::mkdir(real.c_str(), 0777) == 0;
 }
 
@@ -317,7 +345,7 @@ bool FileFactory::RenameDir(const std::string& from, const std::string& to)
 int FileFactory::GetFileSize(const std::string& path)
 {
     struct stat info;
-    if (!Status(ResolveCase(FileSystem::FixPath(path)), info)) return -1;
+    if (!Status(DiskPath(path), info)) return -1;
     return info.st_size > INT32_MAX ? INT32_MAX : static_cast<int>(info.st_size);
 }
 
@@ -331,36 +359,31 @@ int FileFactory::GetFileType(const std::string& path)
 int FileFactory::GetFileTime(const std::string& path)
 {
     struct stat info;
-    if (!Status(ResolveCase(FileSystem::FixPath(path)), info)) return -1;
-    return static_cast<int>(static_cast<uint32_t>(info.st_mtime));
+    if (!Status(DiskPath(path), info)) return -1;
+    // A time a 32-bit count cannot hold is no time at all, rather than a wrapped one.
+    if (info.st_mtime < 0 || info.st_mtime > INT32_MAX) return -1;
+    return static_cast<int>(info.st_mtime);
 }
 
 int FileFactory::GetFileMode(const std::string& path)
 {
     struct stat info;
-    if (!Status(ResolveCase(FileSystem::FixPath(path)), info)) return -1;
+    if (!Status(DiskPath(path), info)) return -1;
     return static_cast<int>(info.st_mode);
 }
 
 bool FileFactory::SetFileMode(const std::string& path, int mode)
 {
-    std::string real = ResolveCase(FileSystem::FixPath(path));
+    std::string real = DiskPath(path);
     return !real.empty() && ::chmod(real.c_str(), static_cast<mode_t>(mode) & 07777) == 0;
 }
 
 Directory* FileFactory::LoadDir(const std::string& path)
 {
-    std::string real = ResolveCase(FileSystem::FixPath(path));
+    std::string real = DiskPath(path);
     if (real.empty()) return nullptr;
-    DIR* folder = ::opendir(real.c_str());
-    if (folder == nullptr) return nullptr;
     Directory* listing = new Directory;
-    while (struct dirent* entry = ::readdir(folder))
-    {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        listing->files.push_back(name);
-    }
-    ::closedir(folder);
-    return listing;
+    if (ListFolder(real, listing->files)) return listing;
+    delete listing;
+    return nullptr;
 }

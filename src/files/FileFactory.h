@@ -32,7 +32,7 @@ public:
     virtual int GetFileSize(const std::string& path);
     // 0 nothing, 1 file, 2 folder.
     virtual int GetFileType(const std::string& path);
-    // Modification time in seconds since 1970, or -1.
+    // Modification time in seconds since 1970; -1 when unknown or beyond 32 signed bits.
     virtual int GetFileTime(const std::string& path);
     // Mode bits, or -1.
     virtual int GetFileMode(const std::string& path);

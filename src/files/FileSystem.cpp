@@ -87,10 +87,11 @@ std::string FileSystem::RealPath(const std::string& path)
     {
         std::string folder = GetDir();
         if (folder.empty()) return "";
-        text = folder + "/" + text;
+        // Fixed again: the root folder "/" would leave a doubled separator.
+        text = FixPath(folder + "/" + text);
     }
-    else if (text.empty())
-        text = "/";
+    // The root, which FixPath leaves empty.
+    if (text.empty()) text = "/";
 
     // Segment 0 is the empty text before the leading "/": the root.
     std::vector<std::string> segments = String::Split(text, "/");
@@ -168,7 +169,10 @@ std::string FileSystem::GetDir()
 
 bool FileSystem::SetDir(const std::string& path)
 {
-    return ::chdir(FixPath(path).c_str()) == 0;
+    std::string fixed = FixPath(path);
+    // Separators alone name the root, which FixPath leaves empty.
+    if (fixed.empty() && !path.empty()) fixed = "/";
+    return ::chdir(fixed.c_str()) == 0;
 }
 
 std::string FileSystem::GetAppDataPath()
@@ -266,9 +270,15 @@ bool FileSystem::CopyDir(const std::string& from, const std::string& to)
 {
     std::string source = FixPath(from);
     std::string destination = FixPath(to);
-    if (GetFileType(destination) != Dir && !CreateDir(destination, true)) return false;
+    // Listed before the destination is made: a destination inside the source
+    // is then not in the listing, and the copy does not copy itself forever.
     Directory* listing = LoadDir(source);
     if (listing == nullptr) return false;
+    if (GetFileType(destination) != Dir && !CreateDir(destination, true))
+    {
+        delete listing;
+        return false;
+    }
     bool copied = true;
     for (const std::string& name : listing->files)
     {

@@ -119,20 +119,10 @@ bool Package::Open()
     }
     archivesize = static_cast<unsigned long long>(info.st_size);
 
-    auto replace = [this](const std::string& key, PackageFile* file) {
-        auto entry = entries.find(key);
-        if (entry != entries.end())
-        {
-            if (entry->second == root) root = nullptr;
-            delete entry->second;
-            entry->second = file;
-        }
-        else
-            entries[key] = file;
-    };
-    PackageFile* newroot = new PackageFile(this, FileSystem::Dir, "");
-    replace("", newroot);
-    root = newroot;
+    // An earlier listing, mounted or not, makes way for the new one.
+    Unmount();
+    root = new PackageFile(this, FileSystem::Dir, "");
+    entries[""] = root;
 
     // Reading an entry finds the first one whose name matches without regard to case.
     std::map<std::string, unz64_file_pos> firstpositions;
@@ -155,7 +145,10 @@ bool Package::Open()
         PackageFile* file = new PackageFile(this, FileSystem::File, stored);
         file->directoryoffset = firstpositions[key].pos_in_zip_directory;
         file->entrynumber = firstpositions[key].num_of_file;
-        replace(key, file);
+        // A later name of the same spelling takes the key.
+        PackageFile*& slot = entries[key];
+        delete slot;
+        slot = file;
     }
     return true;
 }
@@ -241,17 +234,24 @@ bool Package::Close()
         if (reader != nullptr) unzClose(Reader(reader));
         reader = nullptr;
     }
+    Unmount();
+    return result;
+}
+
+void Package::Unmount()
+{
     auto& mounts = PackageFile::MountMap();
     if (root != nullptr)
     {
+        // The root's second registration, under the bare mount path.
         std::string mountpath = String::Lower(FileSystem::StripExt(path));
         auto entry = mounts.find(mountpath);
         if (entry != mounts.end() && entry->second == root) mounts.erase(entry);
     }
+    // Each entry leaves the mount map as it is deleted.
     for (auto& entry : entries) delete entry.second;
     entries.clear();
     root = nullptr;
-    return result;
 }
 
 bool Package::Rewrite()

@@ -22,8 +22,9 @@ public:
     // original is replaced only when every entry was read and written, else
     // it stays as it was and the answer is false.
     virtual bool Close();
-    // Lists the archive's entries; false, with "Failed to load " + path, when
-    // it cannot be opened.
+    // Lists the archive's entries in place of any earlier listing, which
+    // leaves the mount map; false, with "Failed to load " + path, when the
+    // archive cannot be opened. Only Load mounts.
     virtual bool Open();
 
     // Opens and mounts the archive at path (made real); null when it cannot
@@ -45,6 +46,8 @@ private:
     Bank* ReadEncryptedEntry(unsigned long long compressedsize, unsigned long long size, int method, unsigned long crc,
                              bool timecheck, unsigned long dosdate);
     bool Rewrite();
+    // Deletes every entry and its registrations.
+    void Unmount();
 
     void* reader = nullptr;            // minizip unzFile; null when closed
     unsigned long long archivesize = 0;  // bytes of the archive file when opened

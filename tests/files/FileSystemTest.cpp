@@ -134,6 +134,13 @@ TEST_F(FileSystemTest, DeleteDir)
     folder.Write("plain.txt", "x");
     EXPECT_FALSE(FileSystem::DeleteDir("plain.txt", true));
     EXPECT_TRUE(folder.Exists("plain.txt"));
+
+    // Names inside the tree are taken as they are on disk: a backslash is a
+    // character there, not a separator.
+    folder.Write("named/x\\y/z.txt", "z");
+    folder.Write("named/x/y/z.txt", "z");
+    EXPECT_TRUE(FileSystem::DeleteDir("named", true));
+    EXPECT_FALSE(folder.Exists("named"));
 }
 
 TEST_F(FileSystemTest, RecursiveDeleteNeverFollowsLinks)
@@ -168,6 +175,11 @@ TEST_F(FileSystemTest, CopyDirMergesAndStopsAtAFailure)
     EXPECT_EQ("b", folder.Read("new/deep/copy/sub/b.txt"));
     EXPECT_FALSE(FileSystem::CopyDir("missing", "other"));
 
+    // Into a folder of its own: what was there is copied once.
+    EXPECT_TRUE(FileSystem::CopyDir("from", "from/inner"));
+    EXPECT_EQ("b", folder.Read("from/inner/sub/b.txt"));
+    EXPECT_FALSE(folder.Exists("from/inner/inner"));
+
     // A destination file that cannot be replaced (a folder in its place) stops the copy.
     ASSERT_TRUE(FileSystem::CreateDir("blocked/a.txt", true));
     EXPECT_FALSE(FileSystem::CopyDir("from", "blocked"));
@@ -182,6 +194,11 @@ TEST_F(FileSystemTest, Listings)
     ASSERT_TRUE(FileSystem::CreateDir("e"));
     EXPECT_EQ(std::vector<std::string>{}, List("e"));
     EXPECT_EQ((std::vector<std::string>{"x.txt", "y"}), List("d/y/.."));
+
+    // The root folder, which fixing a path would leave empty.
+    std::vector<std::string> root = List("/");
+    EXPECT_NE(root.end(), std::find(root.begin(), root.end(), "tmp"));
+    EXPECT_EQ(static_cast<int>(S_IFDIR), FileSystem::GetFileMode("/") & S_IFMT);
 }
 
 TEST_F(FileSystemTest, QuestionsAboutFiles)
@@ -195,6 +212,13 @@ TEST_F(FileSystemTest, QuestionsAboutFiles)
     struct stat info;
     ASSERT_EQ(0, ::stat((folder / "f.bin").c_str(), &info));
     EXPECT_EQ(static_cast<int>(info.st_mtime), FileSystem::GetFileTime("f.bin"));
+    // Times beyond 32 signed bits answer 0, never a wrapped time.
+    for (time_t beyond : {static_cast<time_t>(0x80000005LL), static_cast<time_t>(0x100000064LL)})
+    {
+        struct timespec times[2] = {{beyond, 0}, {beyond, 0}};
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, (folder / "f.bin").c_str(), times, 0));
+        EXPECT_EQ(0, FileSystem::GetFileTime("f.bin")) << beyond;
+    }
     EXPECT_TRUE(FileSystem::SetFileMode("f.bin", 0640));
     EXPECT_EQ(static_cast<int>(S_IFREG | 0640), FileSystem::GetFileMode("f.bin"));
 
@@ -281,6 +305,14 @@ TEST_F(FileSystemTest, CaseInsensitiveFallback)
     folder.Write("same/A.txt", "upper");
     EXPECT_EQ("lower", ReadText("same/a.txt"));
     EXPECT_EQ("upper", ReadText("same/A.txt"));
+    // Also below a folder that was found in another case.
+    folder.Write("Lib/Tex/tex.txt", "lower");
+    folder.Write("Lib/Tex/Tex.txt", "upper");
+    folder.Write("Lib/tex/none.txt", "other folder");
+    EXPECT_EQ("lower", ReadText("lib/Tex/tex.txt"));
+    EXPECT_EQ("upper", ReadText("lib/Tex/Tex.txt"));
+    EXPECT_EQ("other folder", ReadText("LIB/tex/none.txt"));
+    EXPECT_EQ("", ReadText("LIB/tex/tex.txt"));  // no backtracking into the other spelling
 
     // Writing into a folder named in another case lands in the folder that exists.
     Stream* save = FileSystem::WriteFile("DATA/save.txt");

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,38 @@ TEST_F(PackageTest, ArchiveCutAnywhereNeverGivesWrongBytes)
     }
 }
 
+TEST_F(PackageTest, BytesDamagedAnywhereNeverGiveWrongBytes)
+{
+    std::vector<ZipEntry> entries = {{"a.txt", Pattern(3000)}, {"b.bin", Pattern(200), "", false},
+                                     {"c.bin", Pattern(1500), "pw"}, {"d.bin", Pattern(700), "pw", false, true},
+                                     {"e.txt", ""}};
+    ASSERT_TRUE(WriteZip(folder / "Whole.zip", entries));
+    std::string whole = folder.Read("Whole.zip");
+    std::mt19937 random(1234);
+    for (int round = 0; round < 150; ++round)
+    {
+        std::string bytes = whole;
+        for (int count = 1 + static_cast<int>(random() % 6); count > 0; --count)
+        {
+            char values[] = {static_cast<char>(random()), '\xff', '\0'};
+            bytes[random() % bytes.size()] = values[random() % 3];
+        }
+        folder.Write("Damaged.zip", bytes);
+        PrintCapture capture;
+        Package* package = Package::Load("Damaged.zip", "pw");
+        if (package == nullptr) continue;
+        for (const ZipEntry& entry : entries)
+        {
+            std::string read = Read("Damaged/" + entry.name);
+            if (read != "<null>")
+            {
+                EXPECT_EQ(entry.bytes, read) << "round " << round << " " << entry.name;
+            }
+        }
+        delete package;
+    }
+}
+
 TEST_F(PackageTest, DamagedEntriesGiveNull)
 {
     struct Damage
@@ -255,6 +288,10 @@ TEST_F(PackageTest, DamagedEntriesGiveNull)
         {"central crc only", ZipField::Crc, 0x12345678u, false},
         {"compressed size beyond the archive", ZipField::CompressedSize, 0x7ffffff0u, true},
         {"smaller compressed size", ZipField::CompressedSize, 100, true},
+        {"unknown method", ZipField::Method, 12, true},
+        {"unknown method, central record only", ZipField::Method, 99, false},
+        {"local header beyond the archive", ZipField::LocalOffset, 0x7ffffff0u, false},
+        {"local header inside the data", ZipField::LocalOffset, 0x30, false},
     };
     for (bool compressed : {true, false})
     {
@@ -364,4 +401,16 @@ TEST_F(PackageTest, FailedRewriteKeepsTheOriginal)
     }
     ASSERT_NE(nullptr, Package::Load("Sub/Locked.zip"));
     EXPECT_EQ("x", Read("Sub/Locked/x.txt"));
+}
+
+TEST_F(PackageTest, OpeningAnOpenPackageListsAfresh)
+{
+    Package* package = Mount("Reopen.zip", {{"a.txt", "a"}});
+    EXPECT_TRUE(package->Open());
+    // The earlier listing is gone with its registrations, the root's included.
+    EXPECT_EQ(0, FileSystem::GetFileType("Reopen"));
+    EXPECT_EQ(nullptr, PackageFile::Find(folder / "Reopen"));
+    EXPECT_EQ("<null>", Read("Reopen/a.txt"));
+    EXPECT_EQ(2u, package->entries.size());
+    delete package;
 }

@@ -61,6 +61,15 @@ TEST_F(RealPathTable, LinuxForms)
     EXPECT_EQ("/x", FileSystem::RealPath(climb.substr(0, 3 * static_cast<size_t>(std::count(game.begin(), game.end(), '/'))) + "x"));
 }
 
+TEST_F(RealPathTable, FromTheRootFolder)
+{
+    ASSERT_TRUE(FileSystem::SetDir("/"));
+    std::vector<PathCase> cases = {
+        {"", "/"}, {".", "/"}, {"a", "/a"}, {"a/b/..", "/a"}, {"./a", "/a"}, {"..", ""}, {"../a", ""}, {"a/../..", ""},
+    };
+    for (const PathCase& test : cases) EXPECT_EQ(test.expected, FileSystem::RealPath(test.path)) << test.path;
+}
+
 TEST(PathText, FixPath)
 {
     std::vector<PathCase> cases = {
