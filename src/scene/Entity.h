@@ -315,8 +315,10 @@ public:
     KidList kids;  // newest first
 
 protected:
-    // The three lazy lists of the world, joined again where the flag says the entity left.
+    // Joins whichever of the world's three lazy lists it is not on.
     void RejoinUpdateLists();
+    // Leaves whichever of the three lazy lists it is on.
+    void LeaveUpdateLists();
 
 private:
     // The scripting half of CallFunction: pushes the script function name, true when it is there.
