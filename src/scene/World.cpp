@@ -1,5 +1,7 @@
 #include "scene/World.h"
 
+#include <cmath>
+
 #include "core/Debug.h"
 #include "core/System.h"
 #include "core/Time.h"
@@ -27,6 +29,15 @@ const float ShadowDirectionDrop = -0.70710677f;
 const char* const ErrorHandlerName = "LuaErrorHandler";
 // The graphics vendor whose light quality starts lower.
 const int IntelVendor = 3;
+
+// Levels of the octree of a world of this size: log2 of the rounded size. A
+// size that gives no whole positive logarithm (below 2, negative, not a
+// number, infinite: scene files carry the size) leaves the root alone.
+int OctreeLevels(float size)
+{
+    float levels = Math::Log2(Math::Round(size));
+    return std::isfinite(levels) && levels > 0 ? static_cast<int>(levels) : 0;
+}
 
 // Suspends Lua garbage collection for its lifetime; objects released meanwhile are deleted at the end.
 struct GCSuspension
@@ -429,8 +440,7 @@ void World::SetSize(float newsize)
         entity->octreenode = nullptr;
     OctreeNode* old = octree;
     old->Release();
-    int levels = static_cast<int>(Math::Log2(Math::Round(newsize)));
-    octree = OctreeNode::Create(bounds, levels);
+    octree = OctreeNode::Create(bounds, OctreeLevels(newsize));
     octree->driver = driver;
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
     {

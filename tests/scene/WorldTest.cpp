@@ -315,6 +315,14 @@ TEST_F(SceneTest, SetSizeRebuildsTheOctree)
     EXPECT_EQ(1, world->octree->counts[3]);
     world->SetSize(1000);
     EXPECT_EQ(9, world->octree->levels);
+
+    // Sizes without a whole positive logarithm (a scene file may hold any float) give a root alone.
+    for (float size : {-8.0f, std::nanf(""), 0.0f, INFINITY})
+    {
+        world->SetSize(size);
+        EXPECT_EQ(0, world->octree->levels) << size;
+        EXPECT_EQ(world->octree, root->octreenode) << size;
+    }
     root->Release();
 }
 
