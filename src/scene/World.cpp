@@ -48,6 +48,17 @@ struct GCSuspension
     GCSuspension& operator=(const GCSuspension&) = delete;
 };
 
+// Counts one more in count for its lifetime.
+struct Counted
+{
+    explicit Counted(int& count) : count(count) { ++count; }
+    ~Counted() { --count; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+
+    int& count;
+};
+
 // What a script-function walk hands to its callback: the Lua global to call
 // per entity with the extra object, under the error handler it pushes. The
 // stack is restored when the walk ends.
@@ -342,12 +353,7 @@ void World::ForEachVisibleEntityDo(Camera* camera, VisibleEntityCallback callbac
 void World::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra)
 {
     UpdateOctree();
-    ++octreewalks;
-    struct Done
-    {
-        int& walks;
-        ~Done() { --walks; }
-    } done{octreewalks};
+    Counted walk(octreewalks);
     octree->ForEachVisibleEntityDo(view, callback, extra);
 }
 
@@ -366,12 +372,7 @@ void World::ForEachEntityInAABBDo(const AABB& box, const std::string& functionna
 void World::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra)
 {
     UpdateOctree();
-    ++octreewalks;
-    struct Done
-    {
-        int& walks;
-        ~Done() { --walks; }
-    } done{octreewalks};
+    Counted walk(octreewalks);
     octree->ForEachEntityInAABBDo(box, callback, extra);
 }
 

@@ -286,3 +286,18 @@ TEST_F(SceneTest, MovedEntitiesChangeNodes)
     EXPECT_EQ(0, first->counts[3]);
     pivot->Release();
 }
+
+TEST_F(SceneTest, SizeCannotChangeDuringAnOctreeWalk)
+{
+    Pivot* pivot = Drawable(10, 10, 10);
+    static World* resized;
+    resized = world;
+    AABB box(Vec3(0, 0, 0), Vec3(20, 20, 20));
+    EXPECT_ENGINE_ERROR(world->ForEachEntityInAABBDo(box, +[](Entity*, void*) { resized->SetSize(2048); }, nullptr),
+                        "The world cannot change its size during an octree walk.");
+    EXPECT_EQ(1024, world->GetSize());
+    // The walk is over, errors included: the size may change again.
+    world->SetSize(2048);
+    EXPECT_EQ(11, world->octree->levels);
+    pivot->Release();
+}
