@@ -162,6 +162,7 @@ World::~World()
     while (Body* body = bodies.Front())
     {
         body->world = nullptr;
+        body->simulation = nullptr;  // deleted below
         bodies.Erase(body);
     }
     delete simulation;

@@ -62,13 +62,18 @@ TEST(WorldLifetime, DestroyedWorldIsNoLongerCurrent)
 TEST(WorldLifetime, EntitiesReleasedWhileCollectionIsSuspendedSurviveTheirWorldSafely)
 {
     ScopedCpuGraphicsDriver graphics;
+    ScopedTestPhysicsDriver physics;
     World* world = World::Create();
     Pivot* parent = Pivot::Create();
     Pivot::Create(parent);
     System::GCSuspend();
-    world->Release();   // queued first: deleted first, while the entity still waits
     parent->Release();  // queued, still in the world's lists when the world goes
-    // The world lets go of the waiting entity; deleting it afterwards touches no world.
+    delete world;
+    // The world lets go of the waiting entity and its body; deleting them afterwards touches no world.
+    EXPECT_EQ(nullptr, parent->world);
+    ASSERT_NE(nullptr, parent->body);
+    EXPECT_EQ(nullptr, parent->body->world);
+    EXPECT_EQ(nullptr, parent->body->simulation);
     System::GCResume();
     EXPECT_EQ(nullptr, World::GetCurrent());
 }
