@@ -397,7 +397,9 @@ void World::Clear(bool deleteall)
         if (entity->GetRefCount() == 0) continue;
         if (deleteall)
             delete entity;
-        else
+        // A child's reference is its parent's, dropped when the parent goes: releasing it here too
+        // would take a reference that someone else holds.
+        else if (entity->parent == nullptr)
             entity->Release();
     }
     cleararray.clear();

@@ -290,6 +290,33 @@ TEST_F(SceneTest, ClearReleasesOrDeletes)
     EXPECT_EQ(0, world->CountEntities());
 }
 
+TEST_F(SceneTest, ClearReleasesAChildOnceThroughItsParent)
+{
+    // The parent drops the child's reference when it goes: the child held
+    // besides that survives, and so does the held parent's subtree.
+    static int deletions;
+    deletions = 0;
+    auto count = reinterpret_cast<HookFunction>(+[](Object*) { ++deletions; });
+    Pivot* parent = Pivot::Create();
+    Pivot* heldchild = Pivot::Create(parent);
+    heldchild->AddRef();
+    heldchild->AddHook(Object::DeleteHook, count);
+    Pivot* heldparent = Pivot::Create();
+    heldparent->AddRef();
+    Pivot* child = Pivot::Create(heldparent);
+    child->AddHook(Object::DeleteHook, count);
+    world->Clear();
+    EXPECT_EQ(0, deletions);
+    EXPECT_EQ(3, world->CountEntities());
+    EXPECT_EQ(1, heldchild->GetRefCount());
+    EXPECT_EQ(nullptr, heldchild->GetParent());
+    EXPECT_EQ(child, heldparent->GetChild(0));
+    heldchild->Release();
+    heldparent->Release();
+    EXPECT_EQ(2, deletions);
+    EXPECT_EQ(0, world->CountEntities());
+}
+
 TEST_F(SceneTest, ClearSkipsEntitiesAlreadyWaitingForDeletion)
 {
     Pivot* released = Pivot::Create();
