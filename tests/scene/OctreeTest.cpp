@@ -261,6 +261,25 @@ TEST_F(SceneTest, EntityPicks)
     parent->Release();
 }
 
+TEST_F(SceneTest, SphereOfNoSizeIsNeverHit)
+{
+    // Scaling the segment by the sphere's diameter would divide by zero.
+    Pivot* point = Pivot::Create();
+    point->SetPickMode(Entity::SpherePick);
+    point->SetPickRadius(0);
+    PickInfo info;
+    for (bool closest : {false, true})
+    {
+        EXPECT_FALSE(point->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0, closest));
+        EXPECT_FALSE(world->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0, closest));
+    }
+    EXPECT_EQ(nullptr, info.entity);
+    // Swept by a radius it is a sphere again.
+    EXPECT_TRUE(world->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0.5f, true));
+    ExpectVec3Near(Vec3(-0.5f, 0, 0), info.position);
+    point->Release();
+}
+
 TEST_F(SceneTest, OctreeQueueHoldsEachEntityOnce)
 {
     Pivot* pivot = Pivot::Create();
