@@ -1,4 +1,5 @@
 // The octree: node lookup, counters, box queries, visibility walks and picks.
+#include "core/System.h"
 #include "scene/SceneFixture.h"
 
 namespace {
@@ -193,6 +194,19 @@ TEST_F(SceneTest, VisibilityWalkBandsByDistance)
     EXPECT_FALSE(Contains(seen, max));
     EXPECT_FALSE(Contains(seen, near));
     for (Pivot* p : {near, unlimited, max, inner}) p->Release();
+}
+
+TEST_F(SceneTest, VisibilityWalkReportsEntitiesWaitingForDeletion)
+{
+    // Released while collection is suspended (a script during the render): alive until the suspension ends.
+    Pivot* pivot = Drawable(0, 0, 0);
+    world->UpdateOctree();
+    TestView view(world);
+    System::GCSuspend();
+    pivot->Release();
+    EXPECT_EQ(std::vector<Entity*>{pivot}, Visible(world, view));
+    System::GCResume();
+    EXPECT_TRUE(Visible(world, view).empty());
 }
 
 TEST_F(SceneTest, PicksThroughTheOctree)
