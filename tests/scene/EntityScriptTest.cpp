@@ -87,7 +87,8 @@ TEST_F(EntityScriptTest, ScriptValuesAndCallsLeaveTheStackAsTheyFoundIt)
 TEST_F(EntityScriptTest, ScriptAttachedWhileTheEntityIsDestroyedLeavesNoListBehind)
 {
     // "Delete" gives its entity a new script, which would put it back on the world's update lists.
-    folder.Write("scripts/relink.lua", "function Script:Delete() self.entity:SetScript('scripts/plain.lua', false) end\n");
+    folder.Write("scripts/relink.lua",
+                 "function Script:Delete() self.entity:SetScript('scripts/plain.lua', false) end\n");
     folder.Write("scripts/plain.lua", "function Script:UpdateWorld() end\nfunction Script:PostRender() end\n");
     Pivot* entity = Pivot::Create();
     ASSERT_TRUE(entity->SetScript("scripts/relink.lua", false));
