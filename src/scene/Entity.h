@@ -60,7 +60,7 @@ public:
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
 
-    // Ids 2 and 4 put the entity back on the world's update lists.
+    // Ids 2, 4 and 9 put the entity back on the world's update, physics and post-render lists.
     void AddHook(int id, HookFunction function) override;
     // "{0xhexaddress=...,position=...,...,kids={[0]=...}}".
     std::string Debug() override;
