@@ -385,6 +385,9 @@ void World::Clear(bool deleteall)
     cleararray.reserve(entities.Size());
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
     {
+        // A child's reference is its parent's, dropped when the parent goes: releasing it here
+        // too would take a reference that someone else holds. Only the roots are released.
+        if (!deleteall && entity->parent != nullptr) continue;
         entity->clearindex = static_cast<int>(cleararray.size());
         cleararray.push_back(entity);
     }
@@ -397,9 +400,7 @@ void World::Clear(bool deleteall)
         if (entity->GetRefCount() == 0) continue;
         if (deleteall)
             delete entity;
-        // A child's reference is its parent's, dropped when the parent goes: releasing it here too
-        // would take a reference that someone else holds.
-        else if (entity->parent == nullptr)
+        else
             entity->Release();
     }
     cleararray.clear();

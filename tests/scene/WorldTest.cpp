@@ -299,21 +299,25 @@ TEST_F(SceneTest, ClearReleasesAChildOnceThroughItsParent)
     auto count = reinterpret_cast<HookFunction>(+[](Object*) { ++deletions; });
     Pivot* parent = Pivot::Create();
     Pivot* heldchild = Pivot::Create(parent);
-    heldchild->AddRef();
-    heldchild->AddHook(Object::DeleteHook, count);
+    // A child older than its parent: the parent goes first and leaves it a root.
+    Pivot* olderchild = Pivot::Create();
+    Pivot* youngerparent = Pivot::Create();
+    olderchild->SetParent(youngerparent);
     Pivot* heldparent = Pivot::Create();
-    heldparent->AddRef();
     Pivot* child = Pivot::Create(heldparent);
-    child->AddHook(Object::DeleteHook, count);
+    for (Pivot* held : {heldchild, olderchild, heldparent}) held->AddRef();
+    for (Pivot* counted : {heldchild, olderchild, child}) counted->AddHook(Object::DeleteHook, count);
     world->Clear();
     EXPECT_EQ(0, deletions);
-    EXPECT_EQ(3, world->CountEntities());
-    EXPECT_EQ(1, heldchild->GetRefCount());
-    EXPECT_EQ(nullptr, heldchild->GetParent());
+    EXPECT_EQ(4, world->CountEntities());
+    for (Pivot* survivor : {heldchild, olderchild})
+    {
+        EXPECT_EQ(1, survivor->GetRefCount());
+        EXPECT_EQ(nullptr, survivor->GetParent());
+    }
     EXPECT_EQ(child, heldparent->GetChild(0));
-    heldchild->Release();
-    heldparent->Release();
-    EXPECT_EQ(2, deletions);
+    for (Pivot* held : {heldchild, olderchild, heldparent}) held->Release();
+    EXPECT_EQ(3, deletions);
     EXPECT_EQ(0, world->CountEntities());
 }
 
