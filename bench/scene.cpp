@@ -1,6 +1,7 @@
-// Scene graph costs: the frame update over many entities, the matrix cascade
-// of a deep hierarchy, octree box queries against a brute-force loop, and
-// picks through a populated world.
+// Scene graph costs: the frame update over many entities, the collections a
+// frame runs against the Lua heap, the matrix cascade of a deep hierarchy,
+// octree box queries against a brute-force loop, and picks through a
+// populated world.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -105,6 +106,27 @@ void BM_UpdateScriptedEntities(benchmark::State& state)
     state.SetLabel(std::to_string(ScriptedEntities) + " scripted among " + std::to_string(ManyEntities));
 }
 BENCHMARK(BM_UpdateScriptedEntities)->Unit(benchmark::kMicrosecond);
+
+// One frame's world calls with nothing to update: what is left is the
+// collection each resume of garbage collection runs (two in Update, one in
+// Render), which grows with the Lua heap (tables of two fields each).
+void BM_FrameWithLuaHeap(benchmark::State& state)
+{
+    ScriptFolder folder;
+    PopulatedWorld scene(ScriptedEntities);
+    Interpreter::ExecuteString("heap = {} for i = 1, " + std::to_string(state.range(0)) +
+                               " do heap[i] = {i, tostring(i)} end");
+    scene.world->Update();
+    scene.world->Render();
+    for (auto _ : state)
+    {
+        scene.world->Update();
+        scene.world->Render();
+    }
+    Interpreter::ExecuteString("heap = nil");
+    state.SetLabel(std::to_string(state.range(0)) + " Lua tables");
+}
+BENCHMARK(BM_FrameWithLuaHeap)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_MoveRootOfDeepHierarchy(benchmark::State& state)
 {

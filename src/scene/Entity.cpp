@@ -13,6 +13,17 @@
 #include "scene/World.h"
 #include "scripting/Component.h"
 
+namespace {
+// Puts entity at the front of one of its world's lazy lists unless its flag says it is there.
+template <class List>
+void JoinList(List& list, bool& member, Entity* entity)
+{
+    if (member) return;
+    member = true;
+    list.PushFront(entity);
+}
+}
+
 bool Entity::drawing = false;
 
 Entity::Entity()
@@ -36,12 +47,7 @@ Entity::Entity()
                 body->SetCollisionType(collisiontype);
             }
         }
-        inupdateworldlist = true;
-        inupdatephysicslist = true;
-        inpostrenderlist = true;
-        world->updateworldlist.PushFront(this);
-        world->updatephysicslist.PushFront(this);
-        world->postrenderlist.PushFront(this);
+        RejoinUpdateLists();
     }
     UpdateOctree(false);
 }
@@ -60,20 +66,14 @@ Entity::~Entity()
     clearindex = -1;
     ClearLightLinks();
     SetShadowMode(0);
-    if (world != nullptr)
-    {
-        if (inupdateworldlist) world->updateworldlist.Erase(this);
-        if (inupdatephysicslist) world->updatephysicslist.Erase(this);
-        if (inpostrenderlist) world->postrenderlist.Erase(this);
-    }
-    inupdateworldlist = false;
-    inupdatephysicslist = false;
-    inpostrenderlist = false;
+    LeaveUpdateLists();
 
     // The script still exists while it is told.
     CallFunction("Delete");
     CallFunction("Release");
     CallFunction("Detach");
+    // Those functions may have attached a script, which joins the lists again.
+    LeaveUpdateLists();
 
     if (component != nullptr)
     {
@@ -127,22 +127,10 @@ void Entity::AddHook(int id, HookFunction function)
 {
     if (world != nullptr)
     {
-        if (id == UpdateWorldHook && !inupdateworldlist)
-        {
-            inupdateworldlist = true;
-            world->updateworldlist.PushFront(this);
-        }
-        if (id == UpdatePhysicsHook && !inupdatephysicslist)
-        {
-            inupdatephysicslist = true;
-            world->updatephysicslist.PushFront(this);
-        }
+        if (id == UpdateWorldHook) JoinList(world->updateworldlist, inupdateworldlist, this);
+        if (id == UpdatePhysicsHook) JoinList(world->updatephysicslist, inupdatephysicslist, this);
         // A post-render hook brings the entity back like a post-render script does.
-        if (id == PostRenderHook && !inpostrenderlist)
-        {
-            inpostrenderlist = true;
-            world->postrenderlist.PushFront(this);
-        }
+        if (id == PostRenderHook) JoinList(world->postrenderlist, inpostrenderlist, this);
     }
     Object::AddHook(id, function);
 }
@@ -150,16 +138,22 @@ void Entity::AddHook(int id, HookFunction function)
 void Entity::RejoinUpdateLists()
 {
     if (world == nullptr) return;
-    if (!inupdateworldlist)
+    JoinList(world->updateworldlist, inupdateworldlist, this);
+    JoinList(world->updatephysicslist, inupdatephysicslist, this);
+    JoinList(world->postrenderlist, inpostrenderlist, this);
+}
+
+void Entity::LeaveUpdateLists()
+{
+    if (world != nullptr)
     {
-        inupdateworldlist = true;
-        world->updateworldlist.PushFront(this);
+        if (inupdateworldlist) world->updateworldlist.Erase(this);
+        if (inupdatephysicslist) world->updatephysicslist.Erase(this);
+        if (inpostrenderlist) world->postrenderlist.Erase(this);
     }
-    if (!inupdatephysicslist)
-    {
-        inupdatephysicslist = true;
-        world->updatephysicslist.PushFront(this);
-    }
+    inupdateworldlist = false;
+    inupdatephysicslist = false;
+    inpostrenderlist = false;
 }
 
 void Entity::SetKeyValue(const std::string& key, const std::string& value)

@@ -13,6 +13,7 @@
 
 class Body;
 class Bone;
+class Camera;
 class Component;
 class GraphicsDriver;
 class NavTile;
@@ -22,6 +23,7 @@ class PickInfo;
 class Shape;
 class Stream;
 class World;
+class dVec3;
 
 // The base of everything placed in a world: a local transform (position,
 // rotation, scale relative to the parent) and the global matrix derived from
@@ -58,7 +60,7 @@ public:
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
 
-    // Ids 2 and 4 put the entity back on the world's update lists.
+    // Ids 2, 4 and 9 put the entity back on the world's update, physics and post-render lists.
     void AddHook(int id, HookFunction function) override;
     // "{0xhexaddress=...,position=...,...,kids={[0]=...}}".
     std::string Debug() override;
@@ -69,6 +71,8 @@ public:
     // --- Transform (global means in global space, otherwise in the parent's).
     virtual void SetPosition(float x, float y, float z, bool global = false);
     virtual void SetPosition(const Vec3& position, bool global = false);
+    // Each coordinate narrowed to float.
+    void SetPosition(const dVec3& position, bool global = false) { SetPosition(Vec3(position), global); }
     virtual void SetRotation(float x, float y, float z, bool global = false);
     virtual void SetRotation(const Vec3& rotation, bool global = false);
     virtual void SetRotation(const Quat& rotation, bool global = false);
@@ -184,8 +188,9 @@ public:
     virtual bool GetOcclusionCullingMode() { return occlusioncullingmode; }
     virtual void SetShadowMode(int mode);
     virtual int GetShadowMode() { return shadowmode; }
-    // Without a camera: whether the entity was not drawn in the world's current render frame.
-    virtual bool GetCulled();
+    // Without a camera: whether the entity was not drawn in the world's current
+    // render frame. (The camera's own test joins with the camera class.)
+    virtual bool GetCulled(Camera* camera = nullptr);
     virtual void IncrementRenderableCount(int delta);
     virtual void ClearLightLinks();
     virtual void UpdateLightLinks();
@@ -315,8 +320,10 @@ public:
     KidList kids;  // newest first
 
 protected:
-    // The three lazy lists of the world, joined again where the flag says the entity left.
+    // Joins whichever of the world's three lazy lists it is not on.
     void RejoinUpdateLists();
+    // Leaves whichever of the three lazy lists it is on.
+    void LeaveUpdateLists();
 
 private:
     // The scripting half of CallFunction: pushes the script function name, true when it is there.

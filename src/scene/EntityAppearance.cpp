@@ -107,7 +107,7 @@ void Entity::SetShadowMode(int mode)
     // Projected shadows need a graphics driver that offers them; none here does.
 }
 
-bool Entity::GetCulled()
+bool Entity::GetCulled(Camera*)
 {
     if (world == nullptr) return false;
     return drawframe != world->renderframe;

@@ -49,10 +49,11 @@ bool Entity::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radi
         tested = physics != nullptr &&
                  physics->GetCollisionResponse(this->collisiontype, collisiontype) == Collision::Collide;
     }
-    if (tested && pickmode == SpherePick)
+    float d = static_cast<float>(2.0 * pickradius + 2.0 * radius);  // diameter of the swept sphere
+    // A sphere of no size is not hit (the segment is scaled by its diameter).
+    if (tested && pickmode == SpherePick && d != 0)
     {
         Vec3 c(mat.t.x, mat.t.y, mat.t.z);
-        float d = static_cast<float>(2.0 * pickradius + 2.0 * radius);
         Vec3 a = (p0 - c) / d;
         Vec3 b = (p1 - c) / d;
         // The driver's pick sphere when there is one; the same sphere in closed form otherwise.

@@ -58,8 +58,8 @@ bool Entity::CallFunction(const std::string& name, Entity* entity, const Vec3& p
     if (PushScriptFunction(name, handler))
     {
         Interpreter::PushObject(entity);
-        Interpreter::PushObject(new Vec3(position.x, position.y, position.z), true);
-        Interpreter::PushObject(new Vec3(normal.x, normal.y, normal.z), true);
+        Interpreter::PushVec3(position);
+        Interpreter::PushVec3(normal);
         Interpreter::PushFloat(speed);
         result = Interpreter::Invoke(5, 0, handler - Interpreter::GetStackSize() - 1);
     }
@@ -131,11 +131,6 @@ bool Entity::SetScript(const std::string& path, bool start)
     }
     // Every per-frame list takes the entity back; each walk drops it again if the script has nothing for it.
     RejoinUpdateLists();
-    if (world != nullptr && !inpostrenderlist)
-    {
-        inpostrenderlist = true;
-        world->postrenderlist.PushFront(this);
-    }
     if (start) CallFunction("Start");
     hasdraw = ContainsFunction("Draw");
     hasdraweach = ContainsFunction("DrawEach");

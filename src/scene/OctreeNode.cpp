@@ -245,7 +245,8 @@ void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback 
         EntityList::Walk walk(entities[range]);
         while (Entity* entity = walk.Step())
         {
-            Debug::Assert(entity->octreenode == this && entity->GetRefCount() > 0);
+            // An entity released while collection is suspended is still alive here, and still drawn.
+            Debug::Assert(entity->octreenode == this);
             if (entity->renderables > 0 && !entity->Hidden() && !view.CullsEntity(entity))
                 callback(camera, entity, extra);
         }

@@ -1,5 +1,7 @@
 #include "scene/World.h"
 
+#include <cmath>
+
 #include "core/Debug.h"
 #include "core/System.h"
 #include "core/Time.h"
@@ -28,6 +30,15 @@ const char* const ErrorHandlerName = "LuaErrorHandler";
 // The graphics vendor whose light quality starts lower.
 const int IntelVendor = 3;
 
+// Levels of the octree of a world of this size: log2 of the rounded size. A
+// size that gives no whole positive logarithm (below 2, negative, not a
+// number, infinite: scene files carry the size) leaves the root alone.
+int OctreeLevels(float size)
+{
+    float levels = Math::Log2(Math::Round(size));
+    return std::isfinite(levels) && levels > 0 ? static_cast<int>(levels) : 0;
+}
+
 // Suspends Lua garbage collection for its lifetime; objects released meanwhile are deleted at the end.
 struct GCSuspension
 {
@@ -35,6 +46,17 @@ struct GCSuspension
     ~GCSuspension() { System::GCResume(); }
     GCSuspension(const GCSuspension&) = delete;
     GCSuspension& operator=(const GCSuspension&) = delete;
+};
+
+// Counts one more in count for its lifetime.
+struct Counted
+{
+    explicit Counted(int& count) : count(count) { ++count; }
+    ~Counted() { --count; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+
+    int& count;
 };
 
 // What a script-function walk hands to its callback: the Lua global to call
@@ -140,6 +162,7 @@ World::~World()
     while (Body* body = bodies.Front())
     {
         body->world = nullptr;
+        body->simulation = nullptr;  // deleted below
         bodies.Erase(body);
     }
     delete simulation;
@@ -331,12 +354,7 @@ void World::ForEachVisibleEntityDo(Camera* camera, VisibleEntityCallback callbac
 void World::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra)
 {
     UpdateOctree();
-    ++octreewalks;
-    struct Done
-    {
-        int& walks;
-        ~Done() { --walks; }
-    } done{octreewalks};
+    Counted walk(octreewalks);
     octree->ForEachVisibleEntityDo(view, callback, extra);
 }
 
@@ -355,12 +373,7 @@ void World::ForEachEntityInAABBDo(const AABB& box, const std::string& functionna
 void World::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra)
 {
     UpdateOctree();
-    ++octreewalks;
-    struct Done
-    {
-        int& walks;
-        ~Done() { --walks; }
-    } done{octreewalks};
+    Counted walk(octreewalks);
     octree->ForEachEntityInAABBDo(box, callback, extra);
 }
 
@@ -372,6 +385,9 @@ void World::Clear(bool deleteall)
     cleararray.reserve(entities.Size());
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
     {
+        // A child's reference is its parent's, dropped when the parent goes: releasing it here
+        // too would take a reference that someone else holds. Only the roots are released.
+        if (!deleteall && entity->parent != nullptr) continue;
         entity->clearindex = static_cast<int>(cleararray.size());
         cleararray.push_back(entity);
     }
@@ -429,8 +445,7 @@ void World::SetSize(float newsize)
         entity->octreenode = nullptr;
     OctreeNode* old = octree;
     old->Release();
-    int levels = static_cast<int>(Math::Log2(Math::Round(newsize)));
-    octree = OctreeNode::Create(bounds, levels);
+    octree = OctreeNode::Create(bounds, OctreeLevels(newsize));
     octree->driver = driver;
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
     {

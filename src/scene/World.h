@@ -80,7 +80,7 @@ public:
     virtual void ForEachEntityInAABBDo(const AABB& box, const std::string& functionname, Object* extra = nullptr);
     virtual void ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra);
     virtual void InvalidateNavMesh(const AABB& box);
-    // Releases one reference of every entity, or deletes them all (deleteall).
+    // Releases one reference of every root entity (children go with their parents), or deletes them all (deleteall).
     virtual void Clear(bool deleteall = false);
     virtual bool UpdateNavigation();
     virtual bool NavMeshReady();

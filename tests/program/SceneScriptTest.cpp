@@ -209,12 +209,16 @@ TEST(SceneScripts, PlacementInLocalAndGlobalSpace)
         "System:Print(v(box.min) .. ' ' .. v(box.max) .. ' ' .. box.radius)\n"
         "local ok = pcall(function() e.world = nil end)\n"
         "System:Print(tostring(ok) .. ' ' .. tostring(e.world == World:GetCurrent()))\n"
+        "local d = dVec3(7, 8, 9)\n"
+        "e:SetPosition(d)\n"
+        "System:Print(v(e:GetPosition()) .. ' ' .. tostring(e:GetCulled(nil)) .. ' ' .. tostring(e:GetCulled()))\n"
         "function App:Loop() end\n");
     ProgramRun run = game.Run();
     EXPECT_EQ(0, run.exitcode) << run.output;
     EXPECT_EQ((std::vector<std::string>{"10,0,0 0,0,0", "2,0,0 12,0,0", "11,2,3", "11,2,3 0,0,0",
                                         "11,2,3 nil", "21,2,3", "0,0,2 2,2,2", "370", "x=10.000", "5,5,5 0,0,2",
-                                        "0,0,2", "6,5,5", "-0.5,-0.5,-0.5 0.5,0.5,0.5 0.5", "false true"}),
+                                        "0,0,2", "6,5,5", "-0.5,-0.5,-0.5 0.5,0.5,0.5 0.5", "false true",
+                                        "7,8,9 true true"}),
               ScriptLines(run));
 }
 

@@ -1,4 +1,5 @@
 // The octree: node lookup, counters, box queries, visibility walks and picks.
+#include "core/System.h"
 #include "scene/SceneFixture.h"
 
 namespace {
@@ -195,6 +196,19 @@ TEST_F(SceneTest, VisibilityWalkBandsByDistance)
     for (Pivot* p : {near, unlimited, max, inner}) p->Release();
 }
 
+TEST_F(SceneTest, VisibilityWalkReportsEntitiesWaitingForDeletion)
+{
+    // Released while collection is suspended (a script during the render): alive until the suspension ends.
+    Pivot* pivot = Drawable(0, 0, 0);
+    world->UpdateOctree();
+    TestView view(world);
+    System::GCSuspend();
+    pivot->Release();
+    EXPECT_EQ(std::vector<Entity*>{pivot}, Visible(world, view));
+    System::GCResume();
+    EXPECT_TRUE(Visible(world, view).empty());
+}
+
 TEST_F(SceneTest, PicksThroughTheOctree)
 {
     Pivot* a = Drawable(10, 0, 0);
@@ -261,6 +275,25 @@ TEST_F(SceneTest, EntityPicks)
     parent->Release();
 }
 
+TEST_F(SceneTest, SphereOfNoSizeIsNeverHit)
+{
+    // Scaling the segment by the sphere's diameter would divide by zero.
+    Pivot* point = Pivot::Create();
+    point->SetPickMode(Entity::SpherePick);
+    point->SetPickRadius(0);
+    PickInfo info;
+    for (bool closest : {false, true})
+    {
+        EXPECT_FALSE(point->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0, closest));
+        EXPECT_FALSE(world->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0, closest));
+    }
+    EXPECT_EQ(nullptr, info.entity);
+    // Swept by a radius it is a sphere again.
+    EXPECT_TRUE(world->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0.5f, true));
+    ExpectVec3Near(Vec3(-0.5f, 0, 0), info.position);
+    point->Release();
+}
+
 TEST_F(SceneTest, OctreeQueueHoldsEachEntityOnce)
 {
     Pivot* pivot = Pivot::Create();
@@ -284,5 +317,20 @@ TEST_F(SceneTest, MovedEntitiesChangeNodes)
     EXPECT_NE(first, pivot->octreenode);
     EXPECT_TRUE(pivot->octreenode->bounds.ContainsAABB(pivot->recursiveaabb));
     EXPECT_EQ(0, first->counts[3]);
+    pivot->Release();
+}
+
+TEST_F(SceneTest, SizeCannotChangeDuringAnOctreeWalk)
+{
+    Pivot* pivot = Drawable(10, 10, 10);
+    static World* resized;
+    resized = world;
+    AABB box(Vec3(0, 0, 0), Vec3(20, 20, 20));
+    EXPECT_ENGINE_ERROR(world->ForEachEntityInAABBDo(box, +[](Entity*, void*) { resized->SetSize(2048); }, nullptr),
+                        "The world cannot change its size during an octree walk.");
+    EXPECT_EQ(1024, world->GetSize());
+    // The walk is over, errors included: the size may change again.
+    world->SetSize(2048);
+    EXPECT_EQ(11, world->octree->levels);
     pivot->Release();
 }

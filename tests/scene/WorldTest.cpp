@@ -62,13 +62,18 @@ TEST(WorldLifetime, DestroyedWorldIsNoLongerCurrent)
 TEST(WorldLifetime, EntitiesReleasedWhileCollectionIsSuspendedSurviveTheirWorldSafely)
 {
     ScopedCpuGraphicsDriver graphics;
+    ScopedTestPhysicsDriver physics;
     World* world = World::Create();
     Pivot* parent = Pivot::Create();
     Pivot::Create(parent);
     System::GCSuspend();
-    world->Release();   // queued first: deleted first, while the entity still waits
     parent->Release();  // queued, still in the world's lists when the world goes
-    // The world lets go of the waiting entity; deleting it afterwards touches no world.
+    delete world;
+    // The world lets go of the waiting entity and its body; deleting them afterwards touches no world.
+    EXPECT_EQ(nullptr, parent->world);
+    ASSERT_NE(nullptr, parent->body);
+    EXPECT_EQ(nullptr, parent->body->world);
+    EXPECT_EQ(nullptr, parent->body->simulation);
     System::GCResume();
     EXPECT_EQ(nullptr, World::GetCurrent());
 }
@@ -285,6 +290,37 @@ TEST_F(SceneTest, ClearReleasesOrDeletes)
     EXPECT_EQ(0, world->CountEntities());
 }
 
+TEST_F(SceneTest, ClearReleasesAChildOnceThroughItsParent)
+{
+    // The parent drops the child's reference when it goes: the child held
+    // besides that survives, and so does the held parent's subtree.
+    static int deletions;
+    deletions = 0;
+    auto count = reinterpret_cast<HookFunction>(+[](Object*) { ++deletions; });
+    Pivot* parent = Pivot::Create();
+    Pivot* heldchild = Pivot::Create(parent);
+    // A child older than its parent: the parent goes first and leaves it a root.
+    Pivot* olderchild = Pivot::Create();
+    Pivot* youngerparent = Pivot::Create();
+    olderchild->SetParent(youngerparent);
+    Pivot* heldparent = Pivot::Create();
+    Pivot* child = Pivot::Create(heldparent);
+    for (Pivot* held : {heldchild, olderchild, heldparent}) held->AddRef();
+    for (Pivot* counted : {heldchild, olderchild, child}) counted->AddHook(Object::DeleteHook, count);
+    world->Clear();
+    EXPECT_EQ(0, deletions);
+    EXPECT_EQ(4, world->CountEntities());
+    for (Pivot* survivor : {heldchild, olderchild})
+    {
+        EXPECT_EQ(1, survivor->GetRefCount());
+        EXPECT_EQ(nullptr, survivor->GetParent());
+    }
+    EXPECT_EQ(child, heldparent->GetChild(0));
+    for (Pivot* held : {heldchild, olderchild, heldparent}) held->Release();
+    EXPECT_EQ(3, deletions);
+    EXPECT_EQ(0, world->CountEntities());
+}
+
 TEST_F(SceneTest, ClearSkipsEntitiesAlreadyWaitingForDeletion)
 {
     Pivot* released = Pivot::Create();
@@ -315,6 +351,14 @@ TEST_F(SceneTest, SetSizeRebuildsTheOctree)
     EXPECT_EQ(1, world->octree->counts[3]);
     world->SetSize(1000);
     EXPECT_EQ(9, world->octree->levels);
+
+    // Sizes without a whole positive logarithm (a scene file may hold any float) give a root alone.
+    for (float size : {-8.0f, std::nanf(""), 0.0f, INFINITY})
+    {
+        world->SetSize(size);
+        EXPECT_EQ(0, world->octree->levels) << size;
+        EXPECT_EQ(world->octree, root->octreenode) << size;
+    }
     root->Release();
 }
 
