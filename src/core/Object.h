@@ -142,6 +142,7 @@ private:
     bool deleted : 1;
     bool luaowned : 1;  // never copied: a copy is the engine's until handed over
     // Unused. Set with the flags so that a new header or a copy writes the flag
-    // byte whole instead of reading it back first (a Vec3 copy costs a third less).
+    // byte whole instead of reading it back first (bench_math: a Vec3 copy takes
+    // about half the time).
     unsigned char spare : 5;
 };
