@@ -153,6 +153,29 @@ void PlainVec3Normalize(benchmark::State& state)
     }
 }
 
+// A copy takes the source's header as it stands (Object's copy rules).
+void Vec3Copy(benchmark::State& state)
+{
+    Vec3 a(1, 2, 3);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(a);
+        Vec3 c(a);
+        benchmark::DoNotOptimize(c);
+    }
+}
+
+void PlainVec3Copy(benchmark::State& state)
+{
+    PlainVec3 a{1, 2, 3};
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(a);
+        PlainVec3 c(a);
+        benchmark::DoNotOptimize(c);
+    }
+}
+
 // The in-place forms build no new value, so no object header is written.
 void Vec3AddInPlace(benchmark::State& state)
 {
@@ -219,6 +242,8 @@ BENCHMARK(Vec3Scale)->Iterations(Products);
 BENCHMARK(PlainVec3Scale)->Iterations(Products);
 BENCHMARK(Vec3Normalize)->Iterations(Products);
 BENCHMARK(PlainVec3Normalize)->Iterations(Products);
+BENCHMARK(Vec3Copy)->Iterations(Products);
+BENCHMARK(PlainVec3Copy)->Iterations(Products);
 BENCHMARK(Vec3AddInPlace)->Iterations(Products);
 BENCHMARK(PlainVec3AddInPlace)->Iterations(Products);
 BENCHMARK(Vec3Chain)->Iterations(Products);

@@ -54,7 +54,7 @@ public:
 
     // The constructors, copies and the destructor's common path are inline so
     // that value types (vectors, matrices) cost no calls to make and drop.
-    Object() : inobjecttable(false), deleted(false), luaowned(false) {}
+    Object() : inobjecttable(false), deleted(false), luaowned(false), spare(0) {}
     // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks.
     Object(const Object& other)
         : userdata(other.userdata),
@@ -62,7 +62,8 @@ public:
           classid(other.classid),
           inobjecttable(other.inobjecttable),
           deleted(other.deleted),
-          luaowned(false)
+          luaowned(false),
+          spare(0)
     {
     }
     Object& operator=(const Object& other)
@@ -140,4 +141,8 @@ private:
     bool inobjecttable : 1;
     bool deleted : 1;
     bool luaowned : 1;  // never copied: a copy is the engine's until handed over
+    // Unused. Set with the flags so that a new header or a copy writes the flag
+    // byte whole instead of reading it back first (bench_math: a Vec3 copy takes
+    // about half the time).
+    unsigned char spare : 5;
 };
