@@ -24,12 +24,16 @@ void CheckIndex(lua_State* L, int index)
 }
 
 // True when the value is a full user data that holds an engine object. tolua++'s
-// type test works on absolute indices only: it pushes while it looks.
+// type test works on absolute indices only: it pushes while it looks, and for a
+// user data of another library (an io file) it leaves two values behind.
 bool HoldsObject(lua_State* L, int index)
 {
-    if (!InFrame(L, index) || lua_type(L, index) != LUA_TUSERDATA) return false;
+    if (!InFrame(L, index) || lua_type(L, index) != LUA_TUSERDATA || !lua_checkstack(L, 4)) return false;
+    int size = lua_gettop(L);
     tolua_Error error;
-    return tolua_isusertype(L, index > 0 ? index : lua_gettop(L) + 1 + index, "Object", 0, &error) != 0;
+    bool holds = tolua_isusertype(L, index > 0 ? index : size + 1 + index, "Object", 0, &error) != 0;
+    lua_settop(L, size);
+    return holds;
 }
 
 // The engine object held by a full user data, or null for anything else.

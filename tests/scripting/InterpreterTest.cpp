@@ -123,6 +123,18 @@ TEST_F(ScriptTest, ValueTexts)
     Interpreter::SetStackSize(1);
 }
 
+TEST_F(ScriptTest, UserDataOfAnotherLibraryHoldsNoObject)
+{
+    // tolua++'s type test leaves values behind for it; a table walk then lost its place.
+    Interpreter::ExecuteString("value = {f = io.stdout}");
+    Interpreter::GetGlobal("value");
+    EXPECT_EQ("{f=<userdata>}", Interpreter::ValueToString(-1, 1, true));
+    Interpreter::GetField("f", -1);
+    EXPECT_EQ(nullptr, Interpreter::ToObject(-1));
+    EXPECT_EQ(3, Interpreter::GetStackSize());
+    Interpreter::SetStackSize(1);
+}
+
 TEST_F(ScriptTest, StackDumpWithoutARunningFunctionListsTheGamesGlobals)
 {
     Interpreter::ExecuteString("score = 7 function helper() end");
