@@ -245,7 +245,8 @@ std::string Interpreter::ValueToString(int index, int depth, bool quotestrings)
     }
     case LUA_TTABLE:
     {
-        if (depth <= 0) return "{}";
+        // The walk pushes three values at each depth; the caller's frame may have no room left.
+        if (depth <= 0 || !lua_checkstack(L, 3)) return "{}";
         int size = lua_gettop(L);
         lua_pushvalue(L, index);
         std::string text = "{";
