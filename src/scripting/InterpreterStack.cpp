@@ -4,6 +4,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "bindings/EngineBindings.h"
 #include "core/Debug.h"
 #include "core/Object.h"
 #include "core/String.h"
@@ -23,23 +24,10 @@ void CheckIndex(lua_State* L, int index)
     if (!InFrame(L, index)) Debug::Error("Lua index " + String::FromInt(index) + " is out of range.");
 }
 
-// True when the value is a full user data that holds an engine object. tolua++'s
-// type test works on absolute indices only: it pushes while it looks, and for a
-// user data of another library (an io file) it leaves two values behind.
-bool HoldsObject(lua_State* L, int index)
-{
-    if (!InFrame(L, index) || lua_type(L, index) != LUA_TUSERDATA || !lua_checkstack(L, 4)) return false;
-    int size = lua_gettop(L);
-    tolua_Error error;
-    bool holds = tolua_isusertype(L, index > 0 ? index : size + 1 + index, "Object", 0, &error) != 0;
-    lua_settop(L, size);
-    return holds;
-}
-
 // The engine object held by a full user data, or null for anything else.
 Object* ObjectAt(lua_State* L, int index)
 {
-    if (!HoldsObject(L, index)) return nullptr;
+    if (!ScriptHoldsObject(L, index)) return nullptr;
     return static_cast<Object*>(tolua_tousertype(L, index, nullptr));
 }
 }
@@ -268,7 +256,7 @@ std::string Interpreter::ValueToString(int index, int depth, bool quotestrings)
     case LUA_TLIGHTUSERDATA: return "[LightUserData]";
     case LUA_TUSERDATA:
     {
-        if (!HoldsObject(L, index)) return "<userdata>";
+        if (!ScriptHoldsObject(L, index)) return "<userdata>";
         Object* object = ObjectAt(L, index);
         if (object == nullptr || depth < 1) return Object::GetAddress(object);
         return object->Debug();

@@ -1,4 +1,6 @@
 // Engine objects in Lua: pushes, Lua ownership and the object table.
+#include <new>
+
 #include "core/Event.h"
 #include "core/Object.h"
 #include "core/System.h"
@@ -28,6 +30,33 @@ TEST_F(ScriptTest, AnUnboundClassIsPushedAsObject)
     Interpreter::SetStackSize(1);
     probe->Release();
     EXPECT_EQ(1, destroyed);
+}
+
+TEST_F(ScriptTest, AnObjectMadeWhereADeadOneLivedGetsAHandleOfItsOwn)
+{
+    // Two objects in turn at one address, as the allocator often gives; the
+    // script keeps the first one's handles after it is gone.
+    alignas(Probe) unsigned char storage[sizeof(Probe)];
+    int destroyed = 0;
+    Probe* first = new (storage) Probe(&destroyed);
+    Event* event = new Event(1, first);
+    Interpreter::PushObject(first);
+    Interpreter::SetGlobal("first");
+    Interpreter::PushObject(event);
+    Interpreter::SetGlobal("event");
+    // The engine's own push and the bindings' push (a field getter) both make handles.
+    Interpreter::ExecuteString("first.mine = 'kept' source = event.source");
+    first->~Probe();
+
+    Probe* second = new (storage) Probe(&destroyed);
+    event->source = second;
+    Interpreter::PushObject(second);
+    Interpreter::SetGlobal("second");
+    EXPECT_EQ("false false nil", Evaluate("tostring(rawequal(first, second)) .. ' ' .."
+                                          " tostring(rawequal(source, event.source)) .. ' ' .. tostring(second.mine)"));
+    event->Release();
+    second->~Probe();
+    EXPECT_EQ(2, destroyed);
 }
 
 TEST_F(ScriptTest, LuaOwnedEngineObjectIsReleasedWhenCollected)
