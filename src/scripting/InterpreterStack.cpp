@@ -1,6 +1,4 @@
 // Moving values between the engine and the Lua stack.
-#include <cmath>
-
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -8,6 +6,7 @@
 #include "core/Debug.h"
 #include "core/Object.h"
 #include "core/String.h"
+#include "math/Math.h"
 #include "scripting/Interpreter.h"
 
 namespace {
@@ -80,9 +79,7 @@ void Interpreter::PushBool(bool value)
 
 void Interpreter::PushInt(int value)
 {
-    double x = static_cast<float>(value);
-    double floor = std::floor(x);
-    lua_pushnumber(GetState(), x - floor < 0.5 ? floor : std::ceil(x));
+    lua_pushnumber(GetState(), Math::Round(static_cast<float>(value)));
 }
 
 void Interpreter::PushFloat(float value)
