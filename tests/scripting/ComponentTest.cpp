@@ -59,6 +59,29 @@ TEST_F(ComponentTest, ClassFileDeclaresPropertiesInItsComments)
     component->Release();
 }
 
+TEST_F(ComponentTest, PropertyCommentEdgeCases)
+{
+    folder.Write("scripts/grammar.lua",
+                 "Script.tabbed\t=\t1\t--\tInt\tCount\r\n"   // tabs, CR LF line end
+                 "Script.first = 1 --float\n"
+                 "Script.first = 2 --Vec3\n"                    // a later declaration replaces the type
+                 "Script.between = 1 -- -- int\n"               // the comment ends at a second \"--\": empty
+                 "Script.twice = 1 --choice -- note\n"
+                 "Script.eq = 1 == 1 --bool\n"                  // more than one \"=\"
+                 "Script.open = --int\n"                        // nothing after the \"=\" on this line
+                 "  5\n"
+                 "----\n"
+                 "  Script.indented = 1 --path\r"              // CR line end
+                 "Script.text = 'a' --string 'Label' --more\n");
+    Component* component = Component::Load("scripts/grammar.lua");
+    ASSERT_NE(nullptr, component);
+    std::map<std::string, std::string> expected = {
+        {"tabbed", "int"}, {"first", "vec3"}, {"twice", "choice"}, {"indented", "path"}, {"text", "string"}};
+    EXPECT_EQ(expected, component->scriptclass->properties);
+    EXPECT_EQ("5 1", Evaluate("grammar.open .. ' ' .. grammar.indented"));
+    component->Release();
+}
+
 TEST_F(ComponentTest, LoadsOnceAndGivesEachInstanceItsOwnTable)
 {
     PrintCapture capture;
