@@ -194,6 +194,26 @@ TEST_F(ComponentTest, ScriptsFireOutputsThroughTheComponentTable)
     target->Release();
 }
 
+TEST_F(ComponentTest, AnArgumentMayReleaseTheTargetOfItsConnection)
+{
+    folder.Write("scripts/dropper.lua", "function Script:Drop() victim:Release() return 'dropped' end\n");
+    folder.Write("scripts/taker.lua",
+                 "function Script:Take(value) table.insert(calls, 'take ' .. value .. ' ' ..\n"
+                 "  self.component:GetClassName() .. ' ' .. self.component:GetRefCount()) end\n");
+    Component* source = Component::Load("scripts/door.lua");
+    Component* dropper = Component::Load("scripts/dropper.lua");
+    Component* target = Component::Load("scripts/taker.lua");
+    source->AddOutput("Go", target, "Take")->SetArgument(dropper, "Drop", 0);
+    Interpreter::PushObject(target);
+    Interpreter::SetGlobal("victim");
+    // The target goes while its argument is made; the connection must not go with it before the call.
+    source->CallOutputs("Go");
+    EXPECT_EQ("take dropped Component 1", Calls());
+    EXPECT_TRUE(source->outputs.empty());
+    dropper->Release();
+    source->Release();
+}
+
 TEST_F(ComponentTest, ConnectionsToItselfAndBetweenTwoDieWithTheirComponents)
 {
     Component* first = Component::Load("scripts/door.lua");
