@@ -108,7 +108,11 @@ void ScriptPushUserType(lua_State* L, void* value, const char* type)
     tolua_pushusertype(L, value, type);
     // An unregistered type pushes nothing at all.
     if (value == nullptr || lua_gettop(L) == size || !ScriptHoldsObject(L, -1)) return;
-    static_cast<Object*>(value)->MarkScriptHandle();
+    Object* object = static_cast<Object*>(value);
+    object->MarkScriptHandle();
+    // A push under a more derived class moves the handle to that class's table,
+    // whose collector Lua then calls for an object it owns.
+    if (object->IsLuaOwned()) EnsureCollector(L, -1);
 }
 
 int ScriptTakeOwnership(lua_State* L, int index)
