@@ -11,3 +11,11 @@ int tolua_engine_open(lua_State* state);
 // owned by Lua, so that its destruction takes it back from the collector
 // (scripting/ObjectScripting.cpp).
 int ScriptTakeOwnership(lua_State* state, int index);
+
+// tolua_pushusertype for the generated code: also records on an engine object
+// that a script handle for it exists (scripting/ObjectScripting.cpp).
+void ScriptPushUserType(lua_State* state, void* value, const char* type);
+
+// True when the value at index (of the current frame) is a full user data that
+// holds an engine object.
+bool ScriptHoldsObject(lua_State* state, int index);

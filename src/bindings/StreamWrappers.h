@@ -1,10 +1,11 @@
 #pragma once
 // Hand-written wrappers of Stream:Read and Stream:Write, included only by the
 // generated bindings. The generated form would pass any userdata's address to
-// the engine, which copies size bytes there: a light userdata, an engine
-// object or a proxy has no size the engine can check. Only a plain full
-// userdata block is a buffer, and only as far as it reaches; anything else
-// is refused before a byte moves.
+// the engine, which copies size bytes there: a light userdata has no size the
+// engine can check, and a block with a metatable belongs to a library (an
+// engine object's pointer, an io file's handle) whose bytes are not the
+// script's to fill. Only a plain full userdata block is a buffer, and only as
+// far as it reaches; anything else is refused before a byte moves.
 #include <cstdio>
 
 #include <lua.hpp>
@@ -17,9 +18,11 @@ namespace {
 void* ScriptBuffer(lua_State* L, int index, int size)
 {
     if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
-    tolua_Error error;
-    // A bound object's block holds only the object's pointer, not bytes for the stream.
-    if (tolua_isusertype(L, index, "Object", 0, &error)) return nullptr;
+    if (lua_getmetatable(L, index))
+    {
+        lua_pop(L, 1);
+        return nullptr;
+    }
     if (static_cast<int>(lua_objlen(L, index)) < size) return nullptr;
     return lua_touserdata(L, index);
 }

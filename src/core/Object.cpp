@@ -25,7 +25,11 @@ void Object::Retire()
         hooks = nullptr;
     }
     if (inobjecttable) SetObjectTableEntry(false);
-    if (luaowned) ForgetLuaOwnership();
+    // Deleted by Lua's collector, the handle is going with the object; otherwise Lua may still hold it.
+    if (luaowned)
+        ForgetLuaOwnership();
+    else if (scripthandle)
+        ForgetScriptHandle();
 }
 
 int Object::AddRef()

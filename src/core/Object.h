@@ -54,7 +54,7 @@ public:
 
     // The constructors, copies and the destructor's common path are inline so
     // that value types (vectors, matrices) cost no calls to make and drop.
-    Object() : inobjecttable(false), deleted(false), luaowned(false), spare(0) {}
+    Object() : inobjecttable(false), deleted(false), luaowned(false), scripthandle(false), spare(0) {}
     // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks.
     Object(const Object& other)
         : userdata(other.userdata),
@@ -63,6 +63,7 @@ public:
           inobjecttable(other.inobjecttable),
           deleted(other.deleted),
           luaowned(false),
+          scripthandle(false),
           spare(0)
     {
     }
@@ -77,7 +78,7 @@ public:
     }
     virtual ~Object()
     {
-        if (deleted || hooks != nullptr || inobjecttable || luaowned) Retire();
+        if (deleted || hooks != nullptr || inobjecttable || luaowned || scripthandle) Retire();
         refcount = 0;
         deleted = true;
     }
@@ -124,6 +125,10 @@ public:
     // out of the collector's table, so the collector never deletes it twice.
     void SetLuaOwned(bool owned) { luaowned = owned; }
     bool IsLuaOwned() const { return luaowned; }
+    // Set once a script handle (user data) for the object's address exists: its
+    // destruction then drops tolua++'s record of that handle, so that an object
+    // made later at the same address gets a handle of its own, not the dead one's.
+    void MarkScriptHandle() { scripthandle = true; }
 
 protected:
     void SetClass(int id) { classid = static_cast<short>(id); }
@@ -133,6 +138,7 @@ private:
     void Retire();
     // The scripting side of destruction (scripting/ObjectScripting.cpp).
     void ForgetLuaOwnership();
+    void ForgetScriptHandle();
 
     void* userdata = nullptr;
     std::multimap<int, HookFunction>* hooks = nullptr;  // created by the first AddHook
@@ -140,9 +146,10 @@ private:
     short classid = 0;        // the class ids all fit; kept short so the header stays 32 bytes
     bool inobjecttable : 1;
     bool deleted : 1;
-    bool luaowned : 1;  // never copied: a copy is the engine's until handed over
+    bool luaowned : 1;      // never copied: a copy is the engine's until handed over
+    bool scripthandle : 1;  // never copied: the handle belongs to this address
     // Unused. Set with the flags so that a new header or a copy writes the flag
     // byte whole instead of reading it back first (bench_math: a Vec3 copy takes
     // about half the time).
-    unsigned char spare : 5;
+    unsigned char spare : 4;
 };

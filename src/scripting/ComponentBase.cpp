@@ -42,13 +42,6 @@ ComponentBase::~ComponentBase()
 {
     if (!path.empty()) System::Print("Deleting script \"" + path + "\"");
     Reset();
-    // The asset part leaves the cache under the keys it was entered with.
-    path.clear();
-}
-
-std::string ComponentBase::Debug()
-{
-    return "{path=\"" + path + "\"}";
 }
 
 bool ComponentBase::Reload(int)

@@ -21,7 +21,6 @@ public:
     ~ComponentBase() override;
 
     std::string GetClassName() const override { return "ComponentBase"; }
-    std::string Debug() override;
 
     // Reads the property declarations and runs the file as the class; false when unreadable.
     bool Reload(int flags = 0) override;

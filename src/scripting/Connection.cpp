@@ -62,6 +62,12 @@ Connection::~Connection()
 bool Connection::Fire()
 {
     if (target == nullptr) return false;
+    // An argument's function or the input may release either end, whose
+    // destruction deletes this connection: both ends live until the call is over.
+    Component* heldtarget = target;
+    Component* heldsource = source;
+    heldtarget->AddRef();
+    if (heldsource != nullptr) heldsource->AddRef();
     int size = Interpreter::GetStackSize();
     Interpreter::GetGlobal(ErrorHandlerName);
     int handler = Interpreter::GetStackSize();
@@ -76,6 +82,9 @@ bool Connection::Fire()
                                      handler - Interpreter::GetStackSize() - 1);
     }
     Interpreter::SetStackSize(size);
+    // Either release may delete this connection: nothing of it is touched afterwards.
+    if (heldsource != nullptr) heldsource->Release();
+    heldtarget->Release();
     return result;
 }
 

@@ -244,8 +244,10 @@ bool import(const std::string& path)
 
 std::string Interpreter::GetStackDump()
 {
-    int levels = CountStackLevels();
     int size = GetStackSize();
+    // Room for what the walks push: a level's function and one local, or the globals table, a key and a value.
+    if (!lua_checkstack(state, 3)) return "";
+    int levels = CountStackLevels();
     std::string dump;
     std::string indent;
     for (int i = 0; i < levels; ++i)
@@ -276,6 +278,8 @@ std::string Interpreter::GetStackDump()
         }
         dump += indent + "\t}\n";
         indent += "\t";
+        // The function goes again: a deep stack must not pile one value per level on the frame.
+        lua_pop(state, 1);
     }
     for (int i = 0; i + 1 < levels; ++i) dump += std::string(static_cast<size_t>(levels - 1 - i), '\t') + "}\n";
 

@@ -117,6 +117,8 @@ public:
 
     // The state itself, for the scripting layer's own glue (object pushes, the bindings).
     static lua_State* GetState();
+    // False before the first state is made and while Reset replaces it.
+    static bool HasState() { return state != nullptr; }
 
 private:
     static void CreateDebuggerClient();

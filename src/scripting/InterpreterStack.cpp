@@ -1,12 +1,12 @@
 // Moving values between the engine and the Lua stack.
-#include <cmath>
-
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "bindings/EngineBindings.h"
 #include "core/Debug.h"
 #include "core/Object.h"
 #include "core/String.h"
+#include "math/Math.h"
 #include "scripting/Interpreter.h"
 
 namespace {
@@ -23,19 +23,10 @@ void CheckIndex(lua_State* L, int index)
     if (!InFrame(L, index)) Debug::Error("Lua index " + String::FromInt(index) + " is out of range.");
 }
 
-// True when the value is a full user data that holds an engine object. tolua++'s
-// type test works on absolute indices only: it pushes while it looks.
-bool HoldsObject(lua_State* L, int index)
-{
-    if (!InFrame(L, index) || lua_type(L, index) != LUA_TUSERDATA) return false;
-    tolua_Error error;
-    return tolua_isusertype(L, index > 0 ? index : lua_gettop(L) + 1 + index, "Object", 0, &error) != 0;
-}
-
 // The engine object held by a full user data, or null for anything else.
 Object* ObjectAt(lua_State* L, int index)
 {
-    if (!HoldsObject(L, index)) return nullptr;
+    if (!ScriptHoldsObject(L, index)) return nullptr;
     return static_cast<Object*>(tolua_tousertype(L, index, nullptr));
 }
 }
@@ -88,9 +79,7 @@ void Interpreter::PushBool(bool value)
 
 void Interpreter::PushInt(int value)
 {
-    double x = static_cast<float>(value);
-    double floor = std::floor(x);
-    lua_pushnumber(GetState(), x - floor < 0.5 ? floor : std::ceil(x));
+    lua_pushnumber(GetState(), Math::Round(static_cast<float>(value)));
 }
 
 void Interpreter::PushFloat(float value)
@@ -241,7 +230,8 @@ std::string Interpreter::ValueToString(int index, int depth, bool quotestrings)
     }
     case LUA_TTABLE:
     {
-        if (depth <= 0) return "{}";
+        // The walk pushes three values at each depth; the caller's frame may have no room left.
+        if (depth <= 0 || !lua_checkstack(L, 3)) return "{}";
         int size = lua_gettop(L);
         lua_pushvalue(L, index);
         std::string text = "{";
@@ -263,7 +253,7 @@ std::string Interpreter::ValueToString(int index, int depth, bool quotestrings)
     case LUA_TLIGHTUSERDATA: return "[LightUserData]";
     case LUA_TUSERDATA:
     {
-        if (!HoldsObject(L, index)) return "<userdata>";
+        if (!ScriptHoldsObject(L, index)) return "<userdata>";
         Object* object = ObjectAt(L, index);
         if (object == nullptr || depth < 1) return Object::GetAddress(object);
         return object->Debug();

@@ -11,6 +11,28 @@ namespace {
 const char* const RootTypeName = "Object";
 // tolua++'s table of Lua-owned objects: pointer to the metatable it was registered under.
 const char* const CollectorTableName = "tolua_gc";
+// tolua++'s weak table of script handles by address, in a class table and in the registry.
+const char* const HandleTableName = "tolua_ubox";
+
+// Registry key of the table that tells, by metatable, whether user data hold engine objects.
+char ObjectTypesKey;
+
+// Pushes the table of metatables known to be (or not to be) engine classes; weak keys.
+void PushObjectTypes(lua_State* L)
+{
+    lua_pushlightuserdata(L, &ObjectTypesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, &ObjectTypesKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
 
 // Lua collected an engine object it owned whose class has no collector of its
 // own: it gives up the reference it held. tolua++'s default collection would
@@ -54,11 +76,49 @@ void EnsureCollector(lua_State* L, int index)
 }
 }
 
+bool ScriptHoldsObject(lua_State* L, int index)
+{
+    int size = lua_gettop(L);
+    if (index < 0) index = size + 1 + index;
+    if (index <= 0 || index > size || lua_type(L, index) != LUA_TUSERDATA || !lua_checkstack(L, 8)) return false;
+    if (!lua_getmetatable(L, index)) return false;
+    // The answer is the same for every user data of a metatable, and every push asks: it is kept.
+    PushObjectTypes(L);
+    lua_pushvalue(L, -2);
+    lua_rawget(L, -2);
+    bool holds = lua_toboolean(L, -1) != 0;
+    if (lua_isnil(L, -1))
+    {
+        // tolua++'s type test pushes while it looks, and for a user data of
+        // another library (an io file) it leaves two values behind.
+        tolua_Error error;
+        holds = tolua_isusertype(L, index, RootTypeName, 0, &error) != 0;
+        lua_settop(L, size + 2);
+        lua_pushvalue(L, -2);
+        lua_pushboolean(L, holds ? 1 : 0);
+        lua_rawset(L, -3);
+    }
+    lua_settop(L, size);
+    return holds;
+}
+
+void ScriptPushUserType(lua_State* L, void* value, const char* type)
+{
+    int size = lua_gettop(L);
+    tolua_pushusertype(L, value, type);
+    // An unregistered type pushes nothing at all.
+    if (value == nullptr || lua_gettop(L) == size || !ScriptHoldsObject(L, -1)) return;
+    Object* object = static_cast<Object*>(value);
+    object->MarkScriptHandle();
+    // A push under a more derived class moves the handle to that class's table,
+    // whose collector Lua then calls for an object it owns.
+    if (object->IsLuaOwned()) EnsureCollector(L, -1);
+}
+
 int ScriptTakeOwnership(lua_State* L, int index)
 {
     int result = tolua_register_gc(L, index);
-    tolua_Error error;
-    if (tolua_isusertype(L, index, RootTypeName, 0, &error))
+    if (ScriptHoldsObject(L, index))
     {
         Object* object = static_cast<Object*>(tolua_tousertype(L, index, nullptr));
         if (object != nullptr) object->SetLuaOwned(true);
@@ -71,6 +131,7 @@ void Object::Push(bool own)
     lua_State* L = Interpreter::GetState();
     std::string classname = GetClassName();
     tolua_pushusertype(L, this, BoundTypeName(L, classname));
+    scripthandle = true;
     if (!own || luaowned) return;
     EnsureCollector(L, -1);
     ScriptTakeOwnership(L, lua_gettop(L));
@@ -89,6 +150,38 @@ void Object::ForgetLuaOwnership()
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
+}
+
+void Object::ForgetScriptHandle()
+{
+    scripthandle = false;
+    // No state: the handles went with the last one (a new state is being made).
+    if (!Interpreter::HasState()) return;
+    lua_State* L = Interpreter::GetState();
+    if (!lua_checkstack(L, 5)) return;
+    int size = lua_gettop(L);
+    // Engine classes share the root class's handle table; a type registered
+    // without a class of its own uses tolua++'s common one.
+    luaL_getmetatable(L, RootTypeName);
+    if (lua_istable(L, -1))
+    {
+        lua_pushstring(L, HandleTableName);
+        lua_rawget(L, -2);
+    }
+    else
+    {
+        lua_pushnil(L);
+    }
+    lua_pushstring(L, HandleTableName);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    for (int table : {size + 2, size + 3})
+    {
+        if (!lua_istable(L, table)) continue;
+        lua_pushlightuserdata(L, this);
+        lua_pushnil(L);
+        lua_rawset(L, table);
+    }
+    lua_settop(L, size);
 }
 
 void Object::SetObjectTableEntry(bool registered)

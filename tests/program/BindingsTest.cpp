@@ -80,6 +80,7 @@ const std::vector<Snippet> snippets = {
     {"local s = FileSystem:ReadFile('t.bin') local r = {s:ReadString('1')} s:Release() return r[1]", "ok: a"},
     {"local s = FileSystem:ReadFile('t.bin') local ok, e = pcall(s.Read, s, nil, 1) s:Release() return ok, e", "ok: false, invalid buffer in function 'Read'"},
     {"local s = FileSystem:ReadFile('t.bin') local ok, e = pcall(s.Write, s, s, 4) s:Release() return ok, e", "ok: false, invalid buffer in function 'Write'"},
+    {"local s = FileSystem:ReadFile('t.bin') local ok, e = pcall(s.Read, s, io.stdout, 8) s:Release() return ok, e", "ok: false, invalid buffer in function 'Read'"},
     {"local s = FileSystem:ReadFile('t.bin') s:Read(newproxy(), 0) local p = s:GetPos() s:Release() return p", "ok: 0"},
     {"return Stream.Seek(nil)", "error: snippet:1: error in function 'Seek'.|     argument #2 is '[no object]'; 'number' expected.|"},
 

@@ -59,6 +59,29 @@ TEST_F(ComponentTest, ClassFileDeclaresPropertiesInItsComments)
     component->Release();
 }
 
+TEST_F(ComponentTest, PropertyCommentEdgeCases)
+{
+    folder.Write("scripts/grammar.lua",
+                 "Script.tabbed\t=\t1\t--\tInt\tCount\r\n"   // tabs, CR LF line end
+                 "Script.first = 1 --float\n"
+                 "Script.first = 2 --Vec3\n"                    // a later declaration replaces the type
+                 "Script.between = 1 -- -- int\n"               // the comment ends at a second \"--\": empty
+                 "Script.twice = 1 --choice -- note\n"
+                 "Script.eq = 1 == 1 --bool\n"                  // more than one \"=\"
+                 "Script.open = --int\n"                        // nothing after the \"=\" on this line
+                 "  5\n"
+                 "----\n"
+                 "  Script.indented = 1 --path\r"              // CR line end
+                 "Script.text = 'a' --string 'Label' --more\n");
+    Component* component = Component::Load("scripts/grammar.lua");
+    ASSERT_NE(nullptr, component);
+    std::map<std::string, std::string> expected = {
+        {"tabbed", "int"}, {"first", "vec3"}, {"twice", "choice"}, {"indented", "path"}, {"text", "string"}};
+    EXPECT_EQ(expected, component->scriptclass->properties);
+    EXPECT_EQ("5 1", Evaluate("grammar.open .. ' ' .. grammar.indented"));
+    component->Release();
+}
+
 TEST_F(ComponentTest, LoadsOnceAndGivesEachInstanceItsOwnTable)
 {
     PrintCapture capture;
@@ -169,6 +192,26 @@ TEST_F(ComponentTest, ScriptsFireOutputsThroughTheComponentTable)
     source->Release();
     EXPECT_TRUE(target->inputs.empty());
     target->Release();
+}
+
+TEST_F(ComponentTest, AnArgumentMayReleaseTheTargetOfItsConnection)
+{
+    folder.Write("scripts/dropper.lua", "function Script:Drop() victim:Release() return 'dropped' end\n");
+    folder.Write("scripts/taker.lua",
+                 "function Script:Take(value) table.insert(calls, 'take ' .. value .. ' ' ..\n"
+                 "  self.component:GetClassName() .. ' ' .. self.component:GetRefCount()) end\n");
+    Component* source = Component::Load("scripts/door.lua");
+    Component* dropper = Component::Load("scripts/dropper.lua");
+    Component* target = Component::Load("scripts/taker.lua");
+    source->AddOutput("Go", target, "Take")->SetArgument(dropper, "Drop", 0);
+    Interpreter::PushObject(target);
+    Interpreter::SetGlobal("victim");
+    // The target goes while its argument is made; the connection must not go with it before the call.
+    source->CallOutputs("Go");
+    EXPECT_EQ("take dropped Component 1", Calls());
+    EXPECT_TRUE(source->outputs.empty());
+    dropper->Release();
+    source->Release();
 }
 
 TEST_F(ComponentTest, ConnectionsToItselfAndBetweenTwoDieWithTheirComponents)

@@ -2,6 +2,11 @@
 // Paths that end the program are tested black-box in tests/program.
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
 #include "core/Object.h"
 #include "core/System.h"
 #include "scripting/ScriptFolder.h"
@@ -123,6 +128,18 @@ TEST_F(ScriptTest, ValueTexts)
     Interpreter::SetStackSize(1);
 }
 
+TEST_F(ScriptTest, UserDataOfAnotherLibraryHoldsNoObject)
+{
+    // tolua++'s type test leaves values behind for it; a table walk then lost its place.
+    Interpreter::ExecuteString("value = {f = io.stdout}");
+    Interpreter::GetGlobal("value");
+    EXPECT_EQ("{f=<userdata>}", Interpreter::ValueToString(-1, 1, true));
+    Interpreter::GetField("f", -1);
+    EXPECT_EQ(nullptr, Interpreter::ToObject(-1));
+    EXPECT_EQ(3, Interpreter::GetStackSize());
+    Interpreter::SetStackSize(1);
+}
+
 TEST_F(ScriptTest, StackDumpWithoutARunningFunctionListsTheGamesGlobals)
 {
     Interpreter::ExecuteString("score = 7 function helper() end");
@@ -160,6 +177,87 @@ TEST_F(ScriptTest, StackDumpShowsLevelsAndLocals)
     EXPECT_NE(std::string::npos, dumpseen.find("\t\t\tx_=\"two\"\n"));
     EXPECT_EQ(std::string::npos, dumpseen.find("_hidden"));
     EXPECT_NE(std::string::npos, dumpseen.find("\t\t\t}\n\t\t}\n\t}\n\n\tGlobals {\n"));
+}
+
+namespace {
+// Lua's allocator with guard bytes past the end of every block it makes from
+// the moment it is installed (blocks made before pass through to the old one):
+// a write past the end of the Lua stack shows in the guard.
+struct GuardedAllocator
+{
+    static constexpr size_t GuardSize = 256;
+    static constexpr unsigned char GuardByte = 0xa5;
+    lua_Alloc previous = nullptr;
+    void* previousdata = nullptr;
+    std::map<void*, size_t> blocks;  // block -> size Lua asked for
+    bool intact = true;
+
+    static void* Allocate(void* data, void* block, size_t oldsize, size_t newsize)
+    {
+        auto* self = static_cast<GuardedAllocator*>(data);
+        auto known = self->blocks.find(block);
+        void* moved = nullptr;
+        if (newsize > 0)
+        {
+            auto* bytes = static_cast<unsigned char*>(std::malloc(newsize + GuardSize));
+            if (bytes == nullptr) return nullptr;
+            std::memset(bytes + newsize, GuardByte, GuardSize);
+            if (block != nullptr) std::memcpy(bytes, block, std::min(oldsize, newsize));
+            self->blocks[bytes] = newsize;
+            moved = bytes;
+        }
+        if (known != self->blocks.end())
+        {
+            self->CheckBlock(known->first, known->second);
+            self->blocks.erase(known);
+            std::free(block);
+        }
+        else if (block != nullptr)
+        {
+            self->previous(self->previousdata, block, oldsize, 0);
+        }
+        return moved;
+    }
+    void CheckBlock(void* block, size_t size)
+    {
+        const auto* guard = static_cast<const unsigned char*>(block) + size;
+        for (size_t i = 0; i < GuardSize; ++i)
+            if (guard[i] != GuardByte) intact = false;
+    }
+    void CheckAll()
+    {
+        for (const auto& entry : blocks) CheckBlock(entry.first, entry.second);
+    }
+};
+GuardedAllocator guarded;
+
+int DumpAndCheck(lua_State*)
+{
+    Interpreter::GetStackDump();
+    guarded.CheckAll();
+    return 0;
+}
+}
+
+TEST_F(ScriptTest, StackDumpStaysInsideTheLuaStackAtAnyDepth)
+{
+    lua_State* L = Interpreter::GetState();
+    guarded.previous = lua_getallocf(L, &guarded.previousdata);
+    lua_setallocf(L, GuardedAllocator::Allocate, &guarded);
+    lua_register(L, "dumpandcheck", DumpAndCheck);
+    // Locals open tables three deep. Frames of several sizes at several depths
+    // put the native call at every distance from the end of the stack, which a
+    // full collection shrinks (and so moves into a guarded block) before each run.
+    Interpreter::ExecuteString("for pad = 0, 8 do\n"
+                               "  local locals = pad > 0 and ('local ' .. string.rep('p,', pad - 1) .. 'p\\n') or ''\n"
+                               "  local deep = assert(loadstring('local deep deep = function(n) ' .. locals ..\n"
+                               "    'local t = {a = {b = {c = 1}}}'..\n"
+                               "    ' if n == 0 then dumpandcheck() else deep(n - 1) end end return deep'))()\n"
+                               "  for depth = 0, 24 do collectgarbage() collectgarbage() deep(depth) end\n"
+                               "end\n");
+    EXPECT_TRUE(guarded.intact);
+    // The state goes while the allocator that made its blocks is still in place.
+    Interpreter::Reset();
 }
 
 TEST_F(ScriptTest, EvaluateCompilesWithoutRunning)

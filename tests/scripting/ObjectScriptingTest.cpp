@@ -1,7 +1,13 @@
 // Engine objects in Lua: pushes, Lua ownership and the object table.
+#include <lua.hpp>
+
+#include <new>
+
+#include "bindings/EngineBindings.h"
 #include "core/Event.h"
 #include "core/Object.h"
 #include "core/System.h"
+#include "files/Asset.h"
 #include "scripting/ScriptFolder.h"
 
 namespace {
@@ -30,6 +36,33 @@ TEST_F(ScriptTest, AnUnboundClassIsPushedAsObject)
     EXPECT_EQ(1, destroyed);
 }
 
+TEST_F(ScriptTest, AnObjectMadeWhereADeadOneLivedGetsAHandleOfItsOwn)
+{
+    // Two objects in turn at one address, as the allocator often gives; the
+    // script keeps the first one's handles after it is gone.
+    alignas(Probe) unsigned char storage[sizeof(Probe)];
+    int destroyed = 0;
+    Probe* first = new (storage) Probe(&destroyed);
+    Event* event = new Event(1, first);
+    Interpreter::PushObject(first);
+    Interpreter::SetGlobal("first");
+    Interpreter::PushObject(event);
+    Interpreter::SetGlobal("event");
+    // The engine's own push and the bindings' push (a field getter) both make handles.
+    Interpreter::ExecuteString("first.mine = 'kept' source = event.source");
+    first->~Probe();
+
+    Probe* second = new (storage) Probe(&destroyed);
+    event->source = second;
+    Interpreter::PushObject(second);
+    Interpreter::SetGlobal("second");
+    EXPECT_EQ("false false nil", Evaluate("tostring(rawequal(first, second)) .. ' ' .."
+                                          " tostring(rawequal(source, event.source)) .. ' ' .. tostring(second.mine)"));
+    event->Release();
+    second->~Probe();
+    EXPECT_EQ(2, destroyed);
+}
+
 TEST_F(ScriptTest, LuaOwnedEngineObjectIsReleasedWhenCollected)
 {
     int destroyed = 0;
@@ -43,6 +76,34 @@ TEST_F(ScriptTest, LuaOwnedEngineObjectIsReleasedWhenCollected)
     EXPECT_FALSE(probe->IsLuaOwned());
     probe->Release();
     EXPECT_EQ(1, destroyed);
+}
+
+namespace {
+// An asset of a kind the script API does not know: it reaches Lua as an Object.
+class ProbeAsset : public Asset
+{
+public:
+    std::string GetClassName() const override { return "ProbeAsset"; }
+    bool Reload(int) override { return true; }
+    void Reset() override {}
+    Asset* Copy() override { return nullptr; }
+};
+}
+
+TEST_F(ScriptTest, ALuaOwnedObjectKeepsItsCollectorUnderAMoreDerivedClass)
+{
+    ProbeAsset* asset = new ProbeAsset;
+    asset->AddRef();  // the engine keeps one reference of its own
+    Interpreter::TakeOwnership(asset);
+    // The bindings push it under its bound base class, as a function returning an Asset would.
+    ScriptPushUserType(Interpreter::GetState(), asset, "Asset");
+    Interpreter::SetGlobal("asset");
+    EXPECT_EQ("Asset", Evaluate("tolua.type(asset)"));
+    Interpreter::ExecuteString("asset = nil");
+    Interpreter::CollectGarbage();
+    // Collected, it gives back the one reference Lua held instead of being freed.
+    EXPECT_EQ(1, asset->GetRefCount());
+    asset->Release();
 }
 
 TEST_F(ScriptTest, PushingOwnedFromAScriptHandsOverItsReference)
