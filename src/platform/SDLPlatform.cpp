@@ -7,6 +7,8 @@
 
 namespace {
 const int EventBatchSize = 64;
+const int ColorBits = 8;   // per channel of a window's frame buffer
+const int DepthBits = 24;
 // Events kept for a window that is not pumped, as many as Win32 keeps in a thread's
 // queue; beyond them the oldest go, so the newest state of keys and buttons survives.
 const size_t MaxWaitingEvents = 10000;
@@ -63,6 +65,7 @@ bool SDLPlatform::StartVideo()
         System::Print(std::string("Error: Failed to start the video subsystem: ") + SDL_GetError());
         return false;
     }
+    SetGLFramebufferAttributes(0);
     // Keys are read as keys; text input would only fill the queue.
     SDL_StopTextInput();
     videostarted = true;
@@ -88,4 +91,18 @@ std::vector<SDL_Event> SDLPlatform::TakeEvents(uint32_t windowid)
     events.assign(it->second.begin(), it->second.end());
     it->second.clear();
     return events;
+}
+
+void SDLPlatform::SetGLFramebufferAttributes(int samples)
+{
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, ColorBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, ColorBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, ColorBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, ColorBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, DepthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples >= 2 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples >= 2 ? samples : 0);
 }

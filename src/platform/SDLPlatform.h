@@ -13,6 +13,12 @@ namespace SDLPlatform
 // Starts SDL's video subsystem on first use; false when there is no display.
 bool StartVideo();
 
+// The frame buffer every window and its GL contexts ask for: 8-bit RGBA, a
+// 24-bit depth buffer, double buffered; samples 0 or 1 mean no multisampling.
+// Set at start so that windows made before the graphics driver match its
+// contexts (an EGL surface keeps the configuration it was made with).
+void SetGLFramebufferAttributes(int samples);
+
 inline SDL_Window* ToSDL(const Window* window)
 {
     return window != nullptr ? static_cast<SDL_Window*>(window->GetHandle()) : nullptr;

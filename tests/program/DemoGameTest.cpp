@@ -27,3 +27,14 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(home.Path() + "/.local/share/orvantesk/Screenshots"),
                                std::filesystem::directory_iterator()));
 }
+
+TEST(Program, DemoGameRunsWithoutAnXServer)
+{
+    // SDL's offscreen video driver: windows made before the graphics driver
+    // starts must still match its contexts.
+    TempDir home;
+    ProgramRun run = RunProgram(std::string(ORVANTESK_SOURCE_DIR) + "/game", home.Path(),
+                                {"-u", "DISPLAY", "SDL_VIDEODRIVER=offscreen", ORVANTESK_PROGRAM}, 120, "/usr/bin/env");
+    ASSERT_EQ(0, run.exitcode) << run.output;
+    EXPECT_TRUE(IsFilledTga(home.Path() + "/.local/share/orvantesk/Screenshots/screenshot1.tga", 640, 480, 102, 178, 230));
+}

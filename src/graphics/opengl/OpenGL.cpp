@@ -9,25 +9,6 @@
 #include "math/Vec4.h"
 #include "platform/SDLPlatform.h"
 
-namespace {
-const int ColorBits = 8;
-const int DepthBits = 24;
-
-// The frame buffer every window context asks for; samples 0 or 1 mean none.
-void SetFramebufferAttributes(int samples)
-{
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, ColorBits);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, ColorBits);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, ColorBits);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, ColorBits);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, DepthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples >= 2 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples >= 2 ? samples : 0);
-}
-}
 
 void CheckGLError()
 {
@@ -68,7 +49,7 @@ void SetPixelTransfer(int rowlength)
 
 void* CreateHelperGLContext(Window* window)
 {
-    SetFramebufferAttributes(0);
+    SDLPlatform::SetGLFramebufferAttributes(0);
     SDL_GLContext glcontext = SDL_GL_CreateContext(SDLPlatform::ToSDL(window));
     if (glcontext == nullptr) return nullptr;
     glewExperimental = GL_TRUE;
@@ -93,7 +74,7 @@ void* CreateGLContext(Window* window, OpenGL2Context* share, int major, int mino
     SDL_Window* previouswindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previouscontext = SDL_GL_GetCurrentContext();
 
-    SetFramebufferAttributes(samples);
+    SDLPlatform::SetGLFramebufferAttributes(samples);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
     if (major >= 3)
@@ -107,7 +88,7 @@ void* CreateGLContext(Window* window, OpenGL2Context* share, int major, int mino
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, sharing ? 1 : 0);
 
     SDL_GLContext glcontext = SDL_GL_CreateContext(SDLPlatform::ToSDL(window));
-    SetFramebufferAttributes(0);
+    SDLPlatform::SetGLFramebufferAttributes(0);
     if (glcontext == nullptr && previouscontext != nullptr) SDL_GL_MakeCurrent(previouswindow, previouscontext);
     return glcontext;
 }
