@@ -21,34 +21,19 @@
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 #include "math/dVec3.h"
+#include "scripting/LuaRegistry.h"
 
 namespace {
 // Registry key of the table that maps each field value to its owner (weak keys:
 // an entry goes when the script lets go of the field value).
 char FieldOwnersKey;
 
-// Pushes the weak-keyed table of field owners, making it on first use.
-void PushFieldOwners(lua_State* L)
-{
-    lua_pushlightuserdata(L, &FieldOwnersKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, &FieldOwnersKey);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
 
 // Pushes the member as a value of type that aliases it, tied to the owner at index 1.
 int PushValueField(lua_State* L, void* member, const char* type)
 {
     tolua_pushusertype(L, member, type);
-    PushFieldOwners(L);
+    LuaRegistry::PushWeakKeyedTable(L, &FieldOwnersKey);
     lua_pushvalue(L, -2);
     lua_pushvalue(L, 1);
     lua_rawset(L, -3);

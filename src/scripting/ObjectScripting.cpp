@@ -6,6 +6,7 @@
 #include "core/Debug.h"
 #include "core/Object.h"
 #include "scripting/Interpreter.h"
+#include "scripting/LuaRegistry.h"
 
 namespace {
 const char* const RootTypeName = "Object";
@@ -17,22 +18,6 @@ const char* const HandleTableName = "tolua_ubox";
 // Registry key of the table that tells, by metatable, whether user data hold engine objects.
 char ObjectTypesKey;
 
-// Pushes the table of metatables known to be (or not to be) engine classes; weak keys.
-void PushObjectTypes(lua_State* L)
-{
-    lua_pushlightuserdata(L, &ObjectTypesKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, &ObjectTypesKey);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
 
 // Lua collected an engine object it owned whose class has no collector of its
 // own: it gives up the reference it held. tolua++'s default collection would
@@ -83,7 +68,7 @@ bool ScriptHoldsObject(lua_State* L, int index)
     if (index <= 0 || index > size || lua_type(L, index) != LUA_TUSERDATA || !lua_checkstack(L, 8)) return false;
     if (!lua_getmetatable(L, index)) return false;
     // The answer is the same for every user data of a metatable, and every push asks: it is kept.
-    PushObjectTypes(L);
+    LuaRegistry::PushWeakKeyedTable(L, &ObjectTypesKey);
     lua_pushvalue(L, -2);
     lua_rawget(L, -2);
     bool holds = lua_toboolean(L, -1) != 0;
