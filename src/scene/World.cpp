@@ -77,7 +77,8 @@ struct ScriptWalk
 
     LuaHookContainer container;
     int stacksize;
-    int handler = 0;  // stack index of LuaErrorHandler
+    int handler = 0;           // stack index of LuaErrorHandler
+    Object* viewer = nullptr;  // the camera of a visibility walk, as scripts receive it
 };
 
 void CallScriptForEntity(Entity* entity, void* extra)
@@ -94,14 +95,15 @@ void CallScriptForEntity(Entity* entity, void* extra)
     Interpreter::SetStackSize(size);
 }
 
-void CallScriptForVisibleEntity(Camera* camera, Entity* entity, void* extra)
+// The camera reaches the script as the walk's viewer: it is already an engine object there.
+void CallScriptForVisibleEntity(Camera*, Entity* entity, void* extra)
 {
     ScriptWalk* walk = static_cast<ScriptWalk*>(extra);
     int size = Interpreter::GetStackSize();
     Interpreter::GetGlobal(walk->container.function);
     if (Interpreter::IsFunction(-1))
     {
-        Interpreter::PushObject(reinterpret_cast<Object*>(camera));
+        Interpreter::PushObject(walk->viewer);
         Interpreter::PushObject(entity);
         Interpreter::PushObject(static_cast<Object*>(walk->container.GetUserData()));
         Interpreter::Invoke(3, 0, walk->handler - Interpreter::GetStackSize() - 1);
@@ -358,9 +360,10 @@ void World::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callb
     octree->ForEachVisibleEntityDo(view, callback, extra);
 }
 
-void World::ForEachVisibleEntityDo(OctreeView& view, const std::string& functionname, Object* extra)
+void World::ForEachVisibleEntityDo(OctreeView& view, Object* viewer, const std::string& functionname, Object* extra)
 {
     ScriptWalk walk(functionname, extra);
+    walk.viewer = viewer;
     ForEachVisibleEntityDo(view, CallScriptForVisibleEntity, &walk);
 }
 

@@ -75,7 +75,9 @@ public:
     virtual void ForEachVisibleEntityDo(Camera* camera, VisibleEntityCallback callback, void* extra);
     // The same walks for any view of the octree.
     void ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra);
-    void ForEachVisibleEntityDo(OctreeView& view, const std::string& functionname, Object* extra = nullptr);
+    // viewer: the view's camera as scripts receive it.
+    void ForEachVisibleEntityDo(OctreeView& view, Object* viewer, const std::string& functionname,
+                                Object* extra = nullptr);
     // Calls the Lua global functionname(entity, extra) for each entity whose box meets box.
     virtual void ForEachEntityInAABBDo(const AABB& box, const std::string& functionname, Object* extra = nullptr);
     virtual void ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra);
