@@ -8,7 +8,7 @@
 
 void Debug::Error(const std::string& text)
 {
-    System::CallHooks(ErrorHook, text);
+    System::CallHooks(System::ErrorHook, text);
 
     if (!Interpreter::InProtectedCall())
     {
@@ -29,6 +29,18 @@ void Debug::Error(const std::string& text)
         errorcallback(copy.c_str());
     }
     std::exit(1);
+}
+
+Debug::Refusal Debug::Warning(const std::string& text)
+{
+    System::Print("Warning: " + text);
+    return {};
+}
+
+Debug::Refusal Debug::Failure(const std::string& text)
+{
+    System::Print("Error: " + text);
+    return {};
 }
 
 void Debug::Assert(bool condition, const std::string& text)

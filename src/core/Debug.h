@@ -7,7 +7,20 @@
 class Debug
 {
 public:
-    static constexpr int ErrorHook = 100;
+    // What a recoverable failure returns: false for a bool result, null for a pointer,
+    // so that a check prints its line and gives up in one statement:
+    //   if (size < 0) return Debug::Failure("Invalid size.");
+    struct Refusal
+    {
+        operator bool() const { return false; }
+        template <class T>
+        operator T*() const { return nullptr; }
+    };
+
+    // Recoverable errors: print "Warning: " or "Error: " and the text; the caller gives up.
+    static Refusal Warning(const std::string& text);
+    static Refusal Failure(const std::string& text);
+
 
     [[noreturn]] static void Error(const std::string& text);
     static void Assert(bool condition, const std::string& text = "Assert failed.");

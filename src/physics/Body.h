@@ -3,7 +3,7 @@
 #include "math/Quat.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
-#include "scene/LinkedList.h"
+#include "core/LinkedList.h"
 
 class Entity;
 class PhysicsDriver;

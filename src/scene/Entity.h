@@ -9,7 +9,7 @@
 #include "math/Quat.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
-#include "scene/LinkedList.h"
+#include "core/LinkedList.h"
 
 class Body;
 class Bone;

@@ -3,7 +3,7 @@
 #include "math/AABB.h"
 #include "math/iVec.h"
 #include "scene/Entity.h"
-#include "scene/LinkedList.h"
+#include "core/LinkedList.h"
 
 class Camera;
 class GraphicsDriver;

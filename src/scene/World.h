@@ -8,7 +8,7 @@
 #include "math/Vec4.h"
 #include "scene/Attractor.h"
 #include "scene/Entity.h"
-#include "scene/LinkedList.h"
+#include "core/LinkedList.h"
 #include "physics/Body.h"
 
 class Camera;

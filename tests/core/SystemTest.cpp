@@ -116,10 +116,10 @@ TEST_F(SystemTest, PrintFormsAndHooks)
 TEST_F(SystemTest, ErrorHookSeesTheTextBeforeTheException)
 {
     hooktexts.clear();
-    System::AddHook(Debug::ErrorHook, RecordHook);
+    System::AddHook(System::ErrorHook, RecordHook);
     PrintCapture capture;
     EXPECT_ENGINE_ERROR(Debug::Error("Broken."), "Broken.");
-    System::RemoveHook(Debug::ErrorHook, RecordHook);
+    System::RemoveHook(System::ErrorHook, RecordHook);
     EXPECT_EQ(std::vector<std::string>{"Broken."}, hooktexts);
     EXPECT_EQ((std::vector<std::string>{"Error: Broken.", "Broken."}), capture.Lines());
 }
