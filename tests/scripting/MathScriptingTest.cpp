@@ -9,7 +9,7 @@
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 #include "scripting/Component.h"
-#include "scripting/ScriptFolder.h"
+#include "support/ScriptTest.h"
 
 namespace {
 int deletions = 0;

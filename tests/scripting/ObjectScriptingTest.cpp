@@ -8,7 +8,7 @@
 #include "core/Object.h"
 #include "core/System.h"
 #include "files/Asset.h"
-#include "scripting/ScriptFolder.h"
+#include "support/ScriptTest.h"
 
 namespace {
 // Counts its destruction; its class is not bound, so it reaches Lua as an Object.
