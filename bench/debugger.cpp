@@ -2,23 +2,15 @@
 // return and line event for the life of the state: the same Lua loop (a call,
 // a return and a few lines per round) run without any hook, with a hook that
 // does nothing (Lua's own share), with the debugger's hook and no debugger,
-// and with a connected debugger (a bare ENet server on a thread of its own),
+// and with a connected debugger (the tests' stand-in, on a thread of its own),
 // with and without breakpoints on the loop's lines in another file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <thread>
 
 #include <lua.hpp>
-#include <enet/enet.h>
 
 #include "scripting/Interpreter.h"
+#include "support/TestDebugger.h"
+#include "support/TestSupport.h"
 
 namespace {
 constexpr int Rounds = 1000000;
@@ -31,53 +23,21 @@ const char* const Loop =
     "  sum = add(sum, i)\n"
     "end\n";
 
-// A working folder with the error script the Lua state needs.
-void PrepareFolder()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    char pattern[] = "/tmp/orvantesk-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) std::abort();
-    std::filesystem::create_directories(std::string(pattern) + "/Scripts");
-    std::ofstream(std::string(pattern) + "/Scripts/Error.lua") << "function LuaErrorHandler(m) return m end\n";
-    std::filesystem::current_path(pattern);
-}
-
-// A debugger that accepts the connection and answers nothing else.
-class QuietDebugger
+// The working folder for the whole run, with the error script the Lua state needs.
+class ScriptFolder
 {
 public:
-    QuietDebugger()
-    {
-        enet_initialize();
-        ENetAddress address;
-        enet_address_set_host_ip(&address, "127.0.0.1");
-        address.port = 0;
-        host = enet_host_create(&address, 1, 8, 0, 0);
-        ENetAddress bound;
-        enet_socket_get_address(host->socket, &bound);
-        port = bound.port;
-        thread = std::thread([this] {
-            ENetEvent event;
-            while (!stopping)
-                if (enet_host_service(host, &event, 2) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-                    enet_packet_destroy(event.packet);
-        });
-    }
-    ~QuietDebugger()
-    {
-        stopping = true;
-        thread.join();
-        enet_host_destroy(host);
-    }
-    int port = 0;
+    ScriptFolder() { WriteErrorScript(folder); }
 
 private:
-    ENetHost* host = nullptr;
-    std::atomic<bool> stopping{false};
-    std::thread thread;
+    TempDir folder;
+    ScopedWorkingFolder working{folder.Path()};
 };
+
+void PrepareFolder()
+{
+    static ScriptFolder folder;
+}
 
 void NoWork(lua_State*, lua_Debug*)
 {
@@ -119,8 +79,8 @@ void HookWithoutDebugger(benchmark::State& state)
 void HookWithConnectedDebugger(benchmark::State& state)
 {
     PrepareFolder();
-    QuietDebugger debugger;
-    if (!Interpreter::Connect("127.0.0.1", debugger.port, 3000))
+    TestDebugger debugger;
+    if (!Interpreter::Connect("127.0.0.1", debugger.Port(), 3000))
     {
         state.SkipWithError("no connection");
         return;

@@ -15,25 +15,12 @@
 #include "network/Peer.h"
 #include "network/Server.h"
 #include "network/enet/ENetLibrary.h"
+#include "support/FreePort.h"
 
 namespace {
 constexpr int PayloadSize = 64;
 constexpr int MessagesPerBatch = 100;
-constexpr int ListenAttempts = 20;
 constexpr int ReliableInOrder = Message::Reliable | Message::Sequenced;
-
-uint16_t FreePort()
-{
-    enet::ENetSocket socket = enet::enet_socket_create(enet::ENET_SOCKET_TYPE_DATAGRAM);
-    enet::ENetAddress address;
-    address.host = ENET_HOST_ANY;
-    address.port = 0;
-    uint16_t port = 0;
-    if (enet::enet_socket_bind(socket, &address) == 0 && enet::enet_socket_get_address(socket, &address) == 0)
-        port = address.port;
-    enet::enet_socket_destroy(socket);
-    return port;
-}
 
 // A connected engine client and server; the server's "data size" lines are
 // switched off while it lives, so that the figures measure the network path.

@@ -3,10 +3,7 @@
 // octree box queries against a brute-force loop, and picks through a
 // populated world.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "scene/PickInfo.h"
 #include "scene/World.h"
 #include "scripting/Interpreter.h"
+#include "support/TestSupport.h"
 
 namespace {
 const int ManyEntities = 100000;
@@ -72,25 +70,14 @@ class ScriptFolder
 public:
     ScriptFolder()
     {
-        path = "/tmp/orvantesk-bench-scene-" + std::to_string(::getpid());
-        std::filesystem::create_directories(path + "/Scripts");
-        std::ofstream(path + "/Scripts/Error.lua") << "function LuaErrorHandler(message) return message end\n";
-        std::filesystem::create_directories(path + "/scripts");
-        std::ofstream(path + "/scripts/counter.lua")
-            << "Script.count = 0 --int\nfunction Script:UpdateWorld() self.count = self.count + 1 end\n";
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(path);
-    }
-    ~ScriptFolder()
-    {
-        std::filesystem::current_path(previous);
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
+        WriteErrorScript(folder);
+        folder.Write("scripts/counter.lua",
+                     "Script.count = 0 --int\nfunction Script:UpdateWorld() self.count = self.count + 1 end\n");
     }
 
 private:
-    std::string path;
-    std::filesystem::path previous;
+    TempDir folder{TempDir::LowerCase};
+    ScopedWorkingFolder working{folder.Path()};
 };
 
 void BM_UpdateScriptedEntities(benchmark::State& state)

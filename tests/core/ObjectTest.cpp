@@ -4,20 +4,14 @@
 #include "core/System.h"
 
 #include <cstdlib>
+#include "support/CountsDestruction.h"
 #include "support/TestSupport.h"
 
 namespace {
 int deletecalls = 0;
 void CountDelete(Object*) { ++deletecalls; }
 
-// Counts its own destruction so tests can see when it really happens.
-class Probe : public Object
-{
-public:
-    explicit Probe(int* destroyed) : destroyed(destroyed) {}
-    ~Probe() override { ++*destroyed; }
-    int* destroyed;
-};
+using Probe = CountsDestruction<Object>;
 }
 
 TEST(Object, ReferenceCountsDeleteAtZero)

@@ -2,17 +2,11 @@
 
 #include "core/Debug.h"
 #include "core/Object.h"
+#include "support/CountsDestruction.h"
 #include "support/TestSupport.h"
 
 namespace {
-// Counts its destructions so a test sees exactly when the last reference went.
-class Counted : public Object
-{
-public:
-    explicit Counted(int* deaths) : deaths(deaths) {}
-    ~Counted() override { ++*deaths; }
-    int* deaths;
-};
+using Counted = CountsDestruction<Object>;
 }
 
 TEST(Ref, AdoptTakesTheCreatorsReferenceAndSharingAddsOne)

@@ -46,19 +46,15 @@ bool IsLive(Asset* asset)
 }
 
 // Each test runs in its own working folder holding Materials/rock.mat.
-class AssetCache : public ::testing::Test
+class AssetCache : public WorkingFolderTest
 {
 protected:
     void SetUp() override
     {
-        previous = FileSystem::GetDir();
         folder.Write("Materials/rock.mat", "rock");
-        ASSERT_TRUE(FileSystem::SetDir(folder.Path()));
+        WorkingFolderTest::SetUp();
     }
-    void TearDown() override { FileSystem::SetDir(previous); }
 
-    TempDir folder;
-    std::string previous;
     TestDriver driver;
 };
 }

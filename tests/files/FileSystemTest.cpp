@@ -17,16 +17,9 @@
 
 namespace {
 // Each test works in a fresh working folder.
-class FileSystemTest : public ::testing::Test
+class FileSystemTest : public WorkingFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        previous = FileSystem::GetDir();
-        ASSERT_TRUE(FileSystem::SetDir(folder.Path()));
-    }
-    void TearDown() override { FileSystem::SetDir(previous); }
-
     std::vector<std::string> List(const std::string& path)
     {
         Directory* listing = FileSystem::LoadDir(path);
@@ -41,9 +34,6 @@ protected:
     }
 
     std::string ReadText(const std::string& path) { return FileSystem::LoadFile(path); }
-
-    TempDir folder;
-    std::string previous;
 };
 
 // The disk factory on its own, for the answers FileSystem turns into its own.

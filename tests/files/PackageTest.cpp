@@ -19,16 +19,9 @@
 namespace {
 // Each test mounts its archives from a fresh working folder, so mount paths
 // never meet those of another test.
-class PackageTest : public ::testing::Test
+class PackageTest : public WorkingFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        previous = FileSystem::GetDir();
-        ASSERT_TRUE(FileSystem::SetDir(folder.Path()));
-    }
-    void TearDown() override { FileSystem::SetDir(previous); }
-
     Package* Mount(const std::string& name, const std::vector<ZipEntry>& entries, const std::string& password = "")
     {
         EXPECT_TRUE(WriteZip(folder / name, entries));
@@ -47,9 +40,6 @@ protected:
         stream->Release();
         return bytes;
     }
-
-    TempDir folder;
-    std::string previous;
 };
 
 std::string Pattern(size_t size)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,15 @@ class RealPathTable : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previous = FileSystem::GetDir();
         folder.Write("Game/.keep", "");
-        ASSERT_TRUE(FileSystem::SetDir(folder / "Game"));
+        working = std::make_unique<ScopedWorkingFolder>(folder / "Game");
+        ASSERT_TRUE(working->Entered());
         game = FileSystem::GetDir();
     }
-    void TearDown() override { FileSystem::SetDir(previous); }
+    void TearDown() override { working.reset(); }
 
     TempDir folder;
-    std::string previous;
+    std::unique_ptr<ScopedWorkingFolder> working;
     std::string game;  // the working folder
 };
 }

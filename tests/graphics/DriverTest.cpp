@@ -3,6 +3,7 @@
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
 #include "math/Quat.h"
 #include "graphics/GraphicsTestSupport.h"
+#include "support/MathExpectations.h"
 
 namespace {
 // Reaches the driver's version parsing without making a driver.
@@ -21,14 +22,6 @@ const VersionCase VersionCases[] = {
     {"4.5.0 NVIDIA 388.13", 450}, {"4.1", 410}, {"2.1", 210}, {"4.60 NVIDIA", 460},
     {"1.20", 120}, {"4.5 (Core Profile) Mesa 22.3.6", 450}, {"4", 400}, {"  3.3.0 ", 330},
 };
-
-bool MatrixNear(const Mat4& a, const Mat4& b)
-{
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            if (std::fabs(a[row][column] - b[row][column]) > 1e-5f) return false;
-    return true;
-}
 }
 
 TEST(DriverTest, StartUpPrintsItsLinesOnce)
@@ -109,13 +102,13 @@ TEST(DriverTest, TwoDimensionalStateStartsNeutralAndBuildsTheDrawMatrix)
     EXPECT_EQ(Vec4(1, 1, 1, 1), driver->drawcolor);
     EXPECT_EQ(Vec4(0, 0, 0, 0), driver->GetColor2());
     EXPECT_EQ(GraphicsDriver::Solid, driver->blendmode);
-    EXPECT_TRUE(MatrixNear(Mat4(), driver->drawmatrix));
+    ExpectMat4Near(Mat4(), driver->drawmatrix);
 
     driver->SetTranslation(10, 20);
     driver->SetRotation(90);
     Mat4 expected;
     expected.SetTRS(Vec3(10, 20, 0), Quat(Vec3(0, 0, 90)), Vec3(1, 1, 1));
-    EXPECT_TRUE(MatrixNear(expected, driver->drawmatrix));
+    ExpectMat4Near(expected, driver->drawmatrix);
     EXPECT_NEAR(10.0f, driver->drawmatrix.t.x, 1e-5f);
     EXPECT_NEAR(20.0f, driver->drawmatrix.t.y, 1e-5f);
     // x turns into y: a 90-degree turn about z.

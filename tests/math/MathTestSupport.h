@@ -12,6 +12,7 @@
 #include "math/Quat.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
+#include "support/MathExpectations.h"
 #include "support/TestSupport.h"
 
 // The little-endian bytes of a float, as a stream record holds it.
@@ -52,39 +53,6 @@ std::string RoundTrip(T& value, U& result)
     EXPECT_TRUE(in->Eof()) << "the record was not read whole";
     in->Release();
     return bytes;
-}
-
-inline void ExpectVec3Near(const Vec3& expected, const Vec3& actual, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance) << "x of " << actual.ToString();
-    EXPECT_NEAR(expected.y, actual.y, tolerance) << "y of " << actual.ToString();
-    EXPECT_NEAR(expected.z, actual.z, tolerance) << "z of " << actual.ToString();
-}
-
-inline void ExpectVec4Near(const Vec4& expected, const Vec4& actual, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance) << "x of " << actual.ToString();
-    EXPECT_NEAR(expected.y, actual.y, tolerance) << "y of " << actual.ToString();
-    EXPECT_NEAR(expected.z, actual.z, tolerance) << "z of " << actual.ToString();
-    EXPECT_NEAR(expected.w, actual.w, tolerance) << "w of " << actual.ToString();
-}
-
-inline void ExpectMat4Near(const Mat4& expected, const Mat4& actual, float tolerance = 1e-5f)
-{
-    for (int n = 0; n < 16; ++n)
-        EXPECT_NEAR(expected[n / 4][n % 4], actual[n / 4][n % 4], tolerance)
-            << "element " << n << " of\n"
-            << actual.ToString();
-}
-
-// The same rotation: q or -q.
-inline void ExpectSameRotation(const Quat& expected, const Quat& actual, float tolerance = 1e-5f)
-{
-    float sign = expected.Dot(actual) < 0 ? -1.0f : 1.0f;
-    EXPECT_NEAR(expected.x, sign * actual.x, tolerance) << actual.ToString();
-    EXPECT_NEAR(expected.y, sign * actual.y, tolerance) << actual.ToString();
-    EXPECT_NEAR(expected.z, sign * actual.z, tolerance) << actual.ToString();
-    EXPECT_NEAR(expected.w, sign * actual.w, tolerance) << actual.ToString();
 }
 
 inline bool SameBits(float a, float b)

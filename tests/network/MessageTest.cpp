@@ -2,16 +2,11 @@
 
 #include "core/Bank.h"
 #include "network/Peer.h"
+#include "support/CountsDestruction.h"
 #include "support/TestSupport.h"
 
 namespace {
-class CountingPeer : public Peer
-{
-public:
-    explicit CountingPeer(int* destroyed) : destroyed(destroyed) {}
-    ~CountingPeer() override { ++*destroyed; }
-    int* destroyed;
-};
+using CountingPeer = CountsDestruction<Peer>;
 }
 
 TEST(Message, DeletingReleasesTheDataButNotThePeer)

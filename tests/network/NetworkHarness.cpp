@@ -15,9 +15,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// Free ports are taken between asking and binding now and then.
-constexpr int ListenAttempts = 20;
-
 bool TimeLeft(Clock::time_point start, int timeoutms)
 {
     return Clock::now() - start < std::chrono::milliseconds(timeoutms);
@@ -45,19 +42,6 @@ std::string WireId(int id)
     std::string bytes;
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>((word >> (8 * i)) & 0xff);
     return bytes;
-}
-
-uint16_t FreePort()
-{
-    enet::ENetSocket socket = enet::enet_socket_create(enet::ENET_SOCKET_TYPE_DATAGRAM);
-    enet::ENetAddress address;
-    address.host = ENET_HOST_ANY;
-    address.port = 0;
-    uint16_t port = 0;
-    if (enet::enet_socket_bind(socket, &address) == 0 && enet::enet_socket_get_address(socket, &address) == 0)
-        port = address.port;
-    enet::enet_socket_destroy(socket);
-    return port;
 }
 
 Loopback::Loopback(bool withserver)

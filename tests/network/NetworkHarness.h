@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "network/enet/ENetLibrary.h"
+#include "support/FreePort.h"
 
 class Bank;
 class Client;
@@ -71,9 +72,6 @@ private:
     std::deque<std::unique_ptr<Message>> serverqueue;
     std::map<Client*, std::deque<std::unique_ptr<Message>>> clientqueues;
 };
-
-// A UDP port that was free a moment ago.
-uint16_t FreePort();
 
 // One raw ENet host: a listening server or a client with one connection.
 class RawHost

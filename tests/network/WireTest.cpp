@@ -25,19 +25,49 @@ const std::string droppedpackets[] = {
     WireId(Message::Connect) + "payload",
     WireId(Message::Disconnect) + std::string("\0", 1),
 };
+
+// An engine end linked over loopback to a raw ENet end, with the engine's
+// connect message taken.
+class Wire : public testing::Test
+{
+protected:
+    // An engine client connected to a raw server.
+    void ConnectClientToRawServer()
+    {
+        raw = RawHost::Listen();
+        ASSERT_NE(nullptr, raw);
+        net = std::make_unique<Loopback>(false);
+        client = net->AddClient();
+        ASSERT_NE(nullptr, client->Connect(Address(LoopbackHost, raw->port)));
+        ASSERT_TRUE(raw->WaitConnected(net.get()));
+        std::unique_ptr<Message> connected = net->NextClientMessage(client);
+        ASSERT_NE(nullptr, connected);
+        ASSERT_EQ(Message::Connect, connected->id);
+    }
+
+    // A raw client connected to an engine server; peer is the server's end of the link.
+    void ConnectRawClientToServer()
+    {
+        net = std::make_unique<Loopback>();
+        ASSERT_NE(nullptr, net->server);
+        raw = RawHost::Connect(net->port);
+        ASSERT_NE(nullptr, raw);
+        ASSERT_TRUE(raw->WaitConnected(net.get()));
+        std::unique_ptr<Message> connected = net->NextServerMessage();
+        ASSERT_NE(nullptr, connected);
+        peer = connected->peer;
+    }
+
+    std::unique_ptr<RawHost> raw;
+    std::unique_ptr<Loopback> net;
+    Client* client = nullptr;  // deleted by net
+    Peer* peer = nullptr;      // deleted by net
+};
 }
 
-TEST(Wire, ClientPacketsAreTheIdAndPayloadReliableOnChannelZero)
+TEST_F(Wire, ClientPacketsAreTheIdAndPayloadReliableOnChannelZero)
 {
-    std::unique_ptr<RawHost> raw = RawHost::Listen();
-    ASSERT_NE(nullptr, raw);
-    Loopback net(false);
-    Client* client = net.AddClient();
-    ASSERT_NE(nullptr, client->Connect(Address(LoopbackHost, raw->port)));
-    ASSERT_TRUE(raw->WaitConnected(&net));
-    std::unique_ptr<Message> connected = net.NextClientMessage(client);
-    ASSERT_NE(nullptr, connected);
-    ASSERT_EQ(Message::Connect, connected->id);
+    ASSERT_NO_FATAL_FAILURE(ConnectClientToRawServer());
 
     struct Case
     {
@@ -57,7 +87,7 @@ TEST(Wire, ClientPacketsAreTheIdAndPayloadReliableOnChannelZero)
     {
         EXPECT_TRUE(client->Send(c.id, c.text, c.channel, c.flags)) << c.id;
         RawHost::Packet packet;
-        ASSERT_TRUE(raw->NextPacket(&packet, &net)) << c.id;
+        ASSERT_TRUE(raw->NextPacket(&packet, net.get())) << c.id;
         EXPECT_EQ(c.wire, packet.bytes) << c.id;
         EXPECT_EQ(0, packet.channel) << c.id;
         EXPECT_EQ(enet::ENET_PACKET_FLAG_RELIABLE, packet.flags) << c.id;
@@ -67,20 +97,13 @@ TEST(Wire, ClientPacketsAreTheIdAndPayloadReliableOnChannelZero)
     EXPECT_TRUE(client->Send(5, bank, 2, 0));
     bank->Release();
     RawHost::Packet packet;
-    ASSERT_TRUE(raw->NextPacket(&packet, &net));
+    ASSERT_TRUE(raw->NextPacket(&packet, net.get()));
     EXPECT_EQ(WireId(5) + std::string("\x00\x01\x02", 3), packet.bytes);
 }
 
-TEST(Wire, ServerFlagsBecomeENetPacketFlags)
+TEST_F(Wire, ServerFlagsBecomeENetPacketFlags)
 {
-    Loopback net;
-    ASSERT_NE(nullptr, net.server);
-    std::unique_ptr<RawHost> raw = RawHost::Connect(net.port);
-    ASSERT_NE(nullptr, raw);
-    ASSERT_TRUE(raw->WaitConnected(&net));
-    std::unique_ptr<Message> connected = net.NextServerMessage();
-    ASSERT_NE(nullptr, connected);
-    Peer* peer = connected->peer;
+    ASSERT_NO_FATAL_FAILURE(ConnectRawClientToServer());
 
     struct Case
     {
@@ -98,11 +121,11 @@ TEST(Wire, ServerFlagsBecomeENetPacketFlags)
     {
         for (bool broadcast : {false, true})
         {
-            const bool sent = broadcast ? net.server->Broadcast(c.flags, "f", 5, c.flags)
-                                        : net.server->Send(peer, c.flags, "f", 5, c.flags);
+            const bool sent = broadcast ? net->server->Broadcast(c.flags, "f", 5, c.flags)
+                                        : net->server->Send(peer, c.flags, "f", 5, c.flags);
             EXPECT_TRUE(sent);
             RawHost::Packet packet;
-            ASSERT_TRUE(raw->NextPacket(&packet, &net)) << c.flags << " " << broadcast;
+            ASSERT_TRUE(raw->NextPacket(&packet, net.get())) << c.flags << " " << broadcast;
             EXPECT_EQ(WireId(c.flags) + std::string("f\0", 2), packet.bytes);
             EXPECT_EQ(0, packet.channel);
             EXPECT_EQ(c.received, packet.flags) << c.flags << " " << broadcast;
@@ -110,16 +133,9 @@ TEST(Wire, ServerFlagsBecomeENetPacketFlags)
     }
 }
 
-TEST(Wire, ServerDropsShortPacketsAndEventIds)
+TEST_F(Wire, ServerDropsShortPacketsAndEventIds)
 {
-    Loopback net;
-    ASSERT_NE(nullptr, net.server);
-    std::unique_ptr<RawHost> raw = RawHost::Connect(net.port);
-    ASSERT_NE(nullptr, raw);
-    ASSERT_TRUE(raw->WaitConnected(&net));
-    std::unique_ptr<Message> connected = net.NextServerMessage();
-    ASSERT_NE(nullptr, connected);
-    Peer* peer = connected->peer;
+    ASSERT_NO_FATAL_FAILURE(ConnectRawClientToServer());
 
     PrintCapture print;
     for (const std::string& bytes : droppedpackets) ASSERT_TRUE(raw->SendRaw(bytes));
@@ -127,12 +143,12 @@ TEST(Wire, ServerDropsShortPacketsAndEventIds)
     ASSERT_TRUE(raw->SendRaw(WireId(78) + "z"));
 
     // Packets arrive in order: the first message is the first packet that makes one.
-    std::unique_ptr<Message> message = net.NextServerMessage();
+    std::unique_ptr<Message> message = net->NextServerMessage();
     ASSERT_NE(nullptr, message);
     EXPECT_EQ(77, message->id);
     EXPECT_EQ(peer, message->peer);
     EXPECT_EQ(nullptr, message->data);
-    message = net.NextServerMessage();
+    message = net->NextServerMessage();
     ASSERT_NE(nullptr, message);
     EXPECT_EQ(78, message->id);
     EXPECT_EQ("z", Bytes(message->data));
@@ -140,27 +156,19 @@ TEST(Wire, ServerDropsShortPacketsAndEventIds)
     EXPECT_FALSE(raw->disconnected);
 }
 
-TEST(Wire, ClientDropsShortPacketsAndEventIds)
+TEST_F(Wire, ClientDropsShortPacketsAndEventIds)
 {
-    std::unique_ptr<RawHost> raw = RawHost::Listen();
-    ASSERT_NE(nullptr, raw);
-    Loopback net(false);
-    Client* client = net.AddClient();
-    ASSERT_NE(nullptr, client->Connect(Address(LoopbackHost, raw->port)));
-    ASSERT_TRUE(raw->WaitConnected(&net));
-    std::unique_ptr<Message> connected = net.NextClientMessage(client);
-    ASSERT_NE(nullptr, connected);
-    ASSERT_EQ(Message::Connect, connected->id);
+    ASSERT_NO_FATAL_FAILURE(ConnectClientToRawServer());
 
     for (const std::string& bytes : droppedpackets) ASSERT_TRUE(raw->SendRaw(bytes));
     ASSERT_TRUE(raw->SendRaw(WireId(-104)));
     ASSERT_TRUE(raw->SendRaw(WireId(-111) + std::string("\x01\x00\x00", 3)));
 
-    std::unique_ptr<Message> message = net.NextClientMessage(client);
+    std::unique_ptr<Message> message = net->NextClientMessage(client);
     ASSERT_NE(nullptr, message);
     EXPECT_EQ(-104, message->id);
     EXPECT_EQ(nullptr, message->data);
-    message = net.NextClientMessage(client);
+    message = net->NextClientMessage(client);
     ASSERT_NE(nullptr, message);
     EXPECT_EQ(-111, message->id);
     EXPECT_EQ(std::string("\x01\x00\x00", 3), Bytes(message->data));

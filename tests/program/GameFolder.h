@@ -7,13 +7,15 @@
 
 // A working folder for a black-box run of the game program: the engine's own
 // Scripts/Error.lua, the test's Scripts/App.lua, and a home folder that keeps
-// the settings inside the test.
+// the settings inside the test. Games that load script classes want a
+// TempDir::LowerCase folder.
 class GameFolder
 {
 public:
-    explicit GameFolder(const std::string& appscript = "")
+    explicit GameFolder(const std::string& appscript = "", TempDir::Naming naming = TempDir::MixedCase)
+        : folder(naming)
     {
-        folder.Write("Scripts/Error.lua", ReadWholeFile(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Scripts/Error.lua"));
+        WriteErrorScript(folder);
         if (!appscript.empty()) folder.Write("Scripts/App.lua", appscript);
     }
 
@@ -50,7 +52,14 @@ public:
         return lines;
     }
 
+    // What a run printed after the start lines, without the graphics driver's
+    // start-up lines (they name this machine's adapter).
+    std::vector<std::string> ScriptLines(const ProgramRun& run) const;
+
 private:
     TempDir folder;
     TempDir home;
 };
+
+// Runs the game and expects a clean exit and exactly these script lines.
+void ExpectScriptLines(const GameFolder& game, const std::vector<std::string>& expected);

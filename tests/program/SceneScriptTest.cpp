@@ -1,47 +1,8 @@
 // The scene graph as game scripts drive it: worlds, entities, hierarchy,
 // key values, entity scripts and their call order, picks.
 #include "program/GameFolder.h"
-#include "scripting/ScriptFolder.h"
 
 namespace {
-// A game folder whose whole path is lower case, so that script classes
-// (read through their lower-case real path) are found on a case-sensitive disk.
-class SceneGame
-{
-public:
-    explicit SceneGame(const std::string& appscript)
-    {
-        folder.Write("Scripts/Error.lua",
-                     ReadWholeFile(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Scripts/Error.lua"));
-        folder.Write("Scripts/App.lua", appscript);
-    }
-    void Write(const std::string& name, const std::string& bytes) const { folder.Write(name, bytes); }
-    std::string Path() const { return std::filesystem::canonical(folder.Path()).string(); }
-    ProgramRun Run() const { return RunProgram(folder.Path(), home.Path()); }
-
-private:
-    LowerCaseFolder folder;
-    TempDir home;
-};
-
-// Lines printed after the three start lines, without the graphics driver's
-// start-up lines (the first world starts the driver).
-std::vector<std::string> ScriptLines(const ProgramRun& run)
-{
-    const size_t StartLineCount = 3;
-    const char* const DriverLines[] = {"Initializing OpenGL4", "OpenGL version", "GLSL version", "Device:"};
-    std::vector<std::string> lines = SplitLines(run.output);
-    std::vector<std::string> kept;
-    for (size_t i = StartLineCount; i < lines.size(); ++i)
-    {
-        bool driverline = false;
-        for (const char* prefix : DriverLines)
-            if (lines[i].rfind(prefix, 0) == 0) driverline = true;
-        if (!driverline) kept.push_back(lines[i]);
-    }
-    return kept;
-}
-
 const char* const TracerScript =
     "Script.label = 'tracer' --string\n"
     "function Script:Start() System:Print(self.label .. ' Start ' .. tostring(self.entity ~= nil)) end\n"
@@ -54,7 +15,7 @@ const char* const TracerScript =
 
 TEST(SceneScripts, HierarchyAndKeyValues)
 {
-    SceneGame game(
+    GameFolder game(
         "local world = World:Create()\n"
         "System:Print(tostring(World:GetCurrent() == world))\n"
         "local root = Pivot:Create()\n"
@@ -75,22 +36,21 @@ TEST(SceneScripts, HierarchyAndKeyValues)
         "System:Print(a:GetViewRange() .. ' ' .. a:CountKeys() .. ' [' .. a:GetKeyName(0) .. ']')\n"
         "root:Release()\n"
         "System:Print(world:CountEntities())\n"
-        "function App:Loop() end\n");
-    ProgramRun run = game.Run();
-    EXPECT_EQ(0, run.exitcode) << run.output;
-    EXPECT_EQ((std::vector<std::string>{"true", "2 true true", "name=bee bee dflt", "true bee nil", "true 3 true",
-                                        "nil nil", "1 1 true", "true Pivot 1 1", "3 0 []", "0"}),
-              ScriptLines(run));
+        "function App:Loop() end\n",
+        TempDir::LowerCase);
+    ExpectScriptLines(game, {"true", "2 true true", "name=bee bee dflt", "true bee nil", "true 3 true",
+                             "nil nil", "1 1 true", "true Pivot 1 1", "3 0 []", "0"});
 }
 
 TEST(SceneScripts, ParentingToADescendantEndsTheScript)
 {
-    SceneGame game(
+    GameFolder game(
         "World:Create()\n"
         "local root = Pivot:Create()\n"
         "local child = Pivot:Create(root)\n"
         "root:SetParent(child)\n"
-        "function App:Loop() end\n");
+        "function App:Loop() end\n",
+        TempDir::LowerCase);
     ProgramRun run = game.Run();
     EXPECT_EQ(1, run.exitcode);
     EXPECT_NE(std::string::npos, run.output.find("Cannot parent an entity to one of its descendants.")) << run.output;
@@ -98,7 +58,7 @@ TEST(SceneScripts, ParentingToADescendantEndsTheScript)
 
 TEST(SceneScripts, EntityScriptFunctionsRunInOrder)
 {
-    SceneGame game(
+    GameFolder game(
         "World:Create()\n"
         "local e = Pivot:Create()\n"
         "local idle = Pivot:Create()\n"
@@ -111,35 +71,34 @@ TEST(SceneScripts, EntityScriptFunctionsRunInOrder)
         "System:Print('released')\n"
         "local missing = idle:SetScript('scripts/missing.lua')\n"
         "System:Print(tostring(missing))\n"
-        "function App:Loop() end\n");
-    game.Write("scripts/tracer.lua", TracerScript);
-    ProgramRun run = game.Run();
-    EXPECT_EQ(0, run.exitcode) << run.output;
+        "function App:Loop() end\n",
+        TempDir::LowerCase);
+    game.Folder().Write("scripts/tracer.lua", TracerScript);
     std::string tracer = game.Path() + "/scripts/tracer.lua";
-    EXPECT_EQ((std::vector<std::string>{"Loading component \"" + tracer + "...\"",
-                                        "Executing file \"" + tracer + "\"", "tracer Start true", "true scripts/tracer.lua true", "tracer UpdateWorld",
-                                        "tracer UpdateWorld", "tracer PostRender true", "tracer Delete",
-                                        "tracer Release", "tracer Detach",
-                                        "Deleting script \"" + tracer + "\"", "released",
-                                        "Loading component \"" + game.Path() + "/scripts/missing.lua...\"",
-                                        "Failed to load component \"" + game.Path() + "/scripts/missing.lua\"",
-                                        "false"}),
-              ScriptLines(run));
+    ExpectScriptLines(game, {"Loading component \"" + tracer + "...\"",
+                             "Executing file \"" + tracer + "\"", "tracer Start true", "true scripts/tracer.lua true", "tracer UpdateWorld",
+                             "tracer UpdateWorld", "tracer PostRender true", "tracer Delete",
+                             "tracer Release", "tracer Detach",
+                             "Deleting script \"" + tracer + "\"", "released",
+                             "Loading component \"" + game.Path() + "/scripts/missing.lua...\"",
+                             "Failed to load component \"" + game.Path() + "/scripts/missing.lua\"",
+                             "false"});
 }
 
 TEST(SceneScripts, PostRenderComesBackWithALaterScript)
 {
-    SceneGame game(
+    GameFolder game(
         "local world = World:Create()\n"
         "local e = Pivot:Create()\n"
         "world:Render()\n"
         "e:SetScript('scripts/tracer.lua', false)\n"
         "world:Render()\n"
-        "function App:Loop() end\n");
-    game.Write("scripts/tracer.lua", TracerScript);
+        "function App:Loop() end\n",
+        TempDir::LowerCase);
+    game.Folder().Write("scripts/tracer.lua", TracerScript);
     ProgramRun run = game.Run();
     EXPECT_EQ(0, run.exitcode) << run.output;
-    std::vector<std::string> lines = ScriptLines(run);
+    std::vector<std::string> lines = game.ScriptLines(run);
     // Loaded and run without "Start"; the second render calls "PostRender".
     ASSERT_EQ(3u, lines.size()) << run.output;
     EXPECT_EQ("tracer PostRender true", lines[2]);
@@ -147,7 +106,7 @@ TEST(SceneScripts, PostRenderComesBackWithALaterScript)
 
 TEST(SceneScripts, PicksAndBoxWalks)
 {
-    SceneGame game(
+    GameFolder game(
         "local world = World:Create()\n"
         "local a = Pivot:Create()\n"
         "a:SetKeyValue('name', 'a')\n"
@@ -163,15 +122,14 @@ TEST(SceneScripts, PicksAndBoxWalks)
         "System:Print(tostring(world:Pick(100, 0, 0, 0, 0, 0, info, 0, true)) .. ' ' .. info.entity:GetKeyValue('name'))\n"
         "System:Print(tostring(world:Pick(0, 5, 0, 100, 5, 0, info)))\n"
         "System:Print(tostring(a:Pick(a:GetPosition(true), b:GetPosition(true), info)))\n"
-        "function App:Loop() end\n");
-    ProgramRun run = game.Run();
-    EXPECT_EQ(0, run.exitcode) << run.output;
-    EXPECT_EQ((std::vector<std::string>{"nil -1", "true a", "true b", "false", "true"}), ScriptLines(run));
+        "function App:Loop() end\n",
+        TempDir::LowerCase);
+    ExpectScriptLines(game, {"nil -1", "true a", "true b", "false", "true"});
 }
 
 TEST(SceneScripts, PlacementInLocalAndGlobalSpace)
 {
-    SceneGame game(
+    GameFolder game(
         "local function v(p) return string.format('%g,%g,%g', p.x, p.y, p.z) end\n"
         "World:Create()\n"
         "local parent = Pivot:Create()\n"
@@ -212,19 +170,17 @@ TEST(SceneScripts, PlacementInLocalAndGlobalSpace)
         "local d = dVec3(7, 8, 9)\n"
         "e:SetPosition(d)\n"
         "System:Print(v(e:GetPosition()) .. ' ' .. tostring(e:GetCulled(nil)) .. ' ' .. tostring(e:GetCulled()))\n"
-        "function App:Loop() end\n");
-    ProgramRun run = game.Run();
-    EXPECT_EQ(0, run.exitcode) << run.output;
-    EXPECT_EQ((std::vector<std::string>{"10,0,0 0,0,0", "2,0,0 12,0,0", "11,2,3", "11,2,3 0,0,0",
-                                        "11,2,3 nil", "21,2,3", "0,0,2 2,2,2", "370", "x=10.000", "5,5,5 0,0,2",
-                                        "0,0,2", "6,5,5", "-0.5,-0.5,-0.5 0.5,0.5,0.5 0.5", "false true",
-                                        "7,8,9 true true"}),
-              ScriptLines(run));
+        "function App:Loop() end\n",
+        TempDir::LowerCase);
+    ExpectScriptLines(game, {"10,0,0 0,0,0", "2,0,0 12,0,0", "11,2,3", "11,2,3 0,0,0",
+                             "11,2,3 nil", "21,2,3", "0,0,2 2,2,2", "370", "x=10.000", "5,5,5 0,0,2",
+                             "0,0,2", "6,5,5", "-0.5,-0.5,-0.5 0.5,0.5,0.5 0.5", "false true",
+                             "7,8,9 true true"});
 }
 
 TEST(SceneScripts, PickResultsAndBoxWalks)
 {
-    SceneGame game(
+    GameFolder game(
         "local function v(p) return string.format('%g,%g,%g', p.x, p.y, p.z) end\n"
         "local world = World:Create()\n"
         "for i = 1, 3 do\n"
@@ -243,16 +199,14 @@ TEST(SceneScripts, PickResultsAndBoxWalks)
         "local g = world:GetGravity()\n"
         "g.y = 0\n"
         "System:Print(v(world:GetGravity()))\n"
-        "function App:Loop() end\n");
-    ProgramRun run = game.Run();
-    EXPECT_EQ(0, run.exitcode) << run.output;
-    EXPECT_EQ((std::vector<std::string>{"true 9,0,0 e1", "visit e2 true", "visit e3 true", "Visit", "0,-25,0"}),
-              ScriptLines(run));
+        "function App:Loop() end\n",
+        TempDir::LowerCase);
+    ExpectScriptLines(game, {"true 9,0,0 e1", "visit e2 true", "visit e3 true", "Visit", "0,-25,0"});
 }
 
 TEST(SceneScripts, AttractorsPickRecordsAndFieldChecks)
 {
-    SceneGame game(
+    GameFolder game(
         "World:Create()\n"
         "local a = Attractor:Create()\n"
         "System:Print('a ' .. a:GetRange() .. ' ' .. a:GetForce() .. ' ' .. tostring(a:GetAlphaMode()) .. ' ' .. a:GetClass())\n"
@@ -270,13 +224,10 @@ TEST(SceneScripts, AttractorsPickRecordsAndFieldChecks)
         "ok, message = pcall(function() a:SetPosition() end)\n"
         "System:Print('f ' .. tostring(string.find(message, \"error in function 'SetPosition'\", 1, true) ~= nil))\n"
         "System:Print('g ' .. Entity.NearViewRange .. ' ' .. Entity.MaxViewRange .. ' ' .. Entity.RecursiveAABB .. ' ' .. Entity.PolygonPick)\n"
-        "function App:Loop() end\n");
-    ProgramRun run = game.Run();
-    EXPECT_EQ(0, run.exitcode) << run.output;
-    EXPECT_EQ((std::vector<std::string>{
-                  "a 10 1 true 15", "b 10 3 false", "c 2.5 true nil", "d 4 true PickInfo",
-                  "e invalid type in variable assignment.|     value is 'nil'; 'value' expected.|",
-                  "f true",
-                  "g 0 3 4 2"}),
-              ScriptLines(run));
+        "function App:Loop() end\n",
+        TempDir::LowerCase);
+    ExpectScriptLines(game, {"a 10 1 true 15", "b 10 3 false", "c 2.5 true nil", "d 4 true PickInfo",
+                             "e invalid type in variable assignment.|     value is 'nil'; 'value' expected.|",
+                             "f true",
+                             "g 0 3 4 2"});
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "core/String.h"
 #include "program/GameFolder.h"
 
 namespace {
@@ -61,10 +62,7 @@ void ExpectSnippets(const std::vector<Snippet>& snippets)
     int index = 1;
     for (const Snippet& snippet : snippets)
     {
-        std::string expected = snippet.expected;
-        for (size_t at = expected.find("{dir}"); at != std::string::npos; at = expected.find("{dir}"))
-            expected.replace(at, 5, game.Path());
-        EXPECT_EQ(expected, seen[index]) << snippet.code;
+        EXPECT_EQ(String::Replace(snippet.expected, "{dir}", game.Path()), seen[index]) << snippet.code;
         ++index;
     }
 }

@@ -2,7 +2,7 @@
 // fields read and written without a call, and scripts that act while their
 // entity is being destroyed.
 #include "scene/SceneFixture.h"
-#include "scripting/ScriptFolder.h"
+#include "support/ScriptTest.h"
 
 namespace {
 const char* const ProbeScript =

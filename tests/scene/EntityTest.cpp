@@ -12,7 +12,7 @@ TEST(EntityWithoutWorld, HasNoWorldBodyOrLists)
     EXPECT_FALSE(pivot->inupdateworldlist || pivot->inupdatephysicslist || pivot->inpostrenderlist);
     EXPECT_FALSE(pivot->inoctreequeue);
     pivot->SetPosition(1, 2, 3);
-    ExpectVec3Near(Vec3(1, 2, 3), pivot->GetPosition(true));
+    ExpectVec3Near(Vec3(1, 2, 3), pivot->GetPosition(true), SceneTolerance);
     pivot->Release();
     EXPECT_EQ(0, physics.driver.bodiesmade);
 }
@@ -69,7 +69,7 @@ TEST_F(SceneTest, DestroyingAParentDetachesAndReleasesItsChildren)
     EXPECT_EQ(1, deletions);
     EXPECT_EQ(nullptr, kept->parent);
     EXPECT_EQ(1, kept->GetRefCount());
-    ExpectVec3Near(Vec3(11, 0, 0), kept->GetPosition(false));
+    ExpectVec3Near(Vec3(11, 0, 0), kept->GetPosition(false), SceneTolerance);
     EXPECT_TRUE(kept->inoctreequeue);
     kept->Release();
 }
@@ -118,19 +118,19 @@ TEST_F(SceneTest, ParentingKeepsGlobalOrLocalPlacement)
     Pivot* child = Pivot::Create();
     child->SetPosition(7, 0, 0);
     child->SetParent(parent, true);
-    ExpectVec3Near(Vec3(7, 0, 0), child->GetPosition(true));
-    ExpectVec3Near(Vec3(2, 0, 0), child->GetPosition(false));
+    ExpectVec3Near(Vec3(7, 0, 0), child->GetPosition(true), SceneTolerance);
+    ExpectVec3Near(Vec3(2, 0, 0), child->GetPosition(false), SceneTolerance);
 
     Pivot* other = Pivot::Create();
     other->SetPosition(7, 0, 0);
     other->SetPickMode(Entity::SpherePick);
     other->SetParent(parent, false);
-    ExpectVec3Near(Vec3(12, 0, 0), other->GetPosition(true));
-    ExpectVec3Near(Vec3(7, 0, 0), other->GetPosition(false));
+    ExpectVec3Near(Vec3(12, 0, 0), other->GetPosition(true), SceneTolerance);
+    ExpectVec3Near(Vec3(7, 0, 0), other->GetPosition(false), SceneTolerance);
     // Its box moved with it (the sphere's box held at any rotation: half diagonal sqrt(0.75)).
-    ExpectVec3Near(Vec3(12, 0, 0), other->GetAABB(Entity::GlobalAABB).center);
+    ExpectVec3Near(Vec3(12, 0, 0), other->GetAABB(Entity::GlobalAABB).center, SceneTolerance);
     float r = std::sqrt(0.75f);
-    ExpectVec3Near(Vec3(12 + r, r, r), parent->GetAABB(Entity::RecursiveAABB).max);
+    ExpectVec3Near(Vec3(12 + r, r, r), parent->GetAABB(Entity::RecursiveAABB).max, SceneTolerance);
     parent->Release();
 }
 
@@ -222,7 +222,7 @@ TEST_F(SceneTest, CopyAndInstanceOfAPivot)
     b->SetKeyValue("name", "b");
 
     Entity* copy = source->Copy(true);
-    ExpectVec3Near(Vec3(1, 2, 3), copy->GetPosition(true));
+    ExpectVec3Near(Vec3(1, 2, 3), copy->GetPosition(true), SceneTolerance);
     EXPECT_EQ("source", copy->GetKeyValue("name"));
     EXPECT_EQ(Entity::FarViewRange, copy->GetViewRange());
     EXPECT_FLOAT_EQ(0.75f, copy->GetColor().w);

@@ -66,7 +66,7 @@ TEST(Octree, FindNodeProbesChildrenInOrderUpToTheContainingOne)
     EXPECT_NE(nullptr, root->PeekChild(0, 1, 1));
     EXPECT_EQ(nullptr, root->PeekChild(1, 1, 0));
     EXPECT_EQ(2, node->bounds.size.x);
-    ExpectVec3Near(Vec3(4, 0, 4), level1->bounds.min);
+    ExpectVec3Near(Vec3(4, 0, 4), level1->bounds.min, SceneTolerance);
     EXPECT_EQ(0, node->levels);
 
     // A box across a split plane stays above it, however small.
@@ -80,9 +80,9 @@ TEST(Octree, ChildBoxes)
 {
     AABB box(Vec3(-2, 0, 4), Vec3(2, 8, 6));
     AABB child = OctreeNode::CalcChildAABB(box, 1, 0, 1);
-    ExpectVec3Near(Vec3(0, 0, 5), child.min);
-    ExpectVec3Near(Vec3(2, 4, 6), child.max);
-    ExpectVec3Near(Vec3(1, 2, 5.5f), child.center);
+    ExpectVec3Near(Vec3(0, 0, 5), child.min, SceneTolerance);
+    ExpectVec3Near(Vec3(2, 4, 6), child.max, SceneTolerance);
+    ExpectVec3Near(Vec3(1, 2, 5.5f), child.center, SceneTolerance);
 }
 
 TEST_F(SceneTest, CountersFollowInsertionsRemovalsAndViewRanges)
@@ -217,14 +217,14 @@ TEST_F(SceneTest, PicksThroughTheOctree)
     PickInfo info;
     EXPECT_TRUE(world->Pick(Vec3(0, 0, 0), Vec3(300, 0, 0), info, 0, true));
     EXPECT_EQ(a, info.entity);
-    ExpectVec3Near(Vec3(9.5f, 0, 0), info.position);
-    ExpectVec3Near(Vec3(-1, 0, 0), info.normal);
+    ExpectVec3Near(Vec3(9.5f, 0, 0), info.position, SceneTolerance);
+    ExpectVec3Near(Vec3(-1, 0, 0), info.normal, SceneTolerance);
     // Backwards the nearest is the far one.
     EXPECT_TRUE(world->Pick(300, 0, 0, 0, 0, 0, info, 0, true));
     EXPECT_EQ(far, info.entity);
     // A sphere swept with radius 1 meets the first entity one unit earlier.
     EXPECT_TRUE(world->Pick(Vec3(0, 0, 0), Vec3(300, 0, 0), info, 1, true));
-    ExpectVec3Near(Vec3(8.5f, 0, 0), info.position);
+    ExpectVec3Near(Vec3(8.5f, 0, 0), info.position, SceneTolerance);
     EXPECT_FALSE(world->Pick(Vec3(0, 5, 0), Vec3(300, 5, 0), info));
     EXPECT_GT(physics.driver.shapepicks, 0);
     for (Pivot* p : {a, b, far}) p->Release();
@@ -237,7 +237,7 @@ TEST_F(SceneTest, ClosestPickAtTheStartEndsAtOnce)
     PickInfo info;
     // The start lies inside both spheres: the first tested is hit at the start.
     EXPECT_TRUE(world->Pick(Vec3(0, 0, 0.1f), Vec3(0, 0, 10), info, 0, true));
-    ExpectVec3Near(Vec3(0, 0, 0.1f), info.position);
+    ExpectVec3Near(Vec3(0, 0, 0.1f), info.position, SceneTolerance);
     a->Release();
     b->Release();
 }
@@ -251,10 +251,10 @@ TEST_F(SceneTest, EntityPicks)
     child->SetPosition(5, 0, 0);
     PickInfo info;
     EXPECT_TRUE(parent->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0, true));
-    ExpectVec3Near(Vec3(-0.5f, 0, 0), info.position);
+    ExpectVec3Near(Vec3(-0.5f, 0, 0), info.position, SceneTolerance);
     EXPECT_EQ(parent, info.entity);
     EXPECT_TRUE(parent->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0.5f, true));
-    ExpectVec3Near(Vec3(-1, 0, 0), info.position);
+    ExpectVec3Near(Vec3(-1, 0, 0), info.position, SceneTolerance);
 
     // Without closest the first hit ends the pick; the children are not tried.
     EXPECT_TRUE(parent->Pick(Vec3(-2, 0, 0), Vec3(10, 0, 0), info, 0, false, true));
@@ -262,7 +262,7 @@ TEST_F(SceneTest, EntityPicks)
     // Collision type -1 skips the entity itself but not its children.
     EXPECT_TRUE(parent->Pick(Vec3(-2, 0, 0), Vec3(10, 0, 0), info, 0, true, true, -1));
     EXPECT_EQ(child, info.entity);
-    ExpectVec3Near(Vec3(4.5f, 0, 0), info.position);
+    ExpectVec3Near(Vec3(4.5f, 0, 0), info.position, SceneTolerance);
     // A type that does not collide with the entity's (Prop with Trigger) misses it.
     EXPECT_FALSE(parent->Pick(Vec3(-2, 0, 0), Vec3(10, 0, 0), info, 0, true, true, Collision::Trigger));
     EXPECT_TRUE(parent->Pick(Vec3(-2, 0, 0), Vec3(10, 0, 0), info, 0, true, true, Collision::Scene));
@@ -290,7 +290,7 @@ TEST_F(SceneTest, SphereOfNoSizeIsNeverHit)
     EXPECT_EQ(nullptr, info.entity);
     // Swept by a radius it is a sphere again.
     EXPECT_TRUE(world->Pick(Vec3(-2, 0, 0), Vec3(2, 0, 0), info, 0.5f, true));
-    ExpectVec3Near(Vec3(-0.5f, 0, 0), info.position);
+    ExpectVec3Near(Vec3(-0.5f, 0, 0), info.position, SceneTolerance);
     point->Release();
 }
 

@@ -10,6 +10,7 @@
 #include "scene/Pivot.h"
 #include "scene/World.h"
 #include "support/CpuGraphicsDriver.h"
+#include "support/MathExpectations.h"
 #include "support/TestPhysicsDriver.h"
 #include "support/TestSupport.h"
 
@@ -41,12 +42,8 @@ public:
     }
 };
 
-inline void ExpectVec3Near(const Vec3& expected, const Vec3& actual, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
+// The scene tests' tolerance: their values come through entity matrices, octree boxes and picks.
+constexpr float SceneTolerance = 1e-4f;
 
 // The entities of a list, front to back.
 template <class List>

@@ -15,13 +15,10 @@ TEST_F(SceneTest, RootEntityGlobalAndLocalAgree)
     pivot->SetPosition(1, 2, 3);
     pivot->SetRotation(10, 20, 30);
     pivot->SetScale(2, 3, 4);
-    ExpectVec3Near(pivot->GetPosition(false), pivot->GetPosition(true));
-    ExpectVec3Near(pivot->GetScale(false), pivot->GetScale(true));
+    ExpectVec3Near(pivot->GetPosition(false), pivot->GetPosition(true), SceneTolerance);
+    ExpectVec3Near(pivot->GetScale(false), pivot->GetScale(true), SceneTolerance);
     ExpectVec3Near(pivot->GetRotation(false), pivot->GetRotation(true), 1e-3f);
-    Mat4 local = pivot->GetMatrix(false);
-    Mat4 global = pivot->GetMatrix(true);
-    for (int row = 0; row < 4; ++row)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(local[row][c], global[row][c], 1e-5f);
+    ExpectMat4Near(pivot->GetMatrix(false), pivot->GetMatrix(true));
     pivot->Release();
 }
 
@@ -31,15 +28,15 @@ TEST_F(SceneTest, ChildPositionsInParentOrGlobalSpace)
     parent->SetPosition(10, 0, 0);
     Pivot* child = Pivot::Create(parent);
     child->SetPosition(12, 0, 0, true);
-    ExpectVec3Near(Vec3(2, 0, 0), child->GetPosition());
+    ExpectVec3Near(Vec3(2, 0, 0), child->GetPosition(), SceneTolerance);
     child->SetPosition(12, 0, 0);
-    ExpectVec3Near(Vec3(22, 0, 0), child->GetPosition(true));
+    ExpectVec3Near(Vec3(22, 0, 0), child->GetPosition(true), SceneTolerance);
 
     // A turned, scaled parent carries its children along.
     parent->SetRotation(0, 90, 0);
     parent->SetScale(2);
     Vec3 expected = Transform::Point(Vec3(12, 0, 0), parent, nullptr);
-    ExpectVec3Near(expected, child->GetPosition(true));
+    ExpectVec3Near(expected, child->GetPosition(true), SceneTolerance);
     parent->Release();
 }
 
@@ -49,7 +46,7 @@ TEST_F(SceneTest, GlobalRotationsWrapLocalOnesDoNot)
     pivot->SetRotation(370, 0, 0, true);
     ExpectVec3Near(Vec3(10, 0, 0), pivot->GetRotation(), 1e-3f);
     pivot->SetRotation(370, 0, 0);
-    ExpectVec3Near(Vec3(370, 0, 0), pivot->GetRotation());
+    ExpectVec3Near(Vec3(370, 0, 0), pivot->GetRotation(), SceneTolerance);
     pivot->Release();
 }
 
@@ -59,8 +56,8 @@ TEST_F(SceneTest, GlobalQuaternionResetsTheGlobalScale)
     pivot->SetScale(2);
     pivot->SetPosition(4, 5, 6);
     pivot->SetQuaternion(Quat(Vec3(0, 45, 0)), true);
-    ExpectVec3Near(Vec3(1, 1, 1), pivot->GetScale(true));
-    ExpectVec3Near(Vec3(4, 5, 6), pivot->GetPosition(true));
+    ExpectVec3Near(Vec3(1, 1, 1), pivot->GetScale(true), SceneTolerance);
+    ExpectVec3Near(Vec3(4, 5, 6), pivot->GetPosition(true), SceneTolerance);
     pivot->Release();
 }
 
@@ -74,16 +71,16 @@ TEST_F(SceneTest, LockedMatrixUpdatesOnceAtTheUnlock)
     pivot->SetPosition(2, 0, 0);
     pivot->SetPosition(3, 0, 0);
     EXPECT_EQ(0, matrixhooks);
-    ExpectVec3Near(Vec3(0, 0, 0), pivot->GetPosition(true));
+    ExpectVec3Near(Vec3(0, 0, 0), pivot->GetPosition(true), SceneTolerance);
     pivot->UnlockMatrix();
     EXPECT_EQ(1, matrixhooks);
-    ExpectVec3Near(Vec3(3, 0, 0), pivot->GetPosition(true));
+    ExpectVec3Near(Vec3(3, 0, 0), pivot->GetPosition(true), SceneTolerance);
 
     // An unlock without a lock does not freeze the entity.
     pivot->UnlockMatrix();
     EXPECT_EQ(0, pivot->lockcount);
     pivot->SetPosition(4, 0, 0);
-    ExpectVec3Near(Vec3(4, 0, 0), pivot->GetPosition(true));
+    ExpectVec3Near(Vec3(4, 0, 0), pivot->GetPosition(true), SceneTolerance);
     pivot->Release();
 }
 
@@ -94,14 +91,14 @@ TEST_F(SceneTest, MovesAlongOwnAxes)
     pivot->SetRotation(0, 90, 0);
     Vec3 z = Transform::Normal(Vec3(0, 0, 1), pivot, nullptr);
     pivot->Move(0, 0, 1);
-    ExpectVec3Near(z * 2, pivot->GetPosition(true));
+    ExpectVec3Near(z * 2, pivot->GetPosition(true), SceneTolerance);
     pivot->SetPosition(0, 0, 0);
     pivot->Move(0, 0, 1, true);
-    ExpectVec3Near(z, pivot->GetPosition(true));
+    ExpectVec3Near(z, pivot->GetPosition(true), SceneTolerance);
 
     pivot->SetPosition(0, 0, 0);
     pivot->Translate(1, 2, 3);
-    ExpectVec3Near(Vec3(1, 2, 3), pivot->GetPosition(true));
+    ExpectVec3Near(Vec3(1, 2, 3), pivot->GetPosition(true), SceneTolerance);
     pivot->Release();
 }
 
@@ -163,8 +160,8 @@ TEST_F(SceneTest, ChildWithMassKeepsItsPlace)
     Pivot* light = Pivot::Create(parent);
     heavy->SetMass(1);
     parent->SetPosition(5, 0, 0);
-    ExpectVec3Near(Vec3(0, 0, 0), heavy->GetPosition(true));
-    ExpectVec3Near(Vec3(5, 0, 0), light->GetPosition(true));
+    ExpectVec3Near(Vec3(0, 0, 0), heavy->GetPosition(true), SceneTolerance);
+    ExpectVec3Near(Vec3(5, 0, 0), light->GetPosition(true), SceneTolerance);
     EXPECT_FLOAT_EQ(1, static_cast<TestPhysicsBody*>(heavy->body)->mass);
     parent->Release();
 }
@@ -175,14 +172,14 @@ TEST_F(SceneTest, MatrixUpdatesReachTheBody)
     TestPhysicsBody* body = static_cast<TestPhysicsBody*>(pivot->body);
     pivot->SetScale(3);
     pivot->SetPosition(1, 2, 3);
-    ExpectVec3Near(Vec3(1, 2, 3), body->matrix.GetTranslation());
-    ExpectVec3Near(Vec3(3, 3, 3), body->scale);
+    ExpectVec3Near(Vec3(1, 2, 3), body->matrix.GetTranslation(), SceneTolerance);
+    ExpectVec3Near(Vec3(3, 3, 3), body->scale, SceneTolerance);
     Mat4 m;
     m.SetTranslation(7, 8, 9);
     pivot->SetMatrix(m);
-    ExpectVec3Near(Vec3(7, 8, 9), body->matrix.GetTranslation());
-    ExpectVec3Near(Vec3(7, 8, 9), pivot->GetPosition());
-    ExpectVec3Near(Vec3(1, 1, 1), pivot->GetScale());
+    ExpectVec3Near(Vec3(7, 8, 9), body->matrix.GetTranslation(), SceneTolerance);
+    ExpectVec3Near(Vec3(7, 8, 9), pivot->GetPosition(), SceneTolerance);
+    ExpectVec3Near(Vec3(1, 1, 1), pivot->GetScale(), SceneTolerance);
     pivot->Release();
 }
 
@@ -196,12 +193,12 @@ TEST_F(SceneTest, SetMatrixDerivesLocalValuesUnderAParent)
     m.SetRotation(0, 30, 0);
     m.t = Vec4(4, 10, 0, 1);
     child->SetMatrix(m, true);
-    ExpectVec3Near(Vec3(2, 0, 0), child->GetPosition());
-    ExpectVec3Near(Vec3(0.5f, 0.5f, 0.5f), child->GetScale());
-    ExpectVec3Near(Vec3(4, 10, 0), child->GetPosition(true));
+    ExpectVec3Near(Vec3(2, 0, 0), child->GetPosition(), SceneTolerance);
+    ExpectVec3Near(Vec3(0.5f, 0.5f, 0.5f), child->GetScale(), SceneTolerance);
+    ExpectVec3Near(Vec3(4, 10, 0), child->GetPosition(true), SceneTolerance);
     child->SetMatrix(m, false);
-    ExpectVec3Near(Vec3(4, 10, 0), child->GetPosition());
-    ExpectVec3Near(Vec3(8, 30, 0), child->GetPosition(true));
+    ExpectVec3Near(Vec3(4, 10, 0), child->GetPosition(), SceneTolerance);
+    ExpectVec3Near(Vec3(8, 30, 0), child->GetPosition(true), SceneTolerance);
     parent->Release();
 }
 
@@ -224,13 +221,13 @@ TEST_F(SceneTest, TransformEntityForms)
 {
     Pivot* pivot = Pivot::Create();
     pivot->SetPosition(5, 5, 5);
-    ExpectVec3Near(Vec3(0, 0, 1), Transform::Vector(0, 0, 1, pivot, nullptr));
+    ExpectVec3Near(Vec3(0, 0, 1), Transform::Vector(0, 0, 1, pivot, nullptr), SceneTolerance);
     pivot->SetScale(2);
-    ExpectVec3Near(Vec3(0, 0, 2), Transform::Vector(0, 0, 1, pivot, nullptr));
-    ExpectVec3Near(Vec3(0, 0, 1), Transform::Normal(0, 0, 1, pivot, nullptr));
-    ExpectVec3Near(Vec3(1, 2, 3), Transform::Point(1, 2, 3, pivot, pivot));
-    ExpectVec3Near(Vec3(7, 9, 11), Transform::Point(1, 2, 3, pivot, nullptr));
-    ExpectVec3Near(Vec3(1, 2, 3), Transform::Point(7, 9, 11, nullptr, pivot));
+    ExpectVec3Near(Vec3(0, 0, 2), Transform::Vector(0, 0, 1, pivot, nullptr), SceneTolerance);
+    ExpectVec3Near(Vec3(0, 0, 1), Transform::Normal(0, 0, 1, pivot, nullptr), SceneTolerance);
+    ExpectVec3Near(Vec3(1, 2, 3), Transform::Point(1, 2, 3, pivot, pivot), SceneTolerance);
+    ExpectVec3Near(Vec3(7, 9, 11), Transform::Point(1, 2, 3, pivot, nullptr), SceneTolerance);
+    ExpectVec3Near(Vec3(1, 2, 3), Transform::Point(7, 9, 11, nullptr, pivot), SceneTolerance);
 
     pivot->SetScale(1);
     pivot->SetPosition(0, 3, 0);
@@ -244,8 +241,8 @@ TEST_F(SceneTest, TransformEntityForms)
         pivot->SetRotation(angle, angle, 0);
         AABB box = Transform::AABB(AABB(Vec3(-0.5f, -0.5f, -0.5f), Vec3(0.5f, 0.5f, 0.5f)), pivot, nullptr);
         float r = std::sqrt(0.75f);
-        ExpectVec3Near(Vec3(-r, -r, -r), box.min);
-        ExpectVec3Near(Vec3(r, r, r), box.max);
+        ExpectVec3Near(Vec3(-r, -r, -r), box.min, SceneTolerance);
+        ExpectVec3Near(Vec3(r, r, r), box.max, SceneTolerance);
     }
     pivot->Release();
 }

@@ -32,9 +32,9 @@ TEST_F(SceneTest, NewWorldDefaults)
 {
     EXPECT_EQ(world, World::GetCurrent());
     EXPECT_EQ(1024, world->GetSize());
-    ExpectVec3Near(Vec3(-512, -522, -512), world->bounds.min);
-    ExpectVec3Near(Vec3(512, 512, 512), world->bounds.max);
-    ExpectVec3Near(Vec3(0, -25, 0), world->GetGravity());
+    ExpectVec3Near(Vec3(-512, -522, -512), world->bounds.min, SceneTolerance);
+    ExpectVec3Near(Vec3(512, 512, 512), world->bounds.max, SceneTolerance);
+    ExpectVec3Near(Vec3(0, -25, 0), world->GetGravity(), SceneTolerance);
     Vec4 ambient = world->GetAmbientLight();
     EXPECT_FLOAT_EQ(0.25f, ambient.x);
     EXPECT_FLOAT_EQ(1, ambient.w);
@@ -344,8 +344,8 @@ TEST_F(SceneTest, SetSizeRebuildsTheOctree)
     world->SetSize(1024);
     EXPECT_EQ(7, world->octree->levels);
     world->SetSize(2048);
-    ExpectVec3Near(Vec3(-1024, -1034, -1024), world->bounds.min);
-    ExpectVec3Near(Vec3(1024, 1024, 1024), world->bounds.max);
+    ExpectVec3Near(Vec3(-1024, -1034, -1024), world->bounds.min, SceneTolerance);
+    ExpectVec3Near(Vec3(1024, 1024, 1024), world->bounds.max, SceneTolerance);
     EXPECT_EQ(11, world->octree->levels);
     EXPECT_NE(nullptr, root->octreenode);
     EXPECT_EQ(1, world->octree->counts[3]);
@@ -371,7 +371,7 @@ TEST_F(SceneTest, Settings)
     EXPECT_EQ(2, world->GetLightQuality());
 
     world->SetShadowDirection(Vec3(0, -1, 0));
-    ExpectVec3Near(Vec3(0, -1, 0), world->shadowdirection);
+    ExpectVec3Near(Vec3(0, -1, 0), world->shadowdirection, SceneTolerance);
     world->SetShadowDirection(Vec3(1, 0, 0));
     ExpectVec3Near(Vec3(0.70710677f, -0.70710677f, 0), world->shadowdirection, 1e-6f);
 
@@ -410,11 +410,11 @@ TEST_F(SceneTest, ObjectStreamsOfPivots)
     Object* object = Object::ReadObject(&stream);
     Pivot* read = dynamic_cast<Pivot*>(object);
     ASSERT_NE(nullptr, read);
-    ExpectVec3Near(Vec3(1, 2, 3), read->GetPosition());
-    ExpectVec3Near(Vec3(2, 2, 2), read->GetScale());
+    ExpectVec3Near(Vec3(1, 2, 3), read->GetPosition(), SceneTolerance);
+    ExpectVec3Near(Vec3(2, 2, 2), read->GetScale(), SceneTolerance);
     ExpectVec3Near(Vec3(0, 30, 0), read->GetRotation(), 1e-3f);
     ASSERT_EQ(1, read->CountChildren());
-    ExpectVec3Near(Vec3(4, 0, 0), read->GetChild(0)->GetPosition());
+    ExpectVec3Near(Vec3(4, 0, 0), read->GetChild(0)->GetPosition(), SceneTolerance);
     read->Release();
     root->Release();
 

@@ -4,7 +4,7 @@
 #include "scripting/Component.h"
 #include "scripting/ComponentBase.h"
 #include "scripting/Connection.h"
-#include "scripting/ScriptFolder.h"
+#include "support/ScriptTest.h"
 
 namespace {
 const char* const DoorScript =

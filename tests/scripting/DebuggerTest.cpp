@@ -7,7 +7,7 @@
 
 #include "core/String.h"
 #include "core/Time.h"
-#include "scripting/ScriptFolder.h"
+#include "support/ScriptTest.h"
 #include "support/TestDebugger.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/Object.h"
 #include "core/System.h"
-#include "scripting/ScriptFolder.h"
+#include "support/ScriptTest.h"
 
 TEST_F(ScriptTest, ResetPrintsRunsTheErrorScriptAndLeavesTheHandler)
 {

@@ -9,7 +9,7 @@
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 #include "scripting/Component.h"
-#include "scripting/ScriptFolder.h"
+#include "support/ScriptTest.h"
 
 namespace {
 int deletions = 0;
@@ -45,6 +45,14 @@ protected:
         return object;
     }
 
+    // Sets the global value to a Lua expression and watches the value, with no deletions counted yet.
+    static Object* MakeValue(const std::string& expression)
+    {
+        deletions = 0;
+        Interpreter::ExecuteString("value = " + expression);
+        return Watch("value");
+    }
+
     // Two full cycles: a value held only through a collected field value goes in the second.
     static void Collect() { Interpreter::ExecuteString("collectgarbage('collect') collectgarbage('collect')"); }
 };
@@ -61,9 +69,7 @@ TEST_F(MathScriptTest, ValuesLuaOwnsAreDeletedOnceWhenCollected)
     for (const char* expression : expressions)
     {
         SCOPED_TRACE(expression);
-        deletions = 0;
-        Interpreter::ExecuteString(std::string("value = ") + expression);
-        Object* value = Watch("value");
+        Object* value = MakeValue(expression);
         ASSERT_NE(nullptr, value);
         EXPECT_TRUE(value->IsLuaOwned());
         Collect();
@@ -83,9 +89,7 @@ TEST_F(MathScriptTest, ValuesMadeWithNewLiveUntilReleased)
     for (const char* expression : expressions)
     {
         SCOPED_TRACE(expression);
-        deletions = 0;
-        Interpreter::ExecuteString(std::string("value = ") + expression);
-        Object* value = Watch("value");
+        Object* value = MakeValue(expression);
         ASSERT_NE(nullptr, value);
         EXPECT_FALSE(value->IsLuaOwned());
         Interpreter::ExecuteString("value = nil");

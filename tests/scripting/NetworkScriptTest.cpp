@@ -1,6 +1,6 @@
 // The script API of the network driver and of the interpreter's debugger link.
 #include "network/NetworkDriver.h"
-#include "scripting/ScriptFolder.h"
+#include "support/ScriptTest.h"
 #include "support/TestDebugger.h"
 
 TEST_F(ScriptTest, NetworkDriverTableReachesAndReplacesTheCurrentDriver)

@@ -8,17 +8,16 @@
 #include "core/Object.h"
 #include "core/System.h"
 #include "files/Asset.h"
-#include "scripting/ScriptFolder.h"
+#include "support/CountsDestruction.h"
+#include "support/ScriptTest.h"
 
 namespace {
 // Counts its destruction; its class is not bound, so it reaches Lua as an Object.
-class Probe : public Object
+class Probe : public CountsDestruction<Object>
 {
 public:
-    explicit Probe(int* destroyed) : destroyed(destroyed) {}
-    ~Probe() override { ++*destroyed; }
+    using CountsDestruction::CountsDestruction;
     std::string GetClassName() const override { return "Probe"; }
-    int* destroyed;
 };
 }
 

@@ -4,22 +4,44 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/System.h"
+#include "files/FileSystem.h"
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir()
+namespace {
+std::string MakeMixedCaseFolder()
 {
     std::string pattern = (fs::temp_directory_path() / "orvantesk-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
     if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = buffer.data();
+    return buffer.data();
+}
+
+// Named after the process and a count, taking the next count while a name is in use.
+std::string MakeLowerCaseFolder()
+{
+    static std::atomic<int> count{0};
+    for (;;)
+    {
+        std::string name = "orvantesk-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
+        std::string path = (fs::temp_directory_path() / name).string();
+        if (::mkdir(path.c_str(), 0700) == 0) return path;
+        if (errno != EEXIST) throw std::runtime_error("mkdir failed");
+    }
+}
+}
+
+TempDir::TempDir(Naming naming) : path(naming == LowerCase ? MakeLowerCaseFolder() : MakeMixedCaseFolder())
+{
 }
 
 TempDir::~TempDir()
@@ -57,6 +79,21 @@ void WriteWholeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteErrorScript(const TempDir& folder)
+{
+    folder.Write("Scripts/Error.lua", ReadWholeFile(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Scripts/Error.lua"));
+}
+
+ScopedWorkingFolder::ScopedWorkingFolder(const std::string& path) : previous(FileSystem::GetDir())
+{
+    entered = FileSystem::SetDir(path);
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder()
+{
+    if (entered) FileSystem::SetDir(previous);
 }
 
 PrintCapture* PrintCapture::current = nullptr;

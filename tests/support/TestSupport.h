@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,7 +11,16 @@
 class TempDir
 {
 public:
-    TempDir();
+    // mkdtemp's names mix cases. Script classes are read through their
+    // lower-case real path, which a case-sensitive disk finds only when the
+    // folders are named that way: LowerCase keeps the whole path lower case.
+    enum Naming
+    {
+        MixedCase,
+        LowerCase,
+    };
+
+    explicit TempDir(Naming naming = MixedCase);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -30,6 +40,46 @@ private:
 // Reads a whole file; "" when it cannot be opened.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Writes the engine's own Scripts/Error.lua into the folder: a Lua state
+// starts by running it from the working folder.
+void WriteErrorScript(const TempDir& folder);
+
+// Makes a folder the working folder while it lives; the one before comes back at the end.
+class ScopedWorkingFolder
+{
+public:
+    explicit ScopedWorkingFolder(const std::string& path);
+    ~ScopedWorkingFolder();
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+    // False when the folder could not be entered: the working folder stays as it was.
+    bool Entered() const { return entered; }
+
+private:
+    std::string previous;
+    bool entered = false;
+};
+
+// A test that runs inside a fresh working folder of its own.
+class WorkingFolderTest : public testing::Test
+{
+protected:
+    explicit WorkingFolderTest(TempDir::Naming naming = TempDir::MixedCase) : folder(naming) {}
+
+    void SetUp() override
+    {
+        working = std::make_unique<ScopedWorkingFolder>(folder.Path());
+        ASSERT_TRUE(working->Entered());
+    }
+    void TearDown() override { working.reset(); }
+
+    TempDir folder;
+
+private:
+    std::unique_ptr<ScopedWorkingFolder> working;
+};
 
 // Expects statement to raise the engine error "Error: " + text.
 #define EXPECT_ENGINE_ERROR(statement, text)                                                  \

@@ -1,14 +1,11 @@
 // Reading through the engine's file layer against the plain C library, and
 // package entries against the same files on disk.
 #include <benchmark/benchmark.h>
-#include <minizip/zip.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +15,8 @@
 #include "core/Stream.h"
 #include "files/FileSystem.h"
 #include "files/Package.h"
+#include "fixtures/ZipWriter.h"
+#include "support/TestSupport.h"
 
 namespace {
 const int BigFileSize = 64 << 20;
@@ -28,7 +27,8 @@ const int EntrySize = 4096;
 // A little more than the disk factory's wait before it keeps a changed folder's listing.
 const int SettleSeconds = 3;
 
-// A scratch folder with the test data, made on first use and removed at exit.
+// A scratch folder with the test data, made on first use and removed at exit;
+// the working folder meanwhile.
 class Scratch
 {
 public:
@@ -42,37 +42,30 @@ public:
     // change times cannot be dated back), so that their listings are kept.
     void WaitUntilSettled() { std::this_thread::sleep_until(made + std::chrono::seconds(SettleSeconds)); }
 
-    std::string folder;
+    TempDir folder;
 
 private:
+    ScopedWorkingFolder working{folder.Path()};
     std::chrono::steady_clock::time_point made;
 
     Scratch()
     {
-        char pattern[] = "/tmp/orvantesk-bench-XXXXXX";
-        folder = ::mkdtemp(pattern);
-        FileSystem::SetDir(folder);
         WriteBigFile();
         WriteEntries();
         // An installed game's folders are not changing while it runs: date
         // them back so the disk factory's folder listings count as settled.
         struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
         for (const char* place : {"", "/Loose", "/Loose/Models"})
-            ::utimensat(AT_FDCWD, (folder + place).c_str(), past, 0);
+            ::utimensat(AT_FDCWD, (folder.Path() + place).c_str(), past, 0);
         Package::Load("Assets.zip");
         made = std::chrono::steady_clock::now();
-    }
-    ~Scratch()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
     }
 
     void WriteBigFile()
     {
         std::vector<char> block(BlockSize);
         for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 13);
-        FILE* file = std::fopen((folder + "/big.bin").c_str(), "wb");
+        FILE* file = std::fopen((folder / "big.bin").c_str(), "wb");
         for (int written = 0; written < BigFileSize; written += BlockSize) std::fwrite(block.data(), 1, block.size(), file);
         std::fclose(file);
     }
@@ -80,27 +73,22 @@ private:
     // The same files in Assets.zip (mounted as Assets/) and in Loose/ on disk.
     void WriteEntries()
     {
-        std::filesystem::create_directories(folder + "/Loose/Models");
-        zipFile zip = zipOpen64((folder + "/Assets.zip").c_str(), APPEND_STATUS_CREATE);
+        std::vector<ZipEntry> entries;
         std::string bytes(EntrySize, '\0');
         for (int i = 0; i < EntryCount; ++i)
         {
             for (int j = 0; j < EntrySize; ++j) bytes[j] = static_cast<char>("abcdefgh"[(i + j / 7) % 8] + (j % 3));
             std::string name = "Models/entry" + std::to_string(i) + ".mdl";
-            zipOpenNewFileInZip(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
-            zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
-            zipCloseFileInZip(zip);
-            FILE* file = std::fopen((folder + "/Loose/" + name).c_str(), "wb");
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
+            entries.emplace_back(name, bytes);
+            folder.Write("Loose/" + name, bytes);
         }
-        zipClose(zip, nullptr);
+        WriteZip(folder / "Assets.zip", entries);
     }
 };
 
 void StreamReadBlocks(benchmark::State& state)
 {
-    std::string path = Scratch::Get().folder + "/big.bin";
+    std::string path = Scratch::Get().folder / "big.bin";
     std::vector<char> buffer(BlockSize);
     for (auto _ : state)
     {
@@ -115,7 +103,7 @@ BENCHMARK(StreamReadBlocks)->Unit(benchmark::kMillisecond);
 
 void FreadBlocks(benchmark::State& state)
 {
-    std::string path = Scratch::Get().folder + "/big.bin";
+    std::string path = Scratch::Get().folder / "big.bin";
     std::vector<char> buffer(BlockSize);
     for (auto _ : state)
     {

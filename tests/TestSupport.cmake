@@ -1,0 +1,19 @@
+# The shared test-support library: the helpers in support/ and the file-format
+# writers in fixtures/. The tests and the benchmarks both link it, so whichever
+# of the two is built first defines it.
+include_guard(GLOBAL)
+
+if(NOT TARGET GTest::gtest)
+  find_package(GTest REQUIRED)
+endif()
+
+file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/support/*.cpp
+                                            ${CMAKE_CURRENT_LIST_DIR}/fixtures/*.cpp)
+add_library(orvantesk_testsupport STATIC ${SUPPORT_SOURCES})
+target_include_directories(orvantesk_testsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(orvantesk_testsupport PUBLIC orvantesk_engine GTest::gtest PRIVATE PkgConfig::MINIZIP ZLIB::ZLIB)
+# The test debugger is a raw ENet server, and free ports are found through ENet's sockets.
+target_link_libraries(orvantesk_testsupport PRIVATE PkgConfig::ENET)
+target_compile_definitions(orvantesk_testsupport PUBLIC
+  ORVANTESK_PROGRAM="$<TARGET_FILE:orvantesk>"
+  ORVANTESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
