@@ -34,7 +34,6 @@ Entity::Entity()
     hasdraweach = true;
     world = World::GetCurrent();
     if (world != nullptr) world->entities.PushFront(this);
-    graphicsdriver = driver;
     physicsdriver = PhysicsDriver::GetCurrent();
     if (world != nullptr)
     {

@@ -246,12 +246,13 @@ public:
     Entity* parent = nullptr;
 
     // The state the rest of the scene reads; changed only through the operations above.
+    // The graphics driver current when the entity was made (asking for it makes one on first use).
+    // LATER(renderer): the entity's occlusion queries are made on this driver.
     GraphicsDriver* driver = nullptr;
     Body* body = nullptr;  // owned; deleted directly
     float mass = 0;
     bool hidden = false;
     Quat quat;             // the rotation the matrices are built from
-    Mat4 loadmat;          // stored by the model loader
     bool inoctreequeue = false;
     bool inupdateworldlist = false;
     bool inupdatephysicslist = false;
@@ -267,7 +268,6 @@ public:
     bool aabbdirty = true;
     ListLink<Entity> octreelink;  // in the node's list of its view range
     AABB recursiveaabb;           // global box of the entity and its descendants
-    GraphicsDriver* graphicsdriver = nullptr;  // makes the entity's occlusion queries
     PhysicsDriver* physicsdriver = nullptr;
     std::map<std::string, std::string> keys;  // byte-wise ordered
     bool limb = false;
@@ -281,20 +281,16 @@ public:
     bool shadowcaster = false;
     int shadowmode = 0;
     bool selected = false;
-    bool brushpoint = false;
     Component* component = nullptr;  // one reference held
     std::vector<Bone*> bones;       // bone table of a model root; entries may be null
     bool modelroot = false;
     Entity* skeletonroot = nullptr;
-    Mat4 skinmatrices[2];
     int pickmode = 0;
     float pickradius = 0.5f;
     int drawframe = -1;
-    bool prefab = false;
     bool drawcounted = false;
     int renderables = 0;  // renderable entities in the subtree, itself included
     int physicsmode = RigidBodyPhysics;
-    float controllerangle = 0;
     int lights = 0;  // point and spot lights in the subtree, itself included
     Shape* shape = nullptr;  // one reference held
     bool lightingchanged = true;
