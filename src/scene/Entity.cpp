@@ -107,12 +107,6 @@ Entity::~Entity()
         }
         inoctreequeue = false;
     }
-    if (innavigationqueue)
-    {
-        if (world != nullptr) world->navigationqueue.Erase(this);
-        innavigationqueue = false;
-    }
-    navigationtiles.clear();
     RemoveFromOctree();
 
     // Bones registered here must not point back at a root that is gone.

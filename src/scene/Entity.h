@@ -16,7 +16,6 @@ class Bone;
 class Camera;
 class Component;
 class GraphicsDriver;
-class NavTile;
 class OctreeNode;
 class PhysicsDriver;
 class PickInfo;
@@ -227,8 +226,8 @@ public:
     virtual void UpdateKidsMatrices();
     virtual void InvalidateLightLinks();
     virtual void UpdateEmittedSounds() {}
-    // Queues the entity for the world's navigation update.
-    virtual void UpdateNavigation();
+    // LATER(navigation): an entity in navigation mode queues itself for the world's navigation update
+    // (UpdateNavigation) when the mode is set and whenever its box changes.
     virtual void SetNavigationMode(bool mode, bool recursive = false);
     virtual bool GetNavigationMode() { return navigationmode; }
     // Links visited to the lights near moved; the light code hooks in here.
@@ -258,7 +257,6 @@ public:
     bool inupdatephysicslist = false;
     bool inpostrenderlist = false;
     bool inlightqueue = false;
-    bool innavigationqueue = false;
     OctreeNode* octreenode = nullptr;  // only root entities are held
     Vec4 color[3]{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1)};
     float intensity[3]{1, 1, 1};
@@ -299,7 +297,6 @@ public:
     bool hascollision = true;
     bool hasdraw = true;
     bool hasdraweach = true;
-    std::vector<NavTile*> navigationtiles;  // tiles that hold the entity's geometry (navigation)
 
     // List positions: in the world's lists, the parent's children and the octree node.
     ListLink<Entity> entitieslink;
@@ -308,7 +305,6 @@ public:
     ListLink<Entity> postrenderlink;
     ListLink<Entity> octreequeuelink;
     ListLink<Entity> lightqueuelink;
-    ListLink<Entity> navigationqueuelink;
     ListLink<Entity> kidslink;
     ListLink<Entity> octreelightlink;  // in the node's list of lights
 

@@ -171,7 +171,7 @@ void Entity::UpdateAABB(int mask)
         // The projected shadow of a root follows its box (drawn once the renderer has it).
         if (parent == nullptr) shadowredraw = true;
     }
-    if (navigationmode) UpdateNavigation();
+    // LATER(navigation): an entity in navigation mode queues itself for the navigation update here.
 }
 
 AABB Entity::GetAABB(int which)
@@ -202,10 +202,6 @@ void Entity::IncrementLightCount(int delta)
 
 void Entity::SetNavigationMode(bool mode, bool recursive)
 {
-    if (mode != navigationmode)
-    {
-        navigationmode = mode;
-        UpdateNavigation();
-    }
+    navigationmode = mode;
     if (recursive) kids.ForEach([mode](Entity* child) { child->SetNavigationMode(mode, true); });
 }

@@ -125,7 +125,7 @@ World::World()
     size = DefaultSize;
     SetBoundsFromSize();
     octree = OctreeNode::Create(bounds, DefaultOctreeLevels);
-    // The navigation mesh arrives with the navigation subsystem.
+    // LATER(navigation): the world's navigation mesh is made here.
     driver = SceneGraphicsDriver();
     if (driver != nullptr && driver->GetVendor() == IntelVendor) SetLightQuality(0);
     PhysicsDriver* physics = PhysicsDriver::GetCurrent();
@@ -150,9 +150,8 @@ World::~World()
         if (entity->inpostrenderlist) postrenderlist.Erase(entity);
         if (entity->inoctreequeue) octreequeue.Erase(entity);
         if (entity->inlightqueue) lightqueue.Erase(entity);
-        if (entity->innavigationqueue) navigationqueue.Erase(entity);
         entity->inupdateworldlist = entity->inupdatephysicslist = entity->inpostrenderlist = false;
-        entity->inoctreequeue = entity->inlightqueue = entity->innavigationqueue = false;
+        entity->inoctreequeue = entity->inlightqueue = false;
         entities.Erase(entity);
         entity->world = nullptr;
     }
@@ -169,7 +168,6 @@ World::~World()
     }
     delete simulation;
     simulation = nullptr;
-    navmesh = nullptr;
     if (octree != nullptr) octree->Release();
     octree = nullptr;
     if (current == this) current = nullptr;
@@ -193,35 +191,7 @@ void World::SetPhysicsDetail(int detail)
     if (simulation != nullptr) simulation->SetPhysicsDetail(detail);
 }
 
-void World::ClearNavMesh()
-{
-    // No navigation mesh exists until the navigation subsystem makes one.
-}
-
 bool World::BuildNavMesh(float, float)
-{
-    ClearNavMesh();
-    // Every tile of the mesh is built here once the mesh exists; without one there is no tile to fail.
-    return true;
-}
-
-void World::InvalidateNavMesh(const AABB&)
-{
-}
-
-bool World::UpdateNavigation()
-{
-    while (Entity* entity = navigationqueue.Front())
-    {
-        navigationqueue.Erase(entity);
-        entity->innavigationqueue = false;
-        entity->navigationtiles.clear();
-        if (entity->navigationmode) InvalidateNavMesh(entity->aabb);
-    }
-    return false;
-}
-
-bool World::NavMeshReady()
 {
     return true;
 }
@@ -335,22 +305,9 @@ void World::SetAmbientLight(float gray)
     SetAmbientLight(gray, gray, gray);
 }
 
-void World::ForEachVisibleEntityDo(Camera* camera, const std::string& functionname, Object* extra)
+void World::ForEachVisibleEntityDo(Camera*, const std::string&, Object*)
 {
     UpdateOctree();
-    // The camera's view of the octree (OctreeView) comes with the camera class;
-    // until then no camera can see anything.
-    (void)camera;
-    (void)functionname;
-    (void)extra;
-}
-
-void World::ForEachVisibleEntityDo(Camera* camera, VisibleEntityCallback callback, void* extra)
-{
-    UpdateOctree();
-    (void)camera;
-    (void)callback;
-    (void)extra;
 }
 
 void World::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra)
@@ -382,8 +339,8 @@ void World::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void
 
 void World::Clear(bool deleteall)
 {
-    ClearNavMesh();
-    // The terrain belongs to the world and goes here once the terrain subsystem exists.
+    // LATER(navigation): the navigation mesh is cleared first.
+    // LATER(terrain): the world's terrain goes next; it belongs to the world.
     cleararray.clear();
     cleararray.reserve(entities.Size());
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
