@@ -187,8 +187,8 @@ public:
     virtual bool GetOcclusionCullingMode() { return occlusioncullingmode; }
     virtual void SetShadowMode(int mode);
     virtual int GetShadowMode() { return shadowmode; }
-    // Without a camera: whether the entity was not drawn in the world's current
-    // render frame. (The camera's own test joins with the camera class.)
+    // Without a camera: whether the entity was not drawn in the world's current render frame.
+    // LATER(camera): with a camera, whether that camera culls the entity.
     virtual bool GetCulled(Camera* camera = nullptr);
     virtual void IncrementRenderableCount(int delta);
     virtual void ClearLightLinks();
@@ -225,6 +225,7 @@ public:
     virtual void UpdateLocalTransform();
     virtual void UpdateKidsMatrices();
     virtual void InvalidateLightLinks();
+    // LATER(sound): the sources the entity emitted follow it here.
     virtual void UpdateEmittedSounds() {}
     // LATER(navigation): an entity in navigation mode queues itself for the world's navigation update
     // (UpdateNavigation) when the mode is set and whenever its box changes.

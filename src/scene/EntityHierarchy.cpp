@@ -168,7 +168,7 @@ void Entity::UpdateAABB(int mask)
         }
         recursiveaabb.Update();
         aabbdirty = false;
-        // The projected shadow of a root follows its box (drawn once the renderer has it).
+        // The projected shadow of a root follows its box. LATER(shadows): redrawn when this flag is set.
         if (parent == nullptr) shadowredraw = true;
     }
     // LATER(navigation): an entity in navigation mode queues itself for the navigation update here.

@@ -65,7 +65,7 @@ OctreeNode::~OctreeNode()
         }
     }
     if (parent != nullptr) parent->children[index.x * 4 + index.y * 2 + index.z] = nullptr;
-    // Occlusion queries arrive with the graphics driver; the node makes none yet.
+    // LATER(renderer): the node's occlusion queries are deleted here.
     driver = nullptr;
 }
 
@@ -234,8 +234,8 @@ void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback 
     for (OctreeNode* child : children)
     {
         if (child == nullptr || !view.IntersectsAABB(child->bounds)) continue;
-        // Hardware occlusion of whole nodes arrives with the graphics driver's
-        // queries; until then every node in the frustum is entered.
+        // Every node in the frustum is entered.
+        // LATER(renderer): hardware occlusion queries of whole nodes skip the hidden ones here.
         child->ForEachVisibleEntityDo(view, callback, extra);
     }
     Camera* camera = view.GetCamera();

@@ -91,7 +91,7 @@ public:
     OctreeNode* children[8]{};  // (i, j, k) at i * 4 + j * 2 + k; null until made
     EntityList entities[ViewRangeCount];  // one list per view range 0 to 4, newest first
     AABB bounds;
-    GraphicsDriver* driver = nullptr;  // makes the node's occlusion queries
+    GraphicsDriver* driver = nullptr;  // LATER(renderer): makes the node's occlusion queries
     OctreeNode* parent = nullptr;
     int levels = 0;  // levels that may still be made below
     LightList lights;  // point and spot lights held here

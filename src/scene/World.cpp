@@ -217,7 +217,7 @@ bool World::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radiu
 {
     UpdateOctree();
     bool hit = octree->Pick(p0, p1, pickinfo, radius, closest, collisiontype);
-    // The terrain is tested here (up to the nearer hit) once the terrain subsystem exists.
+    // LATER(terrain): the terrain is tested here, up to the nearer hit.
     return hit;
 }
 
@@ -280,10 +280,9 @@ void World::Render()
     shadowpolygons = 0;
     shadowsrendered = 0;
     UpdateOctree();
-    // The cameras render here, newest first, once the camera classes exist: a
-    // camera is skipped when hidden, with projection mode 0, when it draws an
-    // entity's projected shadow, or when it is a light. Then the driver's
-    // shader programs are switched off (shaders come with the renderer).
+    // LATER(camera): the cameras render here, newest first; a camera is skipped when hidden, with
+    // projection mode 0, when it draws an entity's projected shadow, or when it is a light.
+    // LATER(renderer): then the driver's shader programs are switched off (SetShader(null)).
     WalkLazyList(postrenderlist, &Entity::inpostrenderlist, "PostRender", Context::GetCurrent(), PostRenderHook);
     rendertime = Time::Millisecs() - start;
 }
@@ -377,7 +376,7 @@ void World::SetShadowDirection(const Vec3& direction)
         shadowdirection.x = horizontal.x;
         shadowdirection.z = horizontal.z;
     }
-    // Projected-shadow cameras follow the direction once the camera classes exist.
+    // LATER(shadows): the projected-shadow cameras follow the new direction here.
 }
 
 Entity* World::FindEntity(const std::string& name)
@@ -391,7 +390,7 @@ void World::SetLightQuality(int quality)
 {
     if (quality < 0 || quality > 2 || quality == lightquality) return;
     lightquality = quality;
-    // Every light with a shadow mode redraws both its shadows once the light classes exist.
+    // LATER(lights): every light with a shadow mode redraws both its shadows here.
 }
 
 void World::SetSize(float newsize)

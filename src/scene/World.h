@@ -68,7 +68,7 @@ public:
     virtual void SetAmbientLight(float r, float g, float b);
     virtual void SetAmbientLight(float gray);
     virtual Vec4 GetAmbientLight() { return ambientlight; }
-    // Bound for scripts: places the queued entities and calls nothing, since no camera sees anything yet.
+    // Bound for scripts: places the queued entities and calls nothing (there is no camera to see).
     // LATER(camera): calls the Lua global functionname(camera, entity, extra) for each entity the camera
     // sees, through the camera's OctreeView.
     virtual void ForEachVisibleEntityDo(Camera* camera, const std::string& functionname, Object* extra = nullptr);
