@@ -39,7 +39,7 @@ Entity::Entity()
     {
         if (physicsdriver != nullptr)
         {
-            body = physicsdriver->CreateBody();
+            body.reset(physicsdriver->CreateBody());
             if (body != nullptr)
             {
                 body->entity = this;
@@ -74,15 +74,9 @@ Entity::~Entity()
     // Those functions may have attached a script, which joins the lists again.
     LeaveUpdateLists();
 
-    if (component != nullptr)
-    {
-        component->entity = nullptr;
-        component->Release();
-    }
+    if (component != nullptr) component->entity = nullptr;
     component = nullptr;
-    delete body;
-    body = nullptr;
-    if (shape != nullptr) shape->Release();
+    body.reset();
     shape = nullptr;
     RemoveFromOctree();
 
@@ -197,9 +191,7 @@ void Entity::SetShape(Shape* shape)
 void Entity::SetShape(Shape* newshape, const Mat4& offset)
 {
     if (newshape == shape) return;
-    if (newshape != nullptr) newshape->AddRef();
-    if (shape != nullptr) shape->Release();
-    shape = newshape;
+    shape.Reset(newshape);
     if (body != nullptr) body->SetShape(shape, offset);
 }
 

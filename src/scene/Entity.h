@@ -1,9 +1,11 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Object.h"
+#include "core/Ref.h"
 #include "math/AABB.h"
 #include "math/Mat4.h"
 #include "math/Quat.h"
@@ -249,7 +251,7 @@ public:
     // The graphics driver current when the entity was made (asking for it makes one on first use).
     // LATER(renderer): the entity's occlusion queries are made on this driver.
     GraphicsDriver* driver = nullptr;
-    Body* body = nullptr;  // owned; deleted directly
+    std::unique_ptr<Body> body;  // made with the entity when its world has a physics driver
     float mass = 0;
     bool hidden = false;
     Quat quat;             // the rotation the matrices are built from
@@ -280,7 +282,7 @@ public:
     bool shadowcaster = false;
     int shadowmode = 0;
     bool selected = false;
-    Component* component = nullptr;  // one reference held
+    Ref<Component> component;
     std::vector<Bone*> bones;       // bone table of a model root; entries may be null
     bool modelroot = false;
     Entity* skeletonroot = nullptr;
@@ -291,7 +293,7 @@ public:
     int renderables = 0;  // renderable entities in the subtree, itself included
     int physicsmode = RigidBodyPhysics;
     int lights = 0;  // point and spot lights in the subtree, itself included
-    Shape* shape = nullptr;  // one reference held
+    Ref<Shape> shape;
     bool lightingchanged = true;
     bool shadowredraw = true;
     int clearindex = -1;  // index in the world's cleararray during World::Clear

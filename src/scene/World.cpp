@@ -124,14 +124,14 @@ World::World()
     shadowdirection = Vec3(-0.1f, -1, -0.15f).Normalize();
     size = DefaultSize;
     SetBoundsFromSize();
-    octree = OctreeNode::Create(bounds, DefaultOctreeLevels);
+    octree = Ref<OctreeNode>::Adopt(OctreeNode::Create(bounds, DefaultOctreeLevels));
     // LATER(navigation): the world's navigation mesh is made here.
     driver = SceneGraphicsDriver();
     if (driver != nullptr && driver->GetVendor() == IntelVendor) SetLightQuality(0);
     PhysicsDriver* physics = PhysicsDriver::GetCurrent();
     if (physics != nullptr)
     {
-        simulation = physics->CreateSimulation();
+        simulation.reset(physics->CreateSimulation());
         if (simulation != nullptr) simulation->world = this;
     }
     SetCurrent(this);
@@ -166,9 +166,7 @@ World::~World()
         body->simulation = nullptr;  // deleted below
         bodies.Erase(body);
     }
-    delete simulation;
-    simulation = nullptr;
-    if (octree != nullptr) octree->Release();
+    simulation.reset();
     octree = nullptr;
     if (current == this) current = nullptr;
 }
@@ -402,9 +400,8 @@ void World::SetSize(float newsize)
     // The old tree goes as a whole.
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
         entity->octreenode = nullptr;
-    OctreeNode* old = octree;
-    old->Release();
-    octree = OctreeNode::Create(bounds, OctreeLevels(newsize));
+    octree = nullptr;
+    octree = Ref<OctreeNode>::Adopt(OctreeNode::Create(bounds, OctreeLevels(newsize)));
     octree->driver = driver;
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
     {

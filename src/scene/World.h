@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,8 @@ public:
     GraphicsDriver* driver = nullptr;
     Vec4 ambientlight{0.25f, 0.25f, 0.25f, 1};
     int renderframe = 0;  // World::Render calls so far
-    Simulation* simulation = nullptr;  // owned
-    OctreeNode* octree = nullptr;      // owned root
+    std::unique_ptr<Simulation> simulation;  // made when a physics driver is current
+    Ref<OctreeNode> octree;                  // the root
     AABB bounds;
 
     LinkedList<Entity, &Entity::updateworldlink> updateworldlist;
