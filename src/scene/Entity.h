@@ -35,7 +35,9 @@ class dVec3;
 // An entity joins the current world while it is constructed and leaves every
 // list, queue and link in its destructor; worlds keep plain pointers only. A
 // creator receives one reference; a parent drops one reference of each child
-// when it is destroyed, while SetParent changes no reference count.
+// when it is destroyed, while SetParent changes no reference count. Kinds set
+// their class id with SetClass: the octree reads it while the entity leaves,
+// after the kind's own destructor has run.
 class Entity : public Object
 {
 public:
@@ -170,6 +172,9 @@ public:
     // Not immediate: queues the entity for the world's next placement.
     virtual void UpdateOctree(bool immediate);
     virtual void RemoveFromOctree();
+    // Leaves the octree node, the octree and light queues and the three lazy
+    // lists; the world's entity list keeps it.
+    void Withdraw();
 
     // --- Appearance.
     virtual void SetColor(float r, float g, float b);
@@ -255,11 +260,6 @@ public:
     float mass = 0;
     bool hidden = false;
     Quat quat;             // the rotation the matrices are built from
-    bool inoctreequeue = false;
-    bool inupdateworldlist = false;
-    bool inupdatephysicslist = false;
-    bool inpostrenderlist = false;
-    bool inlightqueue = false;
     OctreeNode* octreenode = nullptr;  // only root entities are held
     Vec4 color[3]{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1)};
     float intensity[3]{1, 1, 1};
@@ -301,15 +301,23 @@ public:
     bool hasdraw = true;
     bool hasdraweach = true;
 
-    // List positions: in the world's lists, the parent's children and the octree node.
+    // Membership of the world's lists and queues, which the world walks and
+    // empties (an entity's own operations join them). The world's entity list
+    // needs no flag: an entity with a world is on it.
+    bool inupdateworldlist = false;
+    bool inupdatephysicslist = false;
+    bool inpostrenderlist = false;
+    bool inoctreequeue = false;
+    bool inlightqueue = false;
     ListLink<Entity> entitieslink;
     ListLink<Entity> updateworldlink;
     ListLink<Entity> updatephysicslink;
     ListLink<Entity> postrenderlink;
     ListLink<Entity> octreequeuelink;
     ListLink<Entity> lightqueuelink;
+    // Positions in the parent's children and the octree node's list of lights.
     ListLink<Entity> kidslink;
-    ListLink<Entity> octreelightlink;  // in the node's list of lights
+    ListLink<Entity> octreelightlink;
 
     using KidList = LinkedList<Entity, &Entity::kidslink>;
     KidList kids;  // newest first
@@ -325,6 +333,9 @@ private:
     bool PushScriptFunction(const std::string& name, int& handler);
     // Pushes the script table; true when it is a table.
     bool PushScriptTable();
+
+    // Set by the destructor: no list, queue or octree node takes the entity again.
+    bool leaving = false;
 };
 
 // D = A * B for affine matrices (B first, then A); D keeps its w parts.

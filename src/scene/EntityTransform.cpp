@@ -380,7 +380,7 @@ void Entity::UnlockMatrix()
 
 void Entity::InvalidateLightLinks()
 {
-    if (drawing || inlightqueue || world == nullptr || !shadowcaster) return;
+    if (drawing || inlightqueue || world == nullptr || !shadowcaster || leaving) return;
     ClearLightLinks();
     if (shadowmode > 0)
     {

@@ -144,14 +144,7 @@ World::~World()
     // Entities released but not yet deleted (collection suspended) outlive the world: they let go of it now.
     while (Entity* entity = entities.Front())
     {
-        entity->RemoveFromOctree();
-        if (entity->inupdateworldlist) updateworldlist.Erase(entity);
-        if (entity->inupdatephysicslist) updatephysicslist.Erase(entity);
-        if (entity->inpostrenderlist) postrenderlist.Erase(entity);
-        if (entity->inoctreequeue) octreequeue.Erase(entity);
-        if (entity->inlightqueue) lightqueue.Erase(entity);
-        entity->inupdateworldlist = entity->inupdatephysicslist = entity->inpostrenderlist = false;
-        entity->inoctreequeue = entity->inlightqueue = false;
+        entity->Withdraw();
         entities.Erase(entity);
         entity->world = nullptr;
     }
