@@ -172,6 +172,13 @@ std::string Entity::GetKeyName(int index)
 
 void Entity::Free()
 {
+    // Deleting whatever the count is the operation's point: an entity leaves the
+    // scene now, though scripts still hold it (their handles are dropped with the
+    // object). The references the engine holds are settled by the destructor (the
+    // parent's goes with the child list; worlds keep plain pointers). Released
+    // already, the entity waits for the end of a collection suspension to be
+    // deleted; deleting it here as well would delete it twice.
+    if (GetRefCount() == 0) return;
     delete this;
 }
 

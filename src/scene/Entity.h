@@ -162,7 +162,8 @@ public:
     virtual bool GetBool(const std::string& name);
     virtual void SetFloat(const std::string& name, float value);
     virtual float GetFloat(const std::string& name);
-    // Destroys the entity at once, whatever its reference count.
+    // Destroys the entity at once, whatever its reference count (an entity
+    // already released and waiting for deletion is left to wait).
     virtual void Free();
 
     // --- Picking and octree placement.

@@ -1,7 +1,9 @@
 // Entity lifetime: what destruction tells scripts and hooks and in which order,
-// what a dying entity's scripts still see, and the references an entity holds.
+// what a dying entity's scripts still see, the references an entity holds, and
+// Free.
 #include <functional>
 
+#include "core/System.h"
 #include "scene/EntityScriptFixture.h"
 #include "scripting/Component.h"
 
@@ -152,4 +154,31 @@ TEST_F(SceneTest, AnEntityAndItsBodyEachHoldOneReferenceOfTheShape)
     EXPECT_EQ(1, shape->GetRefCount());
     EXPECT_EQ(0, world->bodies.Size());
     shape->Release();
+}
+
+TEST_F(SceneTest, FreeDestroysAtOnceWhateverTheCount)
+{
+    static int deletions;
+    deletions = 0;
+    Pivot* pivot = Pivot::Create();
+    pivot->AddRef();
+    pivot->AddHook(Object::DeleteHook, reinterpret_cast<HookFunction>(+[](Object*) { ++deletions; }));
+    pivot->Free();
+    EXPECT_EQ(1, deletions);
+    EXPECT_EQ(0, world->CountEntities());
+}
+
+TEST_F(SceneTest, FreeLeavesAnEntityWaitingForDeletionToTheReleaseQueue)
+{
+    static int deletions;
+    deletions = 0;
+    Pivot* pivot = Pivot::Create();
+    pivot->AddHook(Object::DeleteHook, reinterpret_cast<HookFunction>(+[](Object*) { ++deletions; }));
+    System::GCSuspend();
+    pivot->Release();  // waits for the end of the suspension
+    pivot->Free();
+    EXPECT_EQ(0, deletions);
+    System::GCResume();
+    EXPECT_EQ(1, deletions);
+    EXPECT_EQ(0, world->CountEntities());
 }
