@@ -109,6 +109,7 @@ public:
     // Rebuilds the global matrix and everything that follows from it.
     virtual void UpdateMatrix();
     float GetDistance(Entity* other);
+    // A second name for GetDistance: the script API binds both.
     float GetDistanceToEntity(Entity* other) { return GetDistance(other); }
     // The body is awake; false without a body.
     bool Active();

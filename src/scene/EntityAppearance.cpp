@@ -131,6 +131,7 @@ void Entity::UpdateLightLinks()
 {
     ClearLightLinks();
     int id = GetClass();
+    // Light kinds replace this operation; the empty message is the script API's.
     if (id == DirectionalLightClass || id == SpotLightClass || id == PointLightClass) Debug::Error("");
     if (shadowmode != 0 && world != nullptr && world->octree != nullptr)
         world->octree->ForEachEntityInAABBDo(aabb, UpdateLightLinkCallback, this);

@@ -149,6 +149,7 @@ void Entity::ReadKids(Stream* stream)
 
 std::string Entity::Debug()
 {
+    // The keys, the literal "0xhexaddress" among them, are the script API's debug text.
     std::string text = "{0xhexaddress=" + Object::GetAddress(this) + ",";
     text += "position=" + position.Debug() + ",";
     text += "rotation=" + rotation.Debug() + ",";

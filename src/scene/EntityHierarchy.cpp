@@ -82,6 +82,7 @@ void Entity::Collapse(Entity* target)
 {
     int count = CountChildren();
     for (int i = 0; i < count && i < CountChildren(); ++i) GetChild(i)->Collapse(target);
+    // Deleted directly, whatever their counts: the script API's Collapse does so.
     for (int i = 0; i < count && !kids.Empty(); ++i) delete kids.Front();
 }
 
