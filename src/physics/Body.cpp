@@ -9,7 +9,7 @@ Body::Body()
     world = World::GetCurrent();
     if (world == nullptr) Debug::Error("No current world.");
     world->bodies.PushFront(this);
-    simulation = world->simulation;
+    simulation = world->simulation.get();
 }
 
 Body::~Body()

@@ -21,6 +21,7 @@ public:
     virtual float GetRange() { return range; }
     virtual void SetForce(float force = 1) { this->force = force; }
     virtual float GetForce() { return force; }
+    // The default argument (false) differs from a new attractor's flag (true): both are the script API's.
     virtual void SetAlphaMode(bool mode = false) { alphamode = mode; }
     virtual bool GetAlphaMode() { return alphamode; }
 

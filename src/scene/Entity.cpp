@@ -34,13 +34,12 @@ Entity::Entity()
     hasdraweach = true;
     world = World::GetCurrent();
     if (world != nullptr) world->entities.PushFront(this);
-    graphicsdriver = driver;
     physicsdriver = PhysicsDriver::GetCurrent();
     if (world != nullptr)
     {
         if (physicsdriver != nullptr)
         {
-            body = physicsdriver->CreateBody();
+            body.reset(physicsdriver->CreateBody());
             if (body != nullptr)
             {
                 body->entity = this;
@@ -52,41 +51,33 @@ Entity::Entity()
     UpdateOctree(false);
 }
 
+// The constructor in reverse, each step once. The scripts told below, and the
+// children's scripts while the children go, may move the entity or attach a new
+// script to it: leaving keeps every list, queue and octree node from taking it
+// back, so what it leaves first stays left.
 Entity::~Entity()
 {
-    if (inlightqueue)
-    {
-        if (world != nullptr) world->lightqueue.Erase(this);
-        inlightqueue = false;
-    }
-    shadowcaster = false;
-    RemoveFromOctree();
+    leaving = true;
+    // Nothing finds it for per-frame work, picks or box walks any more; the
+    // world's entity list still counts it.
+    Withdraw();
     if (clearindex >= 0 && world != nullptr && clearindex < static_cast<int>(world->cleararray.size()))
         world->cleararray[clearindex] = nullptr;
     clearindex = -1;
     ClearLightLinks();
     SetShadowMode(0);
-    LeaveUpdateLists();
 
-    // The script still exists while it is told.
+    // The script still exists while it is told; the order of the three is the script API's.
     CallFunction("Delete");
     CallFunction("Release");
     CallFunction("Detach");
-    // Those functions may have attached a script, which joins the lists again.
-    LeaveUpdateLists();
 
-    if (component != nullptr)
-    {
-        component->entity = nullptr;
-        component->Release();
-    }
+    if (component != nullptr) component->entity = nullptr;
     component = nullptr;
-    delete body;
-    body = nullptr;
-    if (shape != nullptr) shape->Release();
+    body.reset();
     shape = nullptr;
-    RemoveFromOctree();
 
+    // Each child keeps its global placement and loses the reference its parent held.
     std::vector<Entity*> snapshot;
     snapshot.reserve(kids.Size());
     kids.ForEach([&snapshot](Entity* child) { snapshot.push_back(child); });
@@ -96,36 +87,36 @@ Entity::~Entity()
         child->Release();
     }
     SetParent(nullptr, false);
-    RemoveFromOctree();
-    if (world != nullptr) world->entities.Erase(this);
-
-    if (inoctreequeue)
-    {
-        if (world != nullptr)
-        {
-            Debug::Assert(!world->octreequeue.Empty());
-            world->octreequeue.Erase(this);
-        }
-        inoctreequeue = false;
-    }
-    if (innavigationqueue)
-    {
-        if (world != nullptr) world->navigationqueue.Erase(this);
-        innavigationqueue = false;
-    }
-    navigationtiles.clear();
-    RemoveFromOctree();
 
     // Bones registered here must not point back at a root that is gone.
     for (Bone* bone : bones)
         if (bone != nullptr && bone->skeletonroot == this) bone->skeletonroot = nullptr;
     bones.clear();
+
+    if (world != nullptr) world->entities.Erase(this);
     world = nullptr;
+}
+
+void Entity::Withdraw()
+{
+    if (world != nullptr)
+    {
+        if (inlightqueue) world->lightqueue.Erase(this);
+        if (inoctreequeue)
+        {
+            Debug::Assert(!world->octreequeue.Empty());
+            world->octreequeue.Erase(this);
+        }
+    }
+    inlightqueue = false;
+    inoctreequeue = false;
+    RemoveFromOctree();
+    LeaveUpdateLists();
 }
 
 void Entity::AddHook(int id, HookFunction function)
 {
-    if (world != nullptr)
+    if (world != nullptr && !leaving)
     {
         if (id == UpdateWorldHook) JoinList(world->updateworldlist, inupdateworldlist, this);
         if (id == UpdatePhysicsHook) JoinList(world->updatephysicslist, inupdatephysicslist, this);
@@ -137,7 +128,7 @@ void Entity::AddHook(int id, HookFunction function)
 
 void Entity::RejoinUpdateLists()
 {
-    if (world == nullptr) return;
+    if (world == nullptr || leaving) return;
     JoinList(world->updateworldlist, inupdateworldlist, this);
     JoinList(world->updatephysicslist, inupdatephysicslist, this);
     JoinList(world->postrenderlist, inpostrenderlist, this);
@@ -181,6 +172,13 @@ std::string Entity::GetKeyName(int index)
 
 void Entity::Free()
 {
+    // Deleting whatever the count is the operation's point: an entity leaves the
+    // scene now, though scripts still hold it (their handles are dropped with the
+    // object). The references the engine holds are settled by the destructor (the
+    // parent's goes with the child list; worlds keep plain pointers). Released
+    // already, the entity waits for the end of a collection suspension to be
+    // deleted; deleting it here as well would delete it twice.
+    if (GetRefCount() == 0) return;
     delete this;
 }
 
@@ -204,9 +202,7 @@ void Entity::SetShape(Shape* shape)
 void Entity::SetShape(Shape* newshape, const Mat4& offset)
 {
     if (newshape == shape) return;
-    if (newshape != nullptr) newshape->AddRef();
-    if (shape != nullptr) shape->Release();
-    shape = newshape;
+    shape.Reset(newshape);
     if (body != nullptr) body->SetShape(shape, offset);
 }
 

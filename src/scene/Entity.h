@@ -1,9 +1,11 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Object.h"
+#include "core/Ref.h"
 #include "math/AABB.h"
 #include "math/Mat4.h"
 #include "math/Quat.h"
@@ -16,7 +18,6 @@ class Bone;
 class Camera;
 class Component;
 class GraphicsDriver;
-class NavTile;
 class OctreeNode;
 class PhysicsDriver;
 class PickInfo;
@@ -34,7 +35,9 @@ class dVec3;
 // An entity joins the current world while it is constructed and leaves every
 // list, queue and link in its destructor; worlds keep plain pointers only. A
 // creator receives one reference; a parent drops one reference of each child
-// when it is destroyed, while SetParent changes no reference count.
+// when it is destroyed, while SetParent changes no reference count. Kinds set
+// their class id with SetClass: the octree reads it while the entity leaves,
+// after the kind's own destructor has run.
 class Entity : public Object
 {
 public:
@@ -106,6 +109,7 @@ public:
     // Rebuilds the global matrix and everything that follows from it.
     virtual void UpdateMatrix();
     float GetDistance(Entity* other);
+    // A second name for GetDistance: the script API binds both.
     float GetDistanceToEntity(Entity* other) { return GetDistance(other); }
     // The body is awake; false without a body.
     bool Active();
@@ -159,7 +163,8 @@ public:
     virtual bool GetBool(const std::string& name);
     virtual void SetFloat(const std::string& name, float value);
     virtual float GetFloat(const std::string& name);
-    // Destroys the entity at once, whatever its reference count.
+    // Destroys the entity at once, whatever its reference count (an entity
+    // already released and waiting for deletion is left to wait).
     virtual void Free();
 
     // --- Picking and octree placement.
@@ -169,6 +174,9 @@ public:
     // Not immediate: queues the entity for the world's next placement.
     virtual void UpdateOctree(bool immediate);
     virtual void RemoveFromOctree();
+    // Leaves the octree node, the octree and light queues and the three lazy
+    // lists; the world's entity list keeps it.
+    void Withdraw();
 
     // --- Appearance.
     virtual void SetColor(float r, float g, float b);
@@ -188,8 +196,8 @@ public:
     virtual bool GetOcclusionCullingMode() { return occlusioncullingmode; }
     virtual void SetShadowMode(int mode);
     virtual int GetShadowMode() { return shadowmode; }
-    // Without a camera: whether the entity was not drawn in the world's current
-    // render frame. (The camera's own test joins with the camera class.)
+    // Without a camera: whether the entity was not drawn in the world's current render frame.
+    // LATER(camera): with a camera, whether that camera culls the entity.
     virtual bool GetCulled(Camera* camera = nullptr);
     virtual void IncrementRenderableCount(int delta);
     virtual void ClearLightLinks();
@@ -226,9 +234,10 @@ public:
     virtual void UpdateLocalTransform();
     virtual void UpdateKidsMatrices();
     virtual void InvalidateLightLinks();
+    // LATER(sound): the sources the entity emitted follow it here.
     virtual void UpdateEmittedSounds() {}
-    // Queues the entity for the world's navigation update.
-    virtual void UpdateNavigation();
+    // LATER(navigation): an entity in navigation mode queues itself for the world's navigation update
+    // (UpdateNavigation) when the mode is set and whenever its box changes.
     virtual void SetNavigationMode(bool mode, bool recursive = false);
     virtual bool GetNavigationMode() { return navigationmode; }
     // Links visited to the lights near moved; the light code hooks in here.
@@ -246,18 +255,13 @@ public:
     Entity* parent = nullptr;
 
     // The state the rest of the scene reads; changed only through the operations above.
+    // The graphics driver current when the entity was made (asking for it makes one on first use).
+    // LATER(renderer): the entity's occlusion queries are made on this driver.
     GraphicsDriver* driver = nullptr;
-    Body* body = nullptr;  // owned; deleted directly
+    std::unique_ptr<Body> body;  // made with the entity when its world has a physics driver
     float mass = 0;
     bool hidden = false;
     Quat quat;             // the rotation the matrices are built from
-    Mat4 loadmat;          // stored by the model loader
-    bool inoctreequeue = false;
-    bool inupdateworldlist = false;
-    bool inupdatephysicslist = false;
-    bool inpostrenderlist = false;
-    bool inlightqueue = false;
-    bool innavigationqueue = false;
     OctreeNode* octreenode = nullptr;  // only root entities are held
     Vec4 color[3]{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1)};
     float intensity[3]{1, 1, 1};
@@ -267,7 +271,6 @@ public:
     bool aabbdirty = true;
     ListLink<Entity> octreelink;  // in the node's list of its view range
     AABB recursiveaabb;           // global box of the entity and its descendants
-    GraphicsDriver* graphicsdriver = nullptr;  // makes the entity's occlusion queries
     PhysicsDriver* physicsdriver = nullptr;
     std::map<std::string, std::string> keys;  // byte-wise ordered
     bool limb = false;
@@ -281,40 +284,42 @@ public:
     bool shadowcaster = false;
     int shadowmode = 0;
     bool selected = false;
-    bool brushpoint = false;
-    Component* component = nullptr;  // one reference held
+    Ref<Component> component;
     std::vector<Bone*> bones;       // bone table of a model root; entries may be null
     bool modelroot = false;
     Entity* skeletonroot = nullptr;
-    Mat4 skinmatrices[2];
     int pickmode = 0;
     float pickradius = 0.5f;
     int drawframe = -1;
-    bool prefab = false;
     bool drawcounted = false;
     int renderables = 0;  // renderable entities in the subtree, itself included
     int physicsmode = RigidBodyPhysics;
-    float controllerangle = 0;
     int lights = 0;  // point and spot lights in the subtree, itself included
-    Shape* shape = nullptr;  // one reference held
+    Ref<Shape> shape;
     bool lightingchanged = true;
     bool shadowredraw = true;
     int clearindex = -1;  // index in the world's cleararray during World::Clear
     bool hascollision = true;
     bool hasdraw = true;
     bool hasdraweach = true;
-    std::vector<NavTile*> navigationtiles;  // tiles that hold the entity's geometry (navigation)
 
-    // List positions: in the world's lists, the parent's children and the octree node.
+    // Membership of the world's lists and queues, which the world walks and
+    // empties (an entity's own operations join them). The world's entity list
+    // needs no flag: an entity with a world is on it.
+    bool inupdateworldlist = false;
+    bool inupdatephysicslist = false;
+    bool inpostrenderlist = false;
+    bool inoctreequeue = false;
+    bool inlightqueue = false;
     ListLink<Entity> entitieslink;
     ListLink<Entity> updateworldlink;
     ListLink<Entity> updatephysicslink;
     ListLink<Entity> postrenderlink;
     ListLink<Entity> octreequeuelink;
     ListLink<Entity> lightqueuelink;
-    ListLink<Entity> navigationqueuelink;
+    // Positions in the parent's children and the octree node's list of lights.
     ListLink<Entity> kidslink;
-    ListLink<Entity> octreelightlink;  // in the node's list of lights
+    ListLink<Entity> octreelightlink;
 
     using KidList = LinkedList<Entity, &Entity::kidslink>;
     KidList kids;  // newest first
@@ -330,6 +335,9 @@ private:
     bool PushScriptFunction(const std::string& name, int& handler);
     // Pushes the script table; true when it is a table.
     bool PushScriptTable();
+
+    // Set by the destructor: no list, queue or octree node takes the entity again.
+    bool leaving = false;
 };
 
 // D = A * B for affine matrices (B first, then A); D keeps its w parts.

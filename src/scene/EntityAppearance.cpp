@@ -104,7 +104,7 @@ void Entity::SetShadowMode(int mode)
     ClearLightLinks();
     shadowmode = mode;
     InvalidateLightLinks();
-    // Projected shadows need a graphics driver that offers them; none here does.
+    // LATER(shadows): the projected shadow is set up or dropped here, on drivers that offer projected shadows.
 }
 
 bool Entity::GetCulled(Camera*)
@@ -123,8 +123,7 @@ void Entity::IncrementRenderableCount(int delta)
 
 void Entity::ClearLightLinks()
 {
-    // The lights keep the other half of each link; they unlink themselves here
-    // once the light classes exist. No light can link an entity before that.
+    // LATER(lights): each linked light drops its half of the link here (no light links an entity yet).
     lightlinks.clear();
 }
 
@@ -132,6 +131,7 @@ void Entity::UpdateLightLinks()
 {
     ClearLightLinks();
     int id = GetClass();
+    // Light kinds replace this operation; the empty message is the script API's.
     if (id == DirectionalLightClass || id == SpotLightClass || id == PointLightClass) Debug::Error("");
     if (shadowmode != 0 && world != nullptr && world->octree != nullptr)
         world->octree->ForEachEntityInAABBDo(aabb, UpdateLightLinkCallback, this);
@@ -148,7 +148,7 @@ void Entity::UpdateLightLinkCallback(Entity* visited, void* extra)
     if (id == SpotLightClass || id == PointLightClass)
     {
         count = 1;
-        // Linking to the light's caster sets belongs to the light classes.
+        // LATER(lights): the moved entity joins the light's caster sets here.
     }
     if (count < visited->lights)
     {

@@ -51,11 +51,13 @@ void CopyScriptProperties(Entity* source, Entity* target)
 void Entity::CopyTo(Entity* target, int)
 {
     if (target == nullptr) return;
-    target->prefab = prefab;
+    // LATER(scenefiles): the prefab flag (the entity belongs to a prefab) is copied first, with navigationmode.
     target->navigationmode = navigationmode;
     target->SetShadowMode(shadowmode);
     target->SetShape(shape, Mat4());
     target->bones.assign(bones.size(), nullptr);
+    // LATER(animation): the sequences and the first of the two skinmatrices (what skinning uses for an
+    // empty bone-table entry) are copied here.
     target->SetViewRange(viewrange);
     target->SetCollisionType(collisiontype);
     target->position = Vec3(position.x, position.y, position.z);
@@ -69,14 +71,14 @@ void Entity::CopyTo(Entity* target, int)
     target->localaabb = localaabb;
     target->aabb = aabb;
     target->shadowcaster = shadowcaster;
-    target->brushpoint = brushpoint;
+    // LATER(brushes): the brushpoint flag (cameras collect the projected position of brushes) is copied here.
     target->limb = limb;
     target->modelroot = modelroot;
-    target->loadmat = Mat4(loadmat.i, loadmat.j, loadmat.k, loadmat.t);
+    // LATER(models): loadmat, the matrix the model loader stores for the entity, is copied here.
     target->SetMass(GetMass());
     Debug::Assert(target->GetMass() == GetMass());
     target->physicsmode = physicsmode;
-    target->controllerangle = controllerangle;
+    // LATER(characters): the character controller's facing angle (controllerangle) is copied here.
     if (component != nullptr && component->scriptclass != nullptr)
     {
         target->SetScript(component->scriptclass->GetPath(), false);
@@ -147,6 +149,7 @@ void Entity::ReadKids(Stream* stream)
 
 std::string Entity::Debug()
 {
+    // The keys, the literal "0xhexaddress" among them, are the script API's debug text.
     std::string text = "{0xhexaddress=" + Object::GetAddress(this) + ",";
     text += "position=" + position.Debug() + ",";
     text += "rotation=" + rotation.Debug() + ",";

@@ -82,6 +82,7 @@ void Entity::Collapse(Entity* target)
 {
     int count = CountChildren();
     for (int i = 0; i < count && i < CountChildren(); ++i) GetChild(i)->Collapse(target);
+    // Deleted directly, whatever their counts: the script API's Collapse does so.
     for (int i = 0; i < count && !kids.Empty(); ++i) delete kids.Front();
 }
 
@@ -168,10 +169,10 @@ void Entity::UpdateAABB(int mask)
         }
         recursiveaabb.Update();
         aabbdirty = false;
-        // The projected shadow of a root follows its box (drawn once the renderer has it).
+        // The projected shadow of a root follows its box. LATER(shadows): redrawn when this flag is set.
         if (parent == nullptr) shadowredraw = true;
     }
-    if (navigationmode) UpdateNavigation();
+    // LATER(navigation): an entity in navigation mode queues itself for the navigation update here.
 }
 
 AABB Entity::GetAABB(int which)
@@ -202,10 +203,6 @@ void Entity::IncrementLightCount(int delta)
 
 void Entity::SetNavigationMode(bool mode, bool recursive)
 {
-    if (mode != navigationmode)
-    {
-        navigationmode = mode;
-        UpdateNavigation();
-    }
+    navigationmode = mode;
     if (recursive) kids.ForEach([mode](Entity* child) { child->SetNavigationMode(mode, true); });
 }

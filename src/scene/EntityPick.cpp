@@ -91,6 +91,7 @@ bool Entity::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radi
 
 void Entity::UpdateOctree(bool immediate)
 {
+    if (leaving) return;
     if (parent != nullptr)
     {
         RemoveFromOctree();

@@ -90,10 +90,9 @@ bool Entity::SetScript(const std::string& path, bool start)
         Interpreter::SetField(ScriptField, -2);
         Interpreter::SetStackSize(size);
         component->entity = nullptr;
-        component->Release();
         component = nullptr;
     }
-    component = Component::Load(path, 0);
+    component = Ref<Component>::Adopt(Component::Load(path, 0));
     if (component == nullptr) return false;
     component->entity = this;
     hascollision = false;

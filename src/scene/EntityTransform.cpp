@@ -105,7 +105,6 @@ void Entity::UpdateMatrix()
     UpdateAABB(GlobalAABB);
     InvalidateRecursiveAABB();
     if (parent == nullptr) UpdateOctree(false);
-    if (navigationmode) UpdateNavigation();
     UpdateEmittedSounds();
     CallHooks<Entity*>(UpdateMatrixHook, this);
 }
@@ -137,7 +136,6 @@ void Entity::SetMatrix(const Mat4& m, bool global)
         body->SetMatrix(mat, quat);
         body->SetScale(scale);
     }
-    if (navigationmode) UpdateNavigation();
     CallHooks<Entity*>(UpdateMatrixHook, this);
 }
 
@@ -382,18 +380,11 @@ void Entity::UnlockMatrix()
 
 void Entity::InvalidateLightLinks()
 {
-    if (drawing || inlightqueue || world == nullptr || !shadowcaster) return;
+    if (drawing || inlightqueue || world == nullptr || !shadowcaster || leaving) return;
     ClearLightLinks();
     if (shadowmode > 0)
     {
         inlightqueue = true;
         world->lightqueue.PushFront(this);
     }
-}
-
-void Entity::UpdateNavigation()
-{
-    if (world == nullptr || innavigationqueue) return;
-    innavigationqueue = true;
-    world->navigationqueue.PushFront(this);
 }

@@ -53,25 +53,13 @@ bool OctreeNode::CompareDistance(const OctreeNode* a, const OctreeNode* b)
 OctreeNode::~OctreeNode()
 {
     Clear();
-    if (levels > 0)
-    {
-        for (OctreeNode*& child : children)
-        {
-            if (child == nullptr) continue;
-            OctreeNode* node = child;
-            child = nullptr;
-            node->parent = nullptr;
-            delete node;
-        }
-    }
-    if (parent != nullptr) parent->children[index.x * 4 + index.y * 2 + index.z] = nullptr;
-    // Occlusion queries arrive with the graphics driver; the node makes none yet.
+    // LATER(renderer): the node's occlusion queries are deleted here.
     driver = nullptr;
 }
 
 void OctreeNode::IncrementLightCount(int delta)
 {
-    for (OctreeNode* child : children)
+    for (const auto& child : children)
     {
         if (child == nullptr) continue;
         child->ancestorlights += delta;
@@ -81,7 +69,7 @@ void OctreeNode::IncrementLightCount(int delta)
 
 void OctreeNode::ForEachLightInAABBDo(const AABB& box, EntityCallback callback, void* extra)
 {
-    for (OctreeNode* child : children)
+    for (const auto& child : children)
         if (child != nullptr && child->counts[4] != 0 && child->bounds.IntersectsAABB(box))
             child->ForEachLightInAABBDo(box, callback, extra);
     LightList::Walk walk(lights);
@@ -154,7 +142,7 @@ void OctreeNode::WalkEntitiesInAABB(const AABB& box, EntityCallback callback, vo
     for (int i = 0; i < 8; ++i)
     {
         if (childboxcounts[i] == 0) continue;
-        OctreeNode* child = children[i];
+        OctreeNode* child = children[i].get();
         if (child != nullptr && (inside || child->bounds.IntersectsAABB(box)))
             child->WalkEntitiesInAABB(box, callback, extra, inside);
     }
@@ -178,28 +166,28 @@ void OctreeNode::WalkEntitiesInAABB(const AABB& box, EntityCallback callback, vo
 
 OctreeNode* OctreeNode::GetChild(int i, int j, int k)
 {
-    OctreeNode*& child = children[i * 4 + j * 2 + k];
-    if (child != nullptr) return child;
-    child = new OctreeNode;
+    std::unique_ptr<OctreeNode>& child = children[i * 4 + j * 2 + k];
+    if (child != nullptr) return child.get();
+    child = std::make_unique<OctreeNode>();
     child->index = iVec3(i, j, k);
     child->levels = levels - 1;
     child->parent = this;
     child->bounds = CalcChildAABB(bounds, i, j, k);
     child->driver = driver;
     child->ancestorlights = lights.Size() + ancestorlights;
-    return child;
+    return child.get();
 }
 
 void OctreeNode::Clear()
 {
-    for (OctreeNode* child : children)
+    for (const auto& child : children)
         if (child != nullptr) child->Clear();
 }
 
 void OctreeNode::ForEachNodeInAABBDo(const AABB& box, void (*callback)(OctreeNode*, const AABB&, void*), void* extra)
 {
     callback(this, box, extra);
-    for (OctreeNode* child : children)
+    for (const auto& child : children)
         if (child != nullptr && child->bounds.IntersectsAABB(box)) child->ForEachNodeInAABBDo(box, callback, extra);
 }
 
@@ -231,11 +219,11 @@ void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback 
             if (counts[range] != 0) empty = false;
         if (empty) return;
     }
-    for (OctreeNode* child : children)
+    for (const auto& child : children)
     {
         if (child == nullptr || !view.IntersectsAABB(child->bounds)) continue;
-        // Hardware occlusion of whole nodes arrives with the graphics driver's
-        // queries; until then every node in the frustum is entered.
+        // Every node in the frustum is entered.
+        // LATER(renderer): hardware occlusion queries of whole nodes skip the hidden ones here.
         child->ForEachVisibleEntityDo(view, callback, extra);
     }
     Camera* camera = view.GetCamera();
@@ -293,7 +281,7 @@ bool OctreeNode::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float 
     bool found = false;
     for (int i = 0; i < 8; ++i)
     {
-        OctreeNode* child = children[i];
+        OctreeNode* child = children[i].get();
         if (child == nullptr || Empty(child) || !child->bounds.IntersectsLine(p0, end, radius)) continue;
         if (!child->Pick(p0, end, pickinfo, radius, closest, collisiontype)) continue;
         if (!closest) return true;

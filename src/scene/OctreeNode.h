@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "core/Object.h"
 #include "math/AABB.h"
 #include "math/iVec.h"
@@ -51,7 +53,7 @@ public:
     static bool CompareDistance(const OctreeNode* a, const OctreeNode* b);
 
     OctreeNode() = default;
-    // Destroys the children; entities must have left before.
+    // Entities must have left the subtree before.
     ~OctreeNode() override;
     OctreeNode(const OctreeNode&) = delete;
     OctreeNode& operator=(const OctreeNode&) = delete;
@@ -79,7 +81,7 @@ public:
                       int collisiontype);
 
     // Existing child or null.
-    OctreeNode* PeekChild(int i, int j, int k) const { return children[i * 4 + j * 2 + k]; }
+    OctreeNode* PeekChild(int i, int j, int k) const { return children[i * 4 + j * 2 + k].get(); }
 
     using EntityList = LinkedList<Entity, &Entity::octreelink>;
     using LightList = LinkedList<Entity, &Entity::octreelightlink>;
@@ -88,10 +90,10 @@ public:
     // Entities of view ranges 0 to 3 in each child's subtree (counts 0 to 3
     // summed), so that box walks skip empty children without touching them.
     int childboxcounts[8]{};
-    OctreeNode* children[8]{};  // (i, j, k) at i * 4 + j * 2 + k; null until made
+    std::unique_ptr<OctreeNode> children[8];  // (i, j, k) at i * 4 + j * 2 + k; null until made
     EntityList entities[ViewRangeCount];  // one list per view range 0 to 4, newest first
     AABB bounds;
-    GraphicsDriver* driver = nullptr;  // makes the node's occlusion queries
+    GraphicsDriver* driver = nullptr;  // LATER(renderer): makes the node's occlusion queries
     OctreeNode* parent = nullptr;
     int levels = 0;  // levels that may still be made below
     LightList lights;  // point and spot lights held here

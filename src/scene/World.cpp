@@ -124,14 +124,14 @@ World::World()
     shadowdirection = Vec3(-0.1f, -1, -0.15f).Normalize();
     size = DefaultSize;
     SetBoundsFromSize();
-    octree = OctreeNode::Create(bounds, DefaultOctreeLevels);
-    // The navigation mesh arrives with the navigation subsystem.
+    octree = Ref<OctreeNode>::Adopt(OctreeNode::Create(bounds, DefaultOctreeLevels));
+    // LATER(navigation): the world's navigation mesh is made here.
     driver = SceneGraphicsDriver();
     if (driver != nullptr && driver->GetVendor() == IntelVendor) SetLightQuality(0);
     PhysicsDriver* physics = PhysicsDriver::GetCurrent();
     if (physics != nullptr)
     {
-        simulation = physics->CreateSimulation();
+        simulation.reset(physics->CreateSimulation());
         if (simulation != nullptr) simulation->world = this;
     }
     SetCurrent(this);
@@ -144,15 +144,7 @@ World::~World()
     // Entities released but not yet deleted (collection suspended) outlive the world: they let go of it now.
     while (Entity* entity = entities.Front())
     {
-        entity->RemoveFromOctree();
-        if (entity->inupdateworldlist) updateworldlist.Erase(entity);
-        if (entity->inupdatephysicslist) updatephysicslist.Erase(entity);
-        if (entity->inpostrenderlist) postrenderlist.Erase(entity);
-        if (entity->inoctreequeue) octreequeue.Erase(entity);
-        if (entity->inlightqueue) lightqueue.Erase(entity);
-        if (entity->innavigationqueue) navigationqueue.Erase(entity);
-        entity->inupdateworldlist = entity->inupdatephysicslist = entity->inpostrenderlist = false;
-        entity->inoctreequeue = entity->inlightqueue = entity->innavigationqueue = false;
+        entity->Withdraw();
         entities.Erase(entity);
         entity->world = nullptr;
     }
@@ -167,10 +159,7 @@ World::~World()
         body->simulation = nullptr;  // deleted below
         bodies.Erase(body);
     }
-    delete simulation;
-    simulation = nullptr;
-    navmesh = nullptr;
-    if (octree != nullptr) octree->Release();
+    simulation.reset();
     octree = nullptr;
     if (current == this) current = nullptr;
 }
@@ -193,35 +182,7 @@ void World::SetPhysicsDetail(int detail)
     if (simulation != nullptr) simulation->SetPhysicsDetail(detail);
 }
 
-void World::ClearNavMesh()
-{
-    // No navigation mesh exists until the navigation subsystem makes one.
-}
-
 bool World::BuildNavMesh(float, float)
-{
-    ClearNavMesh();
-    // Every tile of the mesh is built here once the mesh exists; without one there is no tile to fail.
-    return true;
-}
-
-void World::InvalidateNavMesh(const AABB&)
-{
-}
-
-bool World::UpdateNavigation()
-{
-    while (Entity* entity = navigationqueue.Front())
-    {
-        navigationqueue.Erase(entity);
-        entity->innavigationqueue = false;
-        entity->navigationtiles.clear();
-        if (entity->navigationmode) InvalidateNavMesh(entity->aabb);
-    }
-    return false;
-}
-
-bool World::NavMeshReady()
 {
     return true;
 }
@@ -247,7 +208,7 @@ bool World::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radiu
 {
     UpdateOctree();
     bool hit = octree->Pick(p0, p1, pickinfo, radius, closest, collisiontype);
-    // The terrain is tested here (up to the nearer hit) once the terrain subsystem exists.
+    // LATER(terrain): the terrain is tested here, up to the nearer hit.
     return hit;
 }
 
@@ -310,10 +271,9 @@ void World::Render()
     shadowpolygons = 0;
     shadowsrendered = 0;
     UpdateOctree();
-    // The cameras render here, newest first, once the camera classes exist: a
-    // camera is skipped when hidden, with projection mode 0, when it draws an
-    // entity's projected shadow, or when it is a light. Then the driver's
-    // shader programs are switched off (shaders come with the renderer).
+    // LATER(camera): the cameras render here, newest first; a camera is skipped when hidden, with
+    // projection mode 0, when it draws an entity's projected shadow, or when it is a light.
+    // LATER(renderer): then the driver's shader programs are switched off (SetShader(null)).
     WalkLazyList(postrenderlist, &Entity::inpostrenderlist, "PostRender", Context::GetCurrent(), PostRenderHook);
     rendertime = Time::Millisecs() - start;
 }
@@ -335,22 +295,9 @@ void World::SetAmbientLight(float gray)
     SetAmbientLight(gray, gray, gray);
 }
 
-void World::ForEachVisibleEntityDo(Camera* camera, const std::string& functionname, Object* extra)
+void World::ForEachVisibleEntityDo(Camera*, const std::string&, Object*)
 {
     UpdateOctree();
-    // The camera's view of the octree (OctreeView) comes with the camera class;
-    // until then no camera can see anything.
-    (void)camera;
-    (void)functionname;
-    (void)extra;
-}
-
-void World::ForEachVisibleEntityDo(Camera* camera, VisibleEntityCallback callback, void* extra)
-{
-    UpdateOctree();
-    (void)camera;
-    (void)callback;
-    (void)extra;
 }
 
 void World::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra)
@@ -382,8 +329,8 @@ void World::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void
 
 void World::Clear(bool deleteall)
 {
-    ClearNavMesh();
-    // The terrain belongs to the world and goes here once the terrain subsystem exists.
+    // LATER(navigation): the navigation mesh is cleared first.
+    // LATER(terrain): the world's terrain goes next; it belongs to the world.
     cleararray.clear();
     cleararray.reserve(entities.Size());
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
@@ -420,7 +367,7 @@ void World::SetShadowDirection(const Vec3& direction)
         shadowdirection.x = horizontal.x;
         shadowdirection.z = horizontal.z;
     }
-    // Projected-shadow cameras follow the direction once the camera classes exist.
+    // LATER(shadows): the projected-shadow cameras follow the new direction here.
 }
 
 Entity* World::FindEntity(const std::string& name)
@@ -434,7 +381,7 @@ void World::SetLightQuality(int quality)
 {
     if (quality < 0 || quality > 2 || quality == lightquality) return;
     lightquality = quality;
-    // Every light with a shadow mode redraws both its shadows once the light classes exist.
+    // LATER(lights): every light with a shadow mode redraws both its shadows here.
 }
 
 void World::SetSize(float newsize)
@@ -446,9 +393,8 @@ void World::SetSize(float newsize)
     // The old tree goes as a whole.
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
         entity->octreenode = nullptr;
-    OctreeNode* old = octree;
-    old->Release();
-    octree = OctreeNode::Create(bounds, OctreeLevels(newsize));
+    octree = nullptr;
+    octree = Ref<OctreeNode>::Adopt(OctreeNode::Create(bounds, OctreeLevels(newsize)));
     octree->driver = driver;
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
     {

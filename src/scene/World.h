@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,18 +14,15 @@
 
 class Camera;
 class GraphicsDriver;
-class NavMesh;
 class OctreeNode;
 class OctreeView;
 class PickInfo;
 class Simulation;
-class Terrain;
 
 // One scene: every entity made while it is current, sorted into lists by the
-// per-frame work they may need, the octree that places root entities, the
-// physics simulation and the navigation mesh. Creating a world makes it
-// current. The world keeps plain pointers: entities leave its lists in their
-// destructors.
+// per-frame work they may need, the octree that places root entities and the
+// physics simulation. Creating a world makes it current. The world keeps plain
+// pointers: entities leave its lists in their destructors.
 class World : public Object
 {
 public:
@@ -39,7 +37,7 @@ public:
     static void SetCurrent(World* world) { current = world; }
 
     World();
-    // Clear(true), then the simulation, the navigation mesh and the octree.
+    // Clear(true), then the simulation and the octree.
     ~World() override;
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -49,7 +47,8 @@ public:
     std::string Debug() override;
 
     virtual void SetPhysicsDetail(int detail);
-    virtual void ClearNavMesh();
+    // Bound for scripts; true, as there is no tile to fail.
+    // LATER(navigation): clears the mesh and builds every tile of it.
     virtual bool BuildNavMesh(float maxedgelength = 12, float maxedgeerror = 1.3f);
     virtual void SetGravity(float x, float y, float z) { gravity = Vec3(x, y, z); }
     virtual Vec3 GetGravity() { return gravity; }
@@ -70,10 +69,11 @@ public:
     virtual void SetAmbientLight(float r, float g, float b);
     virtual void SetAmbientLight(float gray);
     virtual Vec4 GetAmbientLight() { return ambientlight; }
-    // Calls the Lua global functionname(camera, entity, extra) for each entity the camera sees.
+    // Bound for scripts: places the queued entities and calls nothing (there is no camera to see).
+    // LATER(camera): calls the Lua global functionname(camera, entity, extra) for each entity the camera
+    // sees, through the camera's OctreeView.
     virtual void ForEachVisibleEntityDo(Camera* camera, const std::string& functionname, Object* extra = nullptr);
-    virtual void ForEachVisibleEntityDo(Camera* camera, VisibleEntityCallback callback, void* extra);
-    // The same walks for any view of the octree.
+    // callback(camera, entity, extra) for each entity a view of the octree may draw.
     void ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra);
     // viewer: the view's camera as scripts receive it.
     void ForEachVisibleEntityDo(OctreeView& view, Object* viewer, const std::string& functionname,
@@ -81,11 +81,8 @@ public:
     // Calls the Lua global functionname(entity, extra) for each entity whose box meets box.
     virtual void ForEachEntityInAABBDo(const AABB& box, const std::string& functionname, Object* extra = nullptr);
     virtual void ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra);
-    virtual void InvalidateNavMesh(const AABB& box);
     // Releases one reference of every root entity (children go with their parents), or deletes them all (deleteall).
     virtual void Clear(bool deleteall = false);
-    virtual bool UpdateNavigation();
-    virtual bool NavMeshReady();
     virtual void SetShadowDirection(const Vec3& direction);
     // The newest entity whose key "name" equals name.
     virtual Entity* FindEntity(const std::string& name);
@@ -105,19 +102,17 @@ public:
     GraphicsDriver* driver = nullptr;
     Vec4 ambientlight{0.25f, 0.25f, 0.25f, 1};
     int renderframe = 0;  // World::Render calls so far
-    Simulation* simulation = nullptr;  // owned
-    OctreeNode* octree = nullptr;      // owned root
+    std::unique_ptr<Simulation> simulation;  // made when a physics driver is current
+    Ref<OctreeNode> octree;                  // the root
     AABB bounds;
 
     LinkedList<Entity, &Entity::updateworldlink> updateworldlist;
     LinkedList<Entity, &Entity::updatephysicslink> updatephysicslist;
     LinkedList<Entity, &Entity::postrenderlink> postrenderlist;
     LinkedList<Entity, &Entity::entitieslink> entities;
-    LinkedList<Entity, &Entity::navigationqueuelink> navigationqueue;
     LinkedList<Attractor, &Attractor::attractorlink> attractors;
     LinkedList<Body, &Body::worldlink> bodies;
     float viewrange[3]{50, 250, 1000};  // distances of the near, medium and far view ranges
-    NavMesh* navmesh = nullptr;
     LinkedList<Entity, &Entity::octreequeuelink> octreequeue;
     Vec3 gravity{0, -25, 0};
     int rendertime = 0;  // milliseconds of the last Render
@@ -130,7 +125,6 @@ public:
     int shadowsrendered = 0;
     std::vector<Entity*> cleararray;  // work array of Clear
     Vec3 shadowdirection;
-    Terrain* terrain = nullptr;
     LinkedList<Entity, &Entity::lightqueuelink> lightqueue;
     int lightquality = 1;
     float size = 1024;

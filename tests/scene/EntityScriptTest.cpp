@@ -1,8 +1,7 @@
 // Entity scripts seen from the engine: the calls into the script table, the
 // fields read and written without a call, and scripts that act while their
 // entity is being destroyed.
-#include "scene/SceneFixture.h"
-#include "support/ScriptTest.h"
+#include "scene/EntityScriptFixture.h"
 
 namespace {
 const char* const ProbeScript =
@@ -14,26 +13,6 @@ const char* const ProbeScript =
     "  hit = tostring(entity == other) .. ' ' .. position.x .. ',' .. normal.y .. ' ' .. speed\n"
     "end\n"
     "function Script:Draw() end\n";
-
-// A world with the test drivers inside a fresh script working folder.
-class EntityScriptTest : public ScriptTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        world = World::Create();
-    }
-    void TearDown() override
-    {
-        world->Release();
-        World::SetCurrent(nullptr);
-        ScriptTest::TearDown();
-    }
-
-    ScopedTestPhysicsDriver physics;
-    World* world = nullptr;
-};
 }
 
 TEST_F(EntityScriptTest, ScriptValuesAndCallsLeaveTheStackAsTheyFoundIt)

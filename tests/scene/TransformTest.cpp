@@ -162,14 +162,14 @@ TEST_F(SceneTest, ChildWithMassKeepsItsPlace)
     parent->SetPosition(5, 0, 0);
     ExpectVec3Near(Vec3(0, 0, 0), heavy->GetPosition(true), SceneTolerance);
     ExpectVec3Near(Vec3(5, 0, 0), light->GetPosition(true), SceneTolerance);
-    EXPECT_FLOAT_EQ(1, static_cast<TestPhysicsBody*>(heavy->body)->mass);
+    EXPECT_FLOAT_EQ(1, static_cast<TestPhysicsBody*>(heavy->body.get())->mass);
     parent->Release();
 }
 
 TEST_F(SceneTest, MatrixUpdatesReachTheBody)
 {
     Pivot* pivot = Pivot::Create();
-    TestPhysicsBody* body = static_cast<TestPhysicsBody*>(pivot->body);
+    TestPhysicsBody* body = static_cast<TestPhysicsBody*>(pivot->body.get());
     pivot->SetScale(3);
     pivot->SetPosition(1, 2, 3);
     ExpectVec3Near(Vec3(1, 2, 3), body->matrix.GetTranslation(), SceneTolerance);

@@ -103,7 +103,7 @@ TEST_F(SceneTest, LazyUpdateListDropsEntitiesWithNothingToDo)
     EXPECT_FALSE(idle->inupdateworldlist);
     EXPECT_TRUE(busy->inupdateworldlist);
     EXPECT_EQ(std::vector<Entity*>{busy}, Members(world->updateworldlist));
-    EXPECT_EQ(1, static_cast<TestPhysicsSimulation*>(world->simulation)->updates);
+    EXPECT_EQ(1, static_cast<TestPhysicsSimulation*>(world->simulation.get())->updates);
 
     idle->AddHook(Object::UpdateWorldHook, reinterpret_cast<HookFunction>(UpdateHook));
     calls.clear();
@@ -182,16 +182,16 @@ TEST_F(SceneTest, ContactsNeedBodiesWithEntities)
     Pivot* a = Pivot::Create();
     Pivot* b = Pivot::Create();
     TestPhysicsDriver& driver = physics.driver;
-    for (int i = 0; i < 3; ++i) driver.AddCollision(a->body, b->body, Vec3(i, 0, 0), Vec3(0, 1, 0), 1, 5);
+    for (int i = 0; i < 3; ++i) driver.AddCollision(a->body.get(), b->body.get(), Vec3(i, 0, 0), Vec3(0, 1, 0), 1, 5);
     EXPECT_EQ(3, driver.collisioncounts[5]);
     driver.collisioncounts[5] = 0;
-    driver.AddCollision(a->body, b->body, Vec3(9, 0, 0), Vec3(0, 1, 0), 1, 5);
+    driver.AddCollision(a->body.get(), b->body.get(), Vec3(9, 0, 0), Vec3(0, 1, 0), 1, 5);
     EXPECT_EQ(1, driver.collisioncounts[5]);
     EXPECT_EQ(3u, driver.collisionlists[5].size());
     EXPECT_FLOAT_EQ(9, driver.collisionlists[5][0].position.x);
     a->body->Detach();
-    driver.AddCollision(a->body, b->body, Vec3(), Vec3(), 1, 5);
-    driver.AddCollision(b->body, b->body, Vec3(), Vec3(), 1, 32);
+    driver.AddCollision(a->body.get(), b->body.get(), Vec3(), Vec3(), 1, 5);
+    driver.AddCollision(b->body.get(), b->body.get(), Vec3(), Vec3(), 1, 32);
     EXPECT_EQ(1, driver.collisioncounts[5]);
     EXPECT_EQ(1, world->bodies.Size());
     a->Release();
@@ -380,7 +380,7 @@ TEST_F(SceneTest, Settings)
     EXPECT_FLOAT_EQ(1, world->GetAmbientLight().w);
     EXPECT_FLOAT_EQ(0.3f, world->GetAmbientLight().z);
     world->SetPhysicsDetail(3);
-    EXPECT_EQ(3, static_cast<TestPhysicsSimulation*>(world->simulation)->detail);
+    EXPECT_EQ(3, static_cast<TestPhysicsSimulation*>(world->simulation.get())->detail);
     EXPECT_TRUE(world->BuildNavMesh());
 }
 
