@@ -10,6 +10,7 @@
 #include "files/Directory.h"
 #include "files/FileSystem.h"
 #include "files/Package.h"
+#include "scene/SceneClasses.h"
 #include "scripting/Interpreter.h"
 #include "steam/Steamworks.h"
 
@@ -61,6 +62,7 @@ std::string ApplicationNameFrom(const char* programpath)
 
 int Run(int argc, char* argv[])
 {
+    SceneClasses::Register();
     System::SetApplicationName(ApplicationNameFrom(argc > 0 ? argv[0] : ""));
 
     // Without a user data folder there is nowhere to keep settings: the run

@@ -1,18 +1,26 @@
 #include "core/Object.h"
 
 #include <climits>
+#include <map>
 #include <vector>
 
 #include "core/Debug.h"
+#include "core/Ref.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
-#include "math/Math.h"
-#include "scene/Pivot.h"
 
 namespace {
 // Objects whose last reference was released while collection was suspended.
 std::vector<Object*> releasequeue;
+
+// Class id -> factory, filled by the subsystems that define the classes. Built
+// on first use, so a registration never runs before the map exists.
+std::map<int, Object::Factory>& ClassFactories()
+{
+    static std::map<int, Object::Factory> factories;
+    return factories;
+}
 }
 
 void Object::Retire()
@@ -109,7 +117,7 @@ std::string Object::ToString()
 std::string Object::GetAddress(const Object* object)
 {
     if (object == nullptr) return "0x00000000";
-    return Math::Hex(object);
+    return String::HexAddress(object);
 }
 
 void Object::Write(Stream*)
@@ -125,27 +133,21 @@ void Object::Read(Stream* stream)
     stream->Seek(target > INT_MAX ? INT_MAX : static_cast<int>(target));
 }
 
+void Object::RegisterClass(int id, Factory factory)
+{
+    if (factory != nullptr)
+        ClassFactories()[id] = factory;
+    else
+        ClassFactories().erase(id);
+}
+
 Object* Object::ReadObject(Stream* stream)
 {
     int id = stream->ReadInt();
-    Object* object = nullptr;
-    switch (id)
-    {
-    case PivotClass:
-        object = new Pivot;
-        break;
-    default:
-        Debug::Error("Invalid class id " + String::FromInt(id));
-    }
-    try
-    {
-        object->Read(stream);
-    }
-    catch (...)
-    {
-        // A broken record leaves no half-read object behind.
-        object->Release();
-        throw;
-    }
-    return object;
+    auto entry = ClassFactories().find(id);
+    if (entry == ClassFactories().end()) Debug::Error("Invalid class id " + String::FromInt(id));
+    // Held while it reads, so a broken record leaves no half-read object behind.
+    Ref<Object> object = Ref<Object>::Adopt(entry->second());
+    object->Read(stream);
+    return object.Detach();
 }
