@@ -9,9 +9,8 @@
 
 #include "core/BankStream.h"
 #include "core/Debug.h"
+#include "core/Ref.h"
 #include "core/Stream.h"
-#include "core/System.h"
-#include "files/FileSystem.h"
 
 namespace {
 // Bytes of the size header in front of compressed data.
@@ -20,6 +19,8 @@ const int CompressedHeaderSize = 4;
 // so a recorded size beyond it cannot be genuine.
 const long long MaxInflateRatio = 1040;
 const long long InflateSlack = 64;
+const char* const CompressFailure = "Failed to compress bank.";
+const char* const DecompressFailure = "Failed to decompress bank.";
 
 void StoreLittleEndian(char* at, uint32_t value)
 {
@@ -45,26 +46,6 @@ Bank* Bank::Create(int size)
         delete bank;
         Debug::Error("Memory allocation error.");
     }
-    return bank;
-}
-
-Bank* Bank::Load(const std::string& path)
-{
-    Stream* stream = FileSystem::ReadFile(path);
-    if (stream == nullptr) return nullptr;
-    Bank* bank = nullptr;
-    try
-    {
-        bank = Create(stream->GetSize());
-        if (bank->GetSize() > 0) stream->Read(bank->data, bank->GetSize());
-    }
-    catch (...)
-    {
-        if (bank != nullptr) bank->Release();
-        stream->Release();
-        throw;
-    }
-    stream->Release();
     return bank;
 }
 
@@ -233,30 +214,17 @@ Bank* Bank::Compress()
 {
     int n = size;
     long long capacity = static_cast<long long>(n) + n / 10 + 32;
-    if (capacity + CompressedHeaderSize > INT_MAX)
-    {
-        System::Print("Error: Failed to compress bank.");
-        return nullptr;
-    }
-    Bank* result = new Bank;
-    if (!result->TryResize(static_cast<int>(capacity) + CompressedHeaderSize))
-    {
-        result->Release();
-        System::Print("Error: Failed to compress bank.");
-        return nullptr;
-    }
+    if (capacity + CompressedHeaderSize > INT_MAX) return Debug::Failure(CompressFailure);
+    Ref<Bank> result = Ref<Bank>::Adopt(new Bank);
+    if (!result->TryResize(static_cast<int>(capacity) + CompressedHeaderSize)) return Debug::Failure(CompressFailure);
     StoreLittleEndian(result->data, static_cast<uint32_t>(n));
     uLongf packed = static_cast<uLongf>(capacity);
     const Bytef* source = reinterpret_cast<const Bytef*>(data != nullptr ? data : "");
     if (compress2(reinterpret_cast<Bytef*>(result->data + CompressedHeaderSize), &packed, source,
                   static_cast<uLong>(n), Z_DEFAULT_COMPRESSION) != Z_OK)
-    {
-        result->Release();
-        System::Print("Error: Failed to compress bank.");
-        return nullptr;
-    }
+        return Debug::Failure(CompressFailure);
     result->TryResize(CompressedHeaderSize + static_cast<int>(packed));
-    return result;
+    return result.Detach();
 }
 
 Bank* Bank::Decompress()
@@ -266,31 +234,17 @@ Bank* Bank::Decompress()
     for (int i = 0; i < CompressedHeaderSize; ++i) recorded |= static_cast<uint32_t>(PeekByte(i)) << (8 * i);
     long long n = static_cast<int32_t>(recorded);
     long long packed = size - CompressedHeaderSize;
-    if (n < 0 || n > packed * MaxInflateRatio + InflateSlack)
-    {
-        System::Print("Error: Failed to decompress bank.");
-        return nullptr;
-    }
-    Bank* result = new Bank;
-    if (!result->TryResize(static_cast<int>(n)))
-    {
-        result->Release();
-        System::Print("Error: Failed to decompress bank.");
-        return nullptr;
-    }
+    if (n < 0 || n > packed * MaxInflateRatio + InflateSlack) return Debug::Failure(DecompressFailure);
+    Ref<Bank> result = Ref<Bank>::Adopt(new Bank);
+    if (!result->TryResize(static_cast<int>(n))) return Debug::Failure(DecompressFailure);
     // zlib wants a real address even for an empty output.
     Bytef spare = 0;
     Bytef* output = result->data != nullptr ? reinterpret_cast<Bytef*>(result->data) : &spare;
     uLongf produced = static_cast<uLongf>(n);
     int status = uncompress(output, &produced, reinterpret_cast<const Bytef*>(data + CompressedHeaderSize),
                             static_cast<uLong>(packed));
-    if (status != Z_OK || static_cast<long long>(produced) != n)
-    {
-        result->Release();
-        System::Print("Error: Failed to decompress bank.");
-        return nullptr;
-    }
-    return result;
+    if (status != Z_OK || static_cast<long long>(produced) != n) return Debug::Failure(DecompressFailure);
+    return result.Detach();
 }
 
 void Bank::Write(Stream* stream)

@@ -19,8 +19,6 @@ public:
 
     // A bank of size bytes, not cleared (one reference for the caller).
     static Bank* Create(int size);
-    // The whole file through FileSystem::ReadFile; null when it cannot be opened.
-    static Bank* Load(const std::string& path);
 
     std::string GetClassName() const override { return "Bank"; }
 
