@@ -29,8 +29,7 @@ void Object::Retire()
     if (hooks != nullptr)
     {
         CallHooks<Object*>(DeleteHook, this);
-        delete hooks;
-        hooks = nullptr;
+        hooks.reset();
     }
     if (inobjecttable) SetObjectTableEntry(false);
     // Deleted by Lua's collector, the handle is going with the object; otherwise Lua may still hold it.
@@ -76,7 +75,7 @@ void Object::DeleteQueuedObjects()
 void Object::AddHook(int id, HookFunction function)
 {
     if (function == nullptr) return;
-    if (hooks == nullptr) hooks = new std::multimap<int, HookFunction>;
+    if (hooks == nullptr) hooks = std::make_unique<std::multimap<int, HookFunction>>();
     hooks->emplace(id, function);
 }
 
@@ -92,11 +91,7 @@ void Object::RemoveHook(int id, HookFunction function)
             break;
         }
     }
-    if (hooks->empty())
-    {
-        delete hooks;
-        hooks = nullptr;
-    }
+    if (hooks->empty()) hooks.reset();
 }
 
 void Object::DebugPrint()

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 
 class Stream;
@@ -148,7 +149,7 @@ private:
     void ForgetScriptHandle();
 
     void* userdata = nullptr;
-    std::multimap<int, HookFunction>* hooks = nullptr;  // created by the first AddHook
+    std::unique_ptr<std::multimap<int, HookFunction>> hooks;  // created by the first AddHook
     int refcount = 1;
     short classid = 0;        // the class ids all fit; kept short so the header stays 32 bytes
     bool inobjecttable : 1;
