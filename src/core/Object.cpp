@@ -140,6 +140,7 @@ Object* Object::ReadObject(Stream* stream)
 {
     int id = stream->ReadInt();
     auto entry = ClassFactories().find(id);
+    // The engine's fixed text, which readers of damaged scene data report.
     if (entry == ClassFactories().end()) Debug::Error("Invalid class id " + String::FromInt(id));
     // Held while it reads, so a broken record leaves no half-read object behind.
     Ref<Object> object = Ref<Object>::Adopt(entry->second());

@@ -115,7 +115,8 @@ public:
     }
     bool HasHook(int id) const { return hooks != nullptr && hooks->count(id) != 0; }
 
-    // "0x" and 16 hex digits of the address; "0x00000000" for null.
+    // "0x" and 16 hex digits of the address; "0x00000000" for null (the script
+    // API's fixed text, shorter than an address).
     static std::string GetAddress(const Object* object);
     // Makes a new object of one class for ReadObject (one reference for the caller).
     using Factory = Object* (*)();
@@ -143,6 +144,7 @@ protected:
 
 private:
     // The destructor's rare work: the double-delete report, the delete hooks, the object table.
+    // The report cannot leave a destructor as an exception: a double delete ends the process.
     void Retire();
     // The scripting side of destruction (scripting/ObjectScripting.cpp).
     void ForgetLuaOwnership();
