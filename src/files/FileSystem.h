@@ -65,7 +65,8 @@ public:
 
     // Through the operations above, so each step follows their rule.
     static bool CopyDir(const std::string& from, const std::string& to);
-    // The whole file as a bank (one reference for the caller); null when it cannot be opened.
+    // The whole file as a bank (one reference for the caller); null when it cannot be
+    // opened. A file too large for memory is an error, as for Bank::Create.
     static Bank* LoadBank(const std::string& path);
     // The whole file as text; "" when it cannot be opened.
     static std::string LoadFile(const std::string& path);
