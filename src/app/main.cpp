@@ -26,7 +26,7 @@ void IgnoreError(const char*)
 // Mounts every zip package of the working folder.
 void MountPackages()
 {
-    std::unique_ptr<Directory> listing = FileSystem::LoadDir(".");
+    std::unique_ptr<Directory> listing(FileSystem::LoadDir("."));
     if (listing == nullptr) return;
     for (int i = 0; i < listing->CountFiles(); ++i)
     {
