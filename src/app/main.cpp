@@ -10,6 +10,9 @@
 #include "files/Directory.h"
 #include "files/FileSystem.h"
 #include "files/Package.h"
+#include "files/SettingsFile.h"
+#include "platform/MessageBox.h"
+#include "scene/SceneClasses.h"
 #include "scripting/Interpreter.h"
 #include "steam/Steamworks.h"
 
@@ -61,6 +64,8 @@ std::string ApplicationNameFrom(const char* programpath)
 
 int Run(int argc, char* argv[])
 {
+    SceneClasses::Register();
+    System::SetMessageBox(ShowMessageBox);
     System::SetApplicationName(ApplicationNameFrom(argc > 0 ? argv[0] : ""));
 
     // Without a user data folder there is nowhere to keep settings: the run
@@ -76,7 +81,7 @@ int Run(int argc, char* argv[])
         std::string userfolder = appdata + "/" + System::GetApplicationName();
         if (FileSystem::GetFileType(userfolder) == 0) FileSystem::CreateDir(userfolder);
         settingsfile = userfolder + "/" + System::GetApplicationName() + ".cfg";
-        System::LoadSettings(settingsfile);
+        SettingsFile::Load(settingsfile);
     }
     System::ParseCommandLine(argc, argv);
     System::AddHook(System::ErrorHook, IgnoreError);
@@ -98,7 +103,7 @@ int Run(int argc, char* argv[])
     }
     Interpreter::Disconnect(DebuggerTimeout);
     delete app;
-    if (!settingsfile.empty()) System::SaveSettings(settingsfile);
+    if (!settingsfile.empty()) SettingsFile::Save(settingsfile);
     Steamworks::Shutdown();
     return 0;
 }

@@ -9,9 +9,8 @@
 
 #include "core/BankStream.h"
 #include "core/Debug.h"
+#include "core/Ref.h"
 #include "core/Stream.h"
-#include "core/System.h"
-#include "files/FileSystem.h"
 
 namespace {
 // Bytes of the size header in front of compressed data.
@@ -20,6 +19,8 @@ const int CompressedHeaderSize = 4;
 // so a recorded size beyond it cannot be genuine.
 const long long MaxInflateRatio = 1040;
 const long long InflateSlack = 64;
+const char* const CompressFailure = "Failed to compress bank.";
+const char* const DecompressFailure = "Failed to decompress bank.";
 
 void StoreLittleEndian(char* at, uint32_t value)
 {
@@ -29,12 +30,7 @@ void StoreLittleEndian(char* at, uint32_t value)
 
 Bank::Bank() = default;
 
-Bank::~Bank()
-{
-    std::free(data);
-    data = nullptr;
-    size = 0;
-}
+Bank::~Bank() = default;
 
 Bank* Bank::Create(int size)
 {
@@ -48,39 +44,20 @@ Bank* Bank::Create(int size)
     return bank;
 }
 
-Bank* Bank::Load(const std::string& path)
-{
-    Stream* stream = FileSystem::ReadFile(path);
-    if (stream == nullptr) return nullptr;
-    Bank* bank = nullptr;
-    try
-    {
-        bank = Create(stream->GetSize());
-        if (bank->GetSize() > 0) stream->Read(bank->data, bank->GetSize());
-    }
-    catch (...)
-    {
-        if (bank != nullptr) bank->Release();
-        stream->Release();
-        throw;
-    }
-    stream->Release();
-    return bank;
-}
-
 bool Bank::TryResize(int newsize)
 {
     if (newsize < 0) return false;
     if (newsize == 0)
     {
-        std::free(data);
-        data = nullptr;
+        data.reset();
         size = 0;
         return true;
     }
-    char* block = static_cast<char*>(std::realloc(data, static_cast<size_t>(newsize)));
+    char* block = static_cast<char*>(std::realloc(data.get(), static_cast<size_t>(newsize)));
     if (block == nullptr) return false;
-    data = block;
+    // realloc has moved or kept the old block: the new one replaces it without a free.
+    data.release();
+    data.reset(block);
     size = newsize;
     return true;
 }
@@ -93,7 +70,7 @@ bool Bank::Resize(int newsize)
 
 void Bank::Clear()
 {
-    if (size > 0) std::memset(data, 0, static_cast<size_t>(size));
+    if (size > 0) std::memset(data.get(), 0, static_cast<size_t>(size));
 }
 
 void Bank::CheckRange(int offset, long long width) const
@@ -113,32 +90,32 @@ void Bank::PokeShort(int offset, int value)
 {
     CheckRange(offset, 2);
     uint16_t word = static_cast<uint16_t>(value);
-    std::memcpy(data + offset, &word, 2);
+    std::memcpy(data.get() + offset, &word, 2);
 }
 
 void Bank::PokeInt(int offset, int value)
 {
     CheckRange(offset, 4);
     int32_t word = value;
-    std::memcpy(data + offset, &word, 4);
+    std::memcpy(data.get() + offset, &word, 4);
 }
 
 void Bank::PokeFloat(int offset, float value)
 {
     CheckRange(offset, 4);
-    std::memcpy(data + offset, &value, 4);
+    std::memcpy(data.get() + offset, &value, 4);
 }
 
 void Bank::PokeString(int offset, const std::string& text)
 {
     CheckRange(offset, static_cast<long long>(text.size()) + 1);
-    std::memcpy(data + offset, text.c_str(), text.size() + 1);
+    std::memcpy(data.get() + offset, text.c_str(), text.size() + 1);
 }
 
 void Bank::PokeMem(int offset, const void* source, int count)
 {
     CheckRange(offset, count);
-    if (count > 0) std::memcpy(data + offset, source, static_cast<size_t>(count));
+    if (count > 0) std::memcpy(data.get() + offset, source, static_cast<size_t>(count));
 }
 
 unsigned char Bank::PeekByte(int offset)
@@ -151,7 +128,7 @@ unsigned short Bank::PeekShort(int offset)
 {
     CheckRange(offset, 2);
     uint16_t word;
-    std::memcpy(&word, data + offset, 2);
+    std::memcpy(&word, data.get() + offset, 2);
     return word;
 }
 
@@ -159,7 +136,7 @@ int Bank::PeekInt(int offset)
 {
     CheckRange(offset, 4);
     int32_t word;
-    std::memcpy(&word, data + offset, 4);
+    std::memcpy(&word, data.get() + offset, 4);
     return word;
 }
 
@@ -167,7 +144,7 @@ float Bank::PeekFloat(int offset)
 {
     CheckRange(offset, 4);
     float value;
-    std::memcpy(&value, data + offset, 4);
+    std::memcpy(&value, data.get() + offset, 4);
     return value;
 }
 
@@ -175,7 +152,7 @@ std::string Bank::PeekString(int offset)
 {
     if (offset < 0) CheckRange(offset, 1);
     if (offset >= size) return "";
-    const char* start = data + offset;
+    const char* start = data.get() + offset;
     const void* zero = std::memchr(start, 0, static_cast<size_t>(size - offset));
     size_t length = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - start)
                                     : static_cast<size_t>(size - offset);
@@ -185,7 +162,7 @@ std::string Bank::PeekString(int offset)
 void Bank::PeekMem(int offset, void* destination, int count)
 {
     CheckRange(offset, count);
-    if (count > 0) std::memcpy(destination, data + offset, static_cast<size_t>(count));
+    if (count > 0) std::memcpy(destination, data.get() + offset, static_cast<size_t>(count));
 }
 
 void Bank::AddInt(int value)
@@ -226,37 +203,24 @@ void Bank::CopyTo(int sourceoffset, Bank* destination, int destinationoffset, in
     CheckRange(sourceoffset, count);
     destination->CheckRange(destinationoffset, count);
     if (count > 0)
-        std::memmove(destination->data + destinationoffset, data + sourceoffset, static_cast<size_t>(count));
+        std::memmove(destination->data.get() + destinationoffset, data.get() + sourceoffset, static_cast<size_t>(count));
 }
 
 Bank* Bank::Compress()
 {
     int n = size;
     long long capacity = static_cast<long long>(n) + n / 10 + 32;
-    if (capacity + CompressedHeaderSize > INT_MAX)
-    {
-        System::Print("Error: Failed to compress bank.");
-        return nullptr;
-    }
-    Bank* result = new Bank;
-    if (!result->TryResize(static_cast<int>(capacity) + CompressedHeaderSize))
-    {
-        result->Release();
-        System::Print("Error: Failed to compress bank.");
-        return nullptr;
-    }
-    StoreLittleEndian(result->data, static_cast<uint32_t>(n));
+    if (capacity + CompressedHeaderSize > INT_MAX) return Debug::Failure(CompressFailure);
+    Ref<Bank> result = Ref<Bank>::Adopt(new Bank);
+    if (!result->TryResize(static_cast<int>(capacity) + CompressedHeaderSize)) return Debug::Failure(CompressFailure);
+    StoreLittleEndian(result->data.get(), static_cast<uint32_t>(n));
     uLongf packed = static_cast<uLongf>(capacity);
-    const Bytef* source = reinterpret_cast<const Bytef*>(data != nullptr ? data : "");
-    if (compress2(reinterpret_cast<Bytef*>(result->data + CompressedHeaderSize), &packed, source,
+    const Bytef* source = reinterpret_cast<const Bytef*>(data != nullptr ? data.get() : "");
+    if (compress2(reinterpret_cast<Bytef*>(result->data.get() + CompressedHeaderSize), &packed, source,
                   static_cast<uLong>(n), Z_DEFAULT_COMPRESSION) != Z_OK)
-    {
-        result->Release();
-        System::Print("Error: Failed to compress bank.");
-        return nullptr;
-    }
+        return Debug::Failure(CompressFailure);
     result->TryResize(CompressedHeaderSize + static_cast<int>(packed));
-    return result;
+    return result.Detach();
 }
 
 Bank* Bank::Decompress()
@@ -266,37 +230,23 @@ Bank* Bank::Decompress()
     for (int i = 0; i < CompressedHeaderSize; ++i) recorded |= static_cast<uint32_t>(PeekByte(i)) << (8 * i);
     long long n = static_cast<int32_t>(recorded);
     long long packed = size - CompressedHeaderSize;
-    if (n < 0 || n > packed * MaxInflateRatio + InflateSlack)
-    {
-        System::Print("Error: Failed to decompress bank.");
-        return nullptr;
-    }
-    Bank* result = new Bank;
-    if (!result->TryResize(static_cast<int>(n)))
-    {
-        result->Release();
-        System::Print("Error: Failed to decompress bank.");
-        return nullptr;
-    }
+    if (n < 0 || n > packed * MaxInflateRatio + InflateSlack) return Debug::Failure(DecompressFailure);
+    Ref<Bank> result = Ref<Bank>::Adopt(new Bank);
+    if (!result->TryResize(static_cast<int>(n))) return Debug::Failure(DecompressFailure);
     // zlib wants a real address even for an empty output.
     Bytef spare = 0;
-    Bytef* output = result->data != nullptr ? reinterpret_cast<Bytef*>(result->data) : &spare;
+    Bytef* output = result->data != nullptr ? reinterpret_cast<Bytef*>(result->data.get()) : &spare;
     uLongf produced = static_cast<uLongf>(n);
-    int status = uncompress(output, &produced, reinterpret_cast<const Bytef*>(data + CompressedHeaderSize),
+    int status = uncompress(output, &produced, reinterpret_cast<const Bytef*>(data.get() + CompressedHeaderSize),
                             static_cast<uLong>(packed));
-    if (status != Z_OK || static_cast<long long>(produced) != n)
-    {
-        result->Release();
-        System::Print("Error: Failed to decompress bank.");
-        return nullptr;
-    }
-    return result;
+    if (status != Z_OK || static_cast<long long>(produced) != n) return Debug::Failure(DecompressFailure);
+    return result.Detach();
 }
 
 void Bank::Write(Stream* stream)
 {
     stream->WriteInt(size);
-    if (size != 0) stream->Write(data, size);
+    if (size != 0) stream->Write(data.get(), size);
 }
 
 void Bank::Read(Stream* stream)
@@ -310,5 +260,5 @@ void Bank::Read(Stream* stream)
         Debug::Error("Stream read error.");
     }
     Resize(n);
-    if (n != 0) stream->Read(data, n);
+    if (n != 0) stream->Read(data.get(), n);
 }

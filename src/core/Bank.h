@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/Object.h"
@@ -19,8 +21,6 @@ public:
 
     // A bank of size bytes, not cleared (one reference for the caller).
     static Bank* Create(int size);
-    // The whole file through FileSystem::ReadFile; null when it cannot be opened.
-    static Bank* Load(const std::string& path);
 
     std::string GetClassName() const override { return "Bank"; }
 
@@ -63,8 +63,8 @@ public:
     void Read(Stream* stream) override;
 
     // The block itself, for code that fills or uploads it; null when the size is 0.
-    char* GetBuffer() { return data; }
-    const char* GetBuffer() const { return data; }
+    char* GetBuffer() { return data.get(); }
+    const char* GetBuffer() const { return data.get(); }
 
     // Resize that answers false instead of reporting when the block cannot be
     // had (sizes that come from untrusted data); the bank is unchanged then.
@@ -76,6 +76,12 @@ private:
     // Reports "Illegal bank offset." unless [offset, offset + width) lies in the bank.
     void CheckRange(int offset, long long width) const;
 
+    // Frees a block of the C allocator, which Resize grows in place where it can.
+    struct FreeBlock
+    {
+        void operator()(char* block) const { std::free(block); }
+    };
+
     int size = 0;
-    char* data = nullptr;  // malloc'd block of size bytes, owned
+    std::unique_ptr<char[], FreeBlock> data;  // size bytes; null when the size is 0
 };

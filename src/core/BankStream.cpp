@@ -3,23 +3,16 @@
 #include <climits>
 #include <cstring>
 
-#include "core/Bank.h"
 #include "core/Debug.h"
 
-BankStream::BankStream(Bank* bank, bool ownsbank) : bank(bank), ownsbank(ownsbank)
+BankStream::BankStream(Bank* bank, bool ownsbank)
 {
-    if (this->bank == nullptr)
-    {
-        this->bank = new Bank;
-        this->ownsbank = true;
-    }
-}
-
-BankStream::~BankStream()
-{
-    // Releasing rather than deleting: whoever else took a reference keeps the bank alive.
-    if (ownsbank && bank != nullptr) bank->Release();
-    bank = nullptr;
+    // Released rather than deleted with the stream: whoever else took a reference keeps the bank alive.
+    if (bank == nullptr)
+        ownedbank = Ref<Bank>::Adopt(new Bank);
+    else if (ownsbank)
+        ownedbank = Ref<Bank>::Adopt(bank);
+    this->bank = bank != nullptr ? bank : ownedbank.Get();
 }
 
 BankStream* BankStream::Create(Bank* bank, bool ownsbank)
@@ -48,7 +41,7 @@ void BankStream::Read(void* buffer, int count)
 {
     if (count < 0) Debug::Error("Illegal stream read size.");
     if (static_cast<long long>(position) + count > bank->size) Debug::Error("Bankstream overrun error.");
-    const char* source = bank->data + position;
+    const char* source = bank->data.get() + position;
     // The typed reads move 1, 2 or 4 bytes: fixed sizes copy without a library call.
     switch (count)
     {
@@ -68,6 +61,6 @@ void BankStream::Write(const void* buffer, int count)
     if (end > INT_MAX) Debug::Error("Bank resize error.");
     if (count == 0) return;
     if (end > bank->size) bank->Resize(static_cast<int>(end));
-    std::memcpy(bank->data + position, buffer, static_cast<size_t>(count));
+    std::memcpy(bank->data.get() + position, buffer, static_cast<size_t>(count));
     position += count;
 }

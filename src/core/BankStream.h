@@ -1,7 +1,7 @@
 #pragma once
+#include "core/Bank.h"
+#include "core/Ref.h"
 #include "core/Stream.h"
-
-class Bank;
 
 // A stream over a bank, so that every reader written for files reads memory
 // too (package entries, network messages). Reads past the end and seeks past
@@ -12,7 +12,6 @@ public:
     // Over bank, at position 0; with ownsbank the stream releases the bank's
     // reference when it is destroyed. A null bank gives an owned empty one.
     BankStream(Bank* bank, bool ownsbank);
-    ~BankStream() override;
 
     // A new stream (one reference for the caller).
     static BankStream* Create(Bank* bank, bool ownsbank);
@@ -29,6 +28,6 @@ public:
 
 private:
     int position = 0;       // bytes from the start of the bank
-    Bank* bank = nullptr;
-    bool ownsbank = false;  // the stream holds a reference to the bank
+    Bank* bank = nullptr;   // never null
+    Ref<Bank> ownedbank;    // bank, when the stream holds a reference to it
 };

@@ -1,18 +1,26 @@
 #include "core/Object.h"
 
 #include <climits>
+#include <map>
 #include <vector>
 
 #include "core/Debug.h"
+#include "core/Ref.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
-#include "math/Math.h"
-#include "scene/Pivot.h"
 
 namespace {
 // Objects whose last reference was released while collection was suspended.
 std::vector<Object*> releasequeue;
+
+// Class id -> factory, filled by the subsystems that define the classes. Built
+// on first use, so a registration never runs before the map exists.
+std::map<int, Object::Factory>& ClassFactories()
+{
+    static std::map<int, Object::Factory> factories;
+    return factories;
+}
 }
 
 void Object::Retire()
@@ -21,8 +29,7 @@ void Object::Retire()
     if (hooks != nullptr)
     {
         CallHooks<Object*>(DeleteHook, this);
-        delete hooks;
-        hooks = nullptr;
+        hooks.reset();
     }
     if (inobjecttable) SetObjectTableEntry(false);
     // Deleted by Lua's collector, the handle is going with the object; otherwise Lua may still hold it.
@@ -68,7 +75,7 @@ void Object::DeleteQueuedObjects()
 void Object::AddHook(int id, HookFunction function)
 {
     if (function == nullptr) return;
-    if (hooks == nullptr) hooks = new std::multimap<int, HookFunction>;
+    if (hooks == nullptr) hooks = std::make_unique<std::multimap<int, HookFunction>>();
     hooks->emplace(id, function);
 }
 
@@ -84,11 +91,7 @@ void Object::RemoveHook(int id, HookFunction function)
             break;
         }
     }
-    if (hooks->empty())
-    {
-        delete hooks;
-        hooks = nullptr;
-    }
+    if (hooks->empty()) hooks.reset();
 }
 
 void Object::DebugPrint()
@@ -109,7 +112,7 @@ std::string Object::ToString()
 std::string Object::GetAddress(const Object* object)
 {
     if (object == nullptr) return "0x00000000";
-    return Math::Hex(object);
+    return String::HexAddress(object);
 }
 
 void Object::Write(Stream*)
@@ -125,27 +128,22 @@ void Object::Read(Stream* stream)
     stream->Seek(target > INT_MAX ? INT_MAX : static_cast<int>(target));
 }
 
+void Object::RegisterClass(int id, Factory factory)
+{
+    if (factory != nullptr)
+        ClassFactories()[id] = factory;
+    else
+        ClassFactories().erase(id);
+}
+
 Object* Object::ReadObject(Stream* stream)
 {
     int id = stream->ReadInt();
-    Object* object = nullptr;
-    switch (id)
-    {
-    case PivotClass:
-        object = new Pivot;
-        break;
-    default:
-        Debug::Error("Invalid class id " + String::FromInt(id));
-    }
-    try
-    {
-        object->Read(stream);
-    }
-    catch (...)
-    {
-        // A broken record leaves no half-read object behind.
-        object->Release();
-        throw;
-    }
-    return object;
+    auto entry = ClassFactories().find(id);
+    // The engine's fixed text, which readers of damaged scene data report.
+    if (entry == ClassFactories().end()) Debug::Error("Invalid class id " + String::FromInt(id));
+    // Held while it reads, so a broken record leaves no half-read object behind.
+    Ref<Object> object = Ref<Object>::Adopt(entry->second());
+    object->Read(stream);
+    return object.Detach();
 }

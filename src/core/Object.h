@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 
 class Stream;
@@ -14,43 +15,44 @@ using HookFunction = void (*)();
 class Object
 {
 public:
-    // Class ids answered by GetClass.
-    static const int PivotClass = 1;
-    static const int ModelClass = 2;
-    static const int CameraClass = 3;
-    static const int DirectionalLightClass = 4;
-    static const int SpotLightClass = 5;
-    static const int PointLightClass = 6;
-    static const int ListenerClass = 7;
-    static const int Vec2Class = 8;
-    static const int Vec3Class = 9;
-    static const int Vec4Class = 10;
-    static const int Mat4Class = 11;
-    static const int SurfaceClass = 12;
-    static const int BrushClass = 13;
-    static const int EmitterClass = 14;
-    static const int AttractorClass = 15;
-    static const int JointClass = 17;
-    static const int LensFlareClass = 18;
-    static const int BoneClass = 19;
-    static const int TerrainClass = 20;
-    static const int TerrainPatchClass = 21;
-    static const int BufferClass = 22;
-    static const int ContextClass = 23;
-    static const int ShaderClass = 24;
-    static const int ComponentClass = 25;
+    // Class ids answered by GetClass; the values are the script API's (Object.PivotClass...)
+    // and the object stream's.
+    static constexpr int PivotClass = 1;
+    static constexpr int ModelClass = 2;
+    static constexpr int CameraClass = 3;
+    static constexpr int DirectionalLightClass = 4;
+    static constexpr int SpotLightClass = 5;
+    static constexpr int PointLightClass = 6;
+    static constexpr int ListenerClass = 7;
+    static constexpr int Vec2Class = 8;
+    static constexpr int Vec3Class = 9;
+    static constexpr int Vec4Class = 10;
+    static constexpr int Mat4Class = 11;
+    static constexpr int SurfaceClass = 12;
+    static constexpr int BrushClass = 13;
+    static constexpr int EmitterClass = 14;
+    static constexpr int AttractorClass = 15;
+    static constexpr int JointClass = 17;
+    static constexpr int LensFlareClass = 18;
+    static constexpr int BoneClass = 19;
+    static constexpr int TerrainClass = 20;
+    static constexpr int TerrainPatchClass = 21;
+    static constexpr int BufferClass = 22;
+    static constexpr int ContextClass = 23;
+    static constexpr int ShaderClass = 24;
+    static constexpr int ComponentClass = 25;
 
-    // Hook ids of object hooks.
-    static const int DeleteHook = 1;
-    static const int UpdateWorldHook = 2;
-    static const int UpdatePhysicsHook = 4;
-    static const int DrawHook = 5;
-    static const int DrawEachHook = 6;
-    static const int UpdateMatrixHook = 7;
-    static const int CollisionHook = 8;
-    static const int PostRenderHook = 9;
-    static const int CameraRenderHook = 101;
-    static const int CameraBeginRenderHook = 102;
+    // Hook ids of object hooks; the values are fixed like the class ids.
+    static constexpr int DeleteHook = 1;
+    static constexpr int UpdateWorldHook = 2;
+    static constexpr int UpdatePhysicsHook = 4;
+    static constexpr int DrawHook = 5;
+    static constexpr int DrawEachHook = 6;
+    static constexpr int UpdateMatrixHook = 7;
+    static constexpr int CollisionHook = 8;
+    static constexpr int PostRenderHook = 9;
+    static constexpr int CameraRenderHook = 101;
+    static constexpr int CameraBeginRenderHook = 102;
 
     // The constructors, copies and the destructor's common path are inline so
     // that value types (vectors, matrices) cost no calls to make and drop.
@@ -113,9 +115,16 @@ public:
     }
     bool HasHook(int id) const { return hooks != nullptr && hooks->count(id) != 0; }
 
-    // "0x" and 16 hex digits of the address; "0x00000000" for null.
+    // "0x" and 16 hex digits of the address; "0x00000000" for null (the script
+    // API's fixed text, shorter than an address).
     static std::string GetAddress(const Object* object);
-    // Reads a class id and the record of a new object of that class.
+    // Makes a new object of one class for ReadObject (one reference for the caller).
+    using Factory = Object* (*)();
+    // Lets ReadObject make objects of class id. The subsystem that defines a class
+    // registers it (the scene: SceneClasses::Register); a null factory forgets the id.
+    static void RegisterClass(int id, Factory factory);
+    // Reads a class id and the record of a new object of that class (one reference for
+    // the caller); an id no subsystem registered is an error.
     static Object* ReadObject(Stream* stream);
 
     // Deletes the objects released while garbage collection was suspended.
@@ -135,13 +144,14 @@ protected:
 
 private:
     // The destructor's rare work: the double-delete report, the delete hooks, the object table.
+    // The report cannot leave a destructor as an exception: a double delete ends the process.
     void Retire();
     // The scripting side of destruction (scripting/ObjectScripting.cpp).
     void ForgetLuaOwnership();
     void ForgetScriptHandle();
 
     void* userdata = nullptr;
-    std::multimap<int, HookFunction>* hooks = nullptr;  // created by the first AddHook
+    std::unique_ptr<std::multimap<int, HookFunction>> hooks;  // created by the first AddHook
     int refcount = 1;
     short classid = 0;        // the class ids all fit; kept short so the header stays 32 bytes
     bool inobjecttable : 1;

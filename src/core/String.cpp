@@ -18,6 +18,34 @@ std::string StreamText(T value)
     stream << value;
     return stream.str();
 }
+
+// Digits of String::Hex at the least, and of every address.
+const int MinimumHexDigits = 8;
+const int AddressHexDigits = 16;
+
+std::string HexDigits(uint64_t value, int minimumdigits)
+{
+    static const char digits[] = "0123456789abcdef";
+    char text[2 + AddressHexDigits + 1];
+    char* end = text + sizeof(text) - 1;
+    char* cursor = end;
+    *cursor = '\0';
+    int count = 0;
+    do
+    {
+        *--cursor = digits[value % 16];
+        value /= 16;
+        ++count;
+    } while (value != 0);
+    while (count < minimumdigits)
+    {
+        *--cursor = '0';
+        ++count;
+    }
+    *--cursor = 'x';
+    *--cursor = '0';
+    return cursor;
+}
 }
 
 int String::Asc(const std::string& text)
@@ -163,6 +191,16 @@ std::string String::FromLong(long value) { return StreamText(value); }
 std::string String::FromULong(unsigned long value) { return StreamText(value); }
 std::string String::FromDouble(double value) { return StreamText(value); }
 std::string String::FromInt64(int64_t value) { return StreamText(value); }
+
+std::string String::Hex(int64_t value)
+{
+    return HexDigits(static_cast<uint64_t>(value), MinimumHexDigits);
+}
+
+std::string String::HexAddress(const void* pointer)
+{
+    return HexDigits(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer)), AddressHexDigits);
+}
 
 std::string IntToString(int value)
 {

@@ -35,6 +35,11 @@ public:
     // Six significant digits, as the standard stream prints them ("1e+06").
     static std::string FromDouble(double value);
     static std::string FromInt64(int64_t value);
+    // "0x" and the lower-case hex digits, at least eight; a negative value
+    // prints its 64-bit two's complement.
+    static std::string Hex(int64_t value);
+    // "0x" and all sixteen hex digits of the address (debug texts name objects by it).
+    static std::string HexAddress(const void* pointer);
 };
 
 std::string IntToString(int value);

@@ -1,16 +1,15 @@
 #include "core/System.h"
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
+#include <vector>
 
+#include "core/Debug.h"
 #include "core/Object.h"
 #include "core/Stream.h"
 #include "core/String.h"
-#include "files/FileSystem.h"
 #include "scripting/Interpreter.h"
 
 std::string System::applicationname = "Orvantesk";
@@ -18,6 +17,7 @@ int System::gcsuspendcount = 0;
 System::EventCallback System::eventcallback = nullptr;
 System::ErrorCallback System::errorcallback = nullptr;
 System::TexturePathCallback System::texturepathcallback = nullptr;
+System::MessageBoxFunction System::messagebox = nullptr;
 
 namespace {
 bool printenabled = true;
@@ -105,24 +105,18 @@ void System::ClearProperties()
     settings.clear();
 }
 
-bool System::LoadSettings(const std::string& path)
+void System::ReadSettings(Stream* stream)
 {
-    Stream* stream = FileSystem::ReadFile(path);
-    if (stream == nullptr) return false;
     while (!stream->Eof())
     {
         std::vector<std::string> pieces = String::Split(stream->ReadLine(), "=");
         if (pieces.size() != 2) continue;
         settings[String::Trim(pieces[0])] = String::Trim(pieces[1]);
     }
-    stream->Release();
-    return true;
 }
 
-bool System::SaveSettings(const std::string& path)
+bool System::WriteSettings(Stream* stream)
 {
-    Stream* stream = FileSystem::WriteFile(path);
-    if (stream == nullptr) return false;
     for (const auto& setting : settings)
     {
         if (setting.second.empty()) continue;
@@ -130,14 +124,12 @@ bool System::SaveSettings(const std::string& path)
         // would let it inject settings of its own.
         if (HoldsLineEnd(setting.first) || HoldsLineEnd(setting.second))
         {
-            Print("Warning: Setting \"" + setting.first + "\" holds a line break and was not saved.");
+            Debug::Warning("Setting \"" + setting.first + "\" holds a line break and was not saved.");
             continue;
         }
         stream->WriteLine(setting.first + "=" + setting.second);
     }
-    bool written = stream->Flush();
-    stream->Release();
-    return written;
+    return stream->Flush();
 }
 
 void System::ParseCommandLine(int argc, const char* const* argv)
@@ -183,6 +175,11 @@ void System::CollectGarbage()
     Object::DeleteQueuedObjects();
 }
 
+void System::ShowMessage(const std::string& text)
+{
+    if (messagebox == nullptr || !messagebox(text)) Print(text);
+}
+
 long System::GetMemoryUsage()
 {
     struct mallinfo2 info = mallinfo2();
@@ -199,24 +196,3 @@ void System::SetCallback(int type, void* function)
     default: break;
     }
 }
-
-void Print(const std::string& text) { System::Print(text); }
-void Print(const char* text) { System::Print(text); }
-void Print(int value) { System::Print(value); }
-void Print(float value) { System::Print(value); }
-void Print(double value) { System::Print(value); }
-void Print(Object* object) { System::Print(object); }
-void SetPrintEnabled(bool enabled) { System::SetPrintEnabled(enabled); }
-
-long GetProcessMemory()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    if (!(statm >> pages >> resident)) return 0;
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
-bool PointerDown(int) { return false; }
-bool PointerHit(int) { return false; }
-float PointerX(int) { return 0.0f; }
-float PointerY(int) { return 0.0f; }

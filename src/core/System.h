@@ -2,8 +2,9 @@
 #include <map>
 #include <string>
 
-class Object;
 class Event;
+class Object;
+class Stream;
 
 // Process-wide services: printing with print hooks, system hooks, the
 // properties of the settings file and the command line, garbage-collection
@@ -47,9 +48,15 @@ public:
     static std::string GetProperty(const std::string& key, const std::string& defaultvalue = "");
     // Drops a command-line value; an empty value removes the setting.
     static void SetProperty(const std::string& key, const std::string& value);
-    static bool LoadSettings(const std::string& path);
-    // Writes every non-empty setting in key order; false when the file could not be written.
-    static bool SaveSettings(const std::string& path);
+    // The settings file's format, on streams (the file is opened by files/SettingsFile.h):
+    // one "key=value" line per setting. Reading skips a line unless String::Split at "="
+    // gives exactly two pieces ("key=" gives one), trims both, and replaces the settings
+    // it names.
+    static void ReadSettings(Stream* stream);
+    // Writes every non-empty setting in key order, each line ending in CR LF; a setting
+    // holding a line break is left out with a warning. False when the stream could not
+    // take it all.
+    static bool WriteSettings(Stream* stream);
     static void ParseCommandLine(int argc, const char* const* argv);
     // Forgets every property (tests start from a clean slate).
     static void ClearProperties();
@@ -65,8 +72,13 @@ public:
     // Names the per-user folder, the settings file, window titles and screenshots.
     static const std::string& GetApplicationName() { return applicationname; }
     static void SetApplicationName(const std::string& name) { applicationname = name; }
-    // A modal message box with an OK button (the window layer shows it: platform/MessageBox.cpp).
+    // A modal message box with the text and an OK button, shown by the function the
+    // window layer offers (installed with SetMessageBox); printed when there is none or
+    // it could not show the box.
     static void ShowMessage(const std::string& text);
+    // Shows a message box; false when it could not (no display).
+    using MessageBoxFunction = bool (*)(const std::string& text);
+    static void SetMessageBox(MessageBoxFunction function) { messagebox = function; }
 
     // Type 1: void(Event*); type 3: void(const char*); type 4: const char*(const char*).
     static void SetCallback(int type, void* function);
@@ -80,21 +92,5 @@ private:
     static EventCallback eventcallback;
     static ErrorCallback errorcallback;
     static TexturePathCallback texturepathcallback;
+    static MessageBoxFunction messagebox;
 };
-
-// Global print helpers.
-void Print(const std::string& text);
-void Print(const char* text);
-void Print(int value);
-void Print(float value);
-void Print(double value);
-void Print(Object* object);
-void SetPrintEnabled(bool enabled);
-// The process's resident memory in bytes; 0 when it cannot be read.
-long GetProcessMemory();
-
-// Pointer (touch) slots 0 to 19: nothing fills them on this platform.
-bool PointerDown(int index);
-bool PointerHit(int index);
-float PointerX(int index);
-float PointerY(int index);

@@ -2,16 +2,13 @@
 
 #include <system_error>
 
-#include "core/Mutex.h"
-
-Thread::Thread() : mutex(Mutex::Create())
+Thread::Thread() : mutex(Ref<Mutex>::Adopt(Mutex::Create()))
 {
 }
 
 Thread::~Thread()
 {
     Wait();
-    mutex->Release();
 }
 
 Thread* Thread::Create(EntryFunction entry, void* argument)

@@ -1,9 +1,9 @@
 #pragma once
 #include <thread>
 
+#include "core/Mutex.h"
 #include "core/Object.h"
-
-class Mutex;
+#include "core/Ref.h"
 
 // Runs one entry function on its own thread and keeps its result and running
 // state under its own mutex. Releasing a running thread waits for it.
@@ -32,6 +32,6 @@ private:
     int result = 0;
     int state = 0;
     std::thread handle;
-    Mutex* mutex;
+    Ref<Mutex> mutex;  // guards result and state
     EntryFunction entry = nullptr;
 };

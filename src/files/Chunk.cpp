@@ -2,12 +2,6 @@
 
 #include "core/Stream.h"
 
-Chunk::~Chunk()
-{
-    for (Chunk* child : children) delete child;
-    children.clear();
-}
-
 bool Chunk::Read(Stream* stream)
 {
     return Read(stream, 0);
@@ -33,9 +27,8 @@ bool Chunk::Read(Stream* stream, int depth)
     children.reserve(static_cast<size_t>(childcount));
     for (int i = 0; i < childcount; ++i)
     {
-        Chunk* child = new Chunk;
-        children.push_back(child);
-        if (!child->Read(stream, depth + 1)) return false;
+        children.push_back(std::make_unique<Chunk>());
+        if (!children.back()->Read(stream, depth + 1)) return false;
     }
     return true;
 }

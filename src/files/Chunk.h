@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 class Stream;
@@ -18,8 +19,7 @@ public:
     static constexpr int HeaderSize = 12;
 
     Chunk() = default;
-    // Deletes the children, recursively.
-    virtual ~Chunk();
+    virtual ~Chunk() = default;
     Chunk(const Chunk&) = delete;
     Chunk& operator=(const Chunk&) = delete;
 
@@ -34,7 +34,7 @@ public:
     int datapos = 0;      // stream position of the chunk's first data byte
     int datasize = 0;     // bytes of data
     int childcount = 0;   // as the header gives it
-    std::vector<Chunk*> children;  // owned, in file order
+    std::vector<std::unique_ptr<Chunk>> children;  // in file order
 
 private:
     bool Read(Stream* stream, int depth);

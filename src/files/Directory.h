@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-// A listing of entry names, made by FileSystem::LoadDir and owned by the caller.
+// A listing of entry names, made by FileSystem::LoadDir for its caller.
 class Directory
 {
 public:

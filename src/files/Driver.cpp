@@ -38,6 +38,7 @@ Asset* Driver::FindAsset(const std::string& path)
     }
     if (asset->GetRefCount() != 0) return asset;
     // Released while collection was suspended: the queued asset must not come back.
+    // The engine's fixed text for this warning, without the "Warning: " prefix.
     System::Print("Possible reference count error for asset \"" + path + "\"");
     entry->second = nullptr;
     return nullptr;

@@ -378,12 +378,11 @@ bool FileFactory::SetFileMode(const std::string& path, int mode)
     return !real.empty() && ::chmod(real.c_str(), static_cast<mode_t>(mode) & 07777) == 0;
 }
 
-Directory* FileFactory::LoadDir(const std::string& path)
+std::unique_ptr<Directory> FileFactory::LoadDir(const std::string& path)
 {
     std::string real = DiskPath(path);
     if (real.empty()) return nullptr;
-    Directory* listing = new Directory;
-    if (ListFolder(real, listing->files)) return listing;
-    delete listing;
-    return nullptr;
+    auto listing = std::make_unique<Directory>();
+    if (!ListFolder(real, listing->files)) return nullptr;
+    return listing;
 }

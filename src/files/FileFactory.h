@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 class Directory;
@@ -37,7 +38,7 @@ public:
     // Mode bits, or -1.
     virtual int GetFileMode(const std::string& path);
     virtual bool SetFileMode(const std::string& path, int mode);
-    virtual Directory* LoadDir(const std::string& path);
+    virtual std::unique_ptr<Directory> LoadDir(const std::string& path);
 
 protected:
     ~FileFactory() = default;

@@ -3,71 +3,61 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <map>
+#include <memory>
 #include <vector>
 
+#include "core/Bank.h"
+#include "core/Debug.h"
+#include "core/Ref.h"
 #include "core/Stream.h"
 #include "core/String.h"
-#include "core/System.h"
 #include "files/Directory.h"
 #include "files/FileFactory.h"
 #include "files/PackageFactory.h"
 
 namespace {
-// Disk first, then packages. Built once and never freed.
-std::vector<FileFactory*>& Factories()
+// The factories in the order they are asked: the disk, then the packages.
+// Made on first use, so no file operation can come before them, and never
+// freed (a factory has no public destructor), so that file access from static
+// destructors stays safe.
+const std::vector<FileFactory*>& Factories()
 {
-    static auto* factories = new std::vector<FileFactory*>;
+    static const auto* factories = new std::vector<FileFactory*>{new FileFactory, new PackageFactory};
     return *factories;
 }
 
-// Lower-case real path -> replacement path; nothing adds entries yet.
-std::map<std::string, std::string> substitutions;
-
-std::string Substitute(const std::string& realpath)
+enum class Order
 {
-    if (substitutions.empty()) return realpath;
-    auto it = substitutions.find(String::Lower(realpath));
-    return it != substitutions.end() ? it->second : realpath;
-}
-
-const std::vector<FileFactory*>& GetFactories()
-{
-    FileSystem::RegisterFactories();
-    return Factories();
-}
-
-template <class Operation>
-bool AnySucceeds(Operation operation)
-{
-    for (FileFactory* factory : GetFactories())
-        if (operation(factory)) return true;
-    return false;
-}
-
-template <class Result, class Operation>
-Result* FirstNonNull(Operation operation)
-{
-    for (FileFactory* factory : GetFactories())
-        if (Result* result = operation(factory)) return result;
-    return nullptr;
-}
-}
-
-// Registers the factories during static initialisation, before any use.
-struct FileFactoryInit
-{
-    FileFactoryInit() { FileSystem::RegisterFactories(); }
+    DiskFirst,
+    PackagesFirst,
 };
-static FileFactoryInit filefactoryinit;
 
-void FileSystem::RegisterFactories()
+// Asks the factories in turn and returns the first answer that counts; none when no answer does.
+template <class Answer, class Ask, class Counts>
+Answer FirstAnswer(Ask ask, Counts counts, Answer none, Order order = Order::DiskFirst)
 {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    Factories().push_back(new FileFactory);
-    Factories().push_back(new PackageFactory);
+    const std::vector<FileFactory*>& factories = Factories();
+    for (size_t i = 0; i < factories.size(); ++i)
+    {
+        FileFactory* factory = factories[order == Order::DiskFirst ? i : factories.size() - 1 - i];
+        Answer answer = ask(factory);
+        if (counts(answer)) return answer;
+    }
+    return none;
+}
+
+template <class Ask>
+bool AnySucceeds(Ask ask, Order order = Order::DiskFirst)
+{
+    return FirstAnswer(ask, [](bool succeeded) { return succeeded; }, false, order);
+}
+
+// Result is a pointer, or a std::unique_ptr for what the caller owns.
+template <class Result, class Ask>
+Result FirstNonNull(Ask ask, Order order = Order::DiskFirst)
+{
+    return FirstAnswer<Result>(ask, [](const Result& result) { return result != nullptr; }, Result(), order);
+}
 }
 
 std::string FileSystem::FixPath(const std::string& path)
@@ -159,7 +149,8 @@ std::string FileSystem::GetDir()
     char* folder = ::getcwd(nullptr, 0);
     if (folder == nullptr)
     {
-        System::Print("Warning: Failed to get current directory.  Check directory permissions.");
+        // Two blanks after the full stop: the engine's fixed text.
+        Debug::Warning("Failed to get current directory.  Check directory permissions.");
         return "";
     }
     std::string text = folder;
@@ -195,28 +186,71 @@ std::string FileSystem::GetAppDataPath()
 
 Stream* FileSystem::ReadFile(const std::string& path)
 {
-    std::string real = Substitute(RealPath(path));
-    return FirstNonNull<Stream>([&](FileFactory* f) { return f->ReadFile(real); });
+    std::string real = RealPath(path);
+    return FirstNonNull<Stream*>([&](FileFactory* f) { return f->ReadFile(real); });
 }
 
 Stream* FileSystem::WriteFile(const std::string& path)
 {
     std::string real = RealPath(path);
-    const auto& factories = GetFactories();
-    for (auto it = factories.rbegin(); it != factories.rend(); ++it)
-        if (Stream* stream = (*it)->WriteFile(real)) return stream;
-    return nullptr;
-}
-
-Stream* FileSystem::OpenFile(const std::string& path)
-{
-    return FirstNonNull<Stream>([&](FileFactory* f) { return f->OpenFile(path); });
+    return FirstNonNull<Stream*>([&](FileFactory* f) { return f->WriteFile(real); }, Order::PackagesFirst);
 }
 
 bool FileSystem::CreateFile(const std::string& path)
 {
     std::string real = RealPath(path);
     return AnySucceeds([&](FileFactory* f) { return f->CreateFile(real); });
+}
+
+bool FileSystem::CreateDir(const std::string& path, bool recursive)
+{
+    std::string real = RealPath(path);
+    if (!recursive) return AnySucceeds([&](FileFactory* f) { return f->CreateDir(real, false); }, Order::PackagesFirst);
+    std::vector<std::string> segments = String::Split(real, "/");
+    if (segments.size() <= 1) return false;
+    std::string prefix = segments[0];
+    for (size_t i = 1; i < segments.size(); ++i)
+    {
+        prefix += "/" + segments[i];
+        CreateDir(prefix, false);
+        if (GetFileType(prefix) != Dir) return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Directory> FileSystem::LoadDir(const std::string& path)
+{
+    std::string real = RealPath(path);
+    return FirstNonNull<std::unique_ptr<Directory>>([&](FileFactory* f) { return f->LoadDir(real); });
+}
+
+int FileSystem::GetFileType(const std::string& path)
+{
+    std::string real = RealPath(path);
+    return FirstAnswer([&](FileFactory* f) { return f->GetFileType(real); }, [](int type) { return type > 0; }, 0);
+}
+
+int FileSystem::GetFileSize(const std::string& path)
+{
+    std::string real = RealPath(path);
+    return FirstAnswer([&](FileFactory* f) { return f->GetFileSize(real); }, [](int size) { return size >= 0; }, -1);
+}
+
+int FileSystem::GetFileTime(const std::string& path)
+{
+    std::string real = RealPath(path);
+    return FirstAnswer([&](FileFactory* f) { return f->GetFileTime(real); }, [](int time) { return time > 0; }, 0);
+}
+
+int FileSystem::GetFileMode(const std::string& path)
+{
+    std::string real = RealPath(path);
+    return FirstAnswer([&](FileFactory* f) { return f->GetFileMode(real); }, [](int mode) { return mode > 0; }, 0);
+}
+
+Stream* FileSystem::OpenFile(const std::string& path)
+{
+    return FirstNonNull<Stream*>([&](FileFactory* f) { return f->OpenFile(path); });
 }
 
 bool FileSystem::DeleteFile(const std::string& path)
@@ -244,26 +278,9 @@ bool FileSystem::DeleteDir(const std::string& path, bool recursive)
     return AnySucceeds([&](FileFactory* f) { return f->DeleteDir(path, recursive); });
 }
 
-bool FileSystem::CreateDir(const std::string& path, bool recursive)
+bool FileSystem::SetFileMode(const std::string& path, int mode)
 {
-    std::string real = RealPath(path);
-    if (!recursive)
-    {
-        const auto& factories = GetFactories();
-        for (auto it = factories.rbegin(); it != factories.rend(); ++it)
-            if ((*it)->CreateDir(real, false)) return true;
-        return false;
-    }
-    std::vector<std::string> segments = String::Split(real, "/");
-    if (segments.size() <= 1) return false;
-    std::string prefix = segments[0];
-    for (size_t i = 1; i < segments.size(); ++i)
-    {
-        prefix += "/" + segments[i];
-        CreateDir(prefix, false);
-        if (GetFileType(prefix) != Dir) return false;
-    }
-    return true;
+    return AnySucceeds([&](FileFactory* f) { return f->SetFileMode(path, mode); });
 }
 
 bool FileSystem::CopyDir(const std::string& from, const std::string& to)
@@ -272,81 +289,30 @@ bool FileSystem::CopyDir(const std::string& from, const std::string& to)
     std::string destination = FixPath(to);
     // Listed before the destination is made: a destination inside the source
     // is then not in the listing, and the copy does not copy itself forever.
-    Directory* listing = LoadDir(source);
+    std::unique_ptr<Directory> listing = LoadDir(source);
     if (listing == nullptr) return false;
-    if (GetFileType(destination) != Dir && !CreateDir(destination, true))
-    {
-        delete listing;
-        return false;
-    }
-    bool copied = true;
+    if (GetFileType(destination) != Dir && !CreateDir(destination, true)) return false;
     for (const std::string& name : listing->files)
     {
         std::string entry = source + "/" + name;
         int type = GetFileType(entry);
+        bool copied = true;
         if (type == File)
             copied = CopyFile(entry, to + "/" + name);
         else if (type == Dir)
             copied = CopyDir(entry, destination + "/" + name);
-        if (!copied) break;
+        if (!copied) return false;
     }
-    delete listing;
-    return copied;
+    return true;
 }
 
-Directory* FileSystem::LoadDir(const std::string& path)
+Bank* FileSystem::LoadBank(const std::string& path)
 {
-    std::string real = RealPath(path);
-    return FirstNonNull<Directory>([&](FileFactory* f) { return f->LoadDir(real); });
-}
-
-int FileSystem::GetFileType(const std::string& path)
-{
-    std::string real = Substitute(RealPath(path));
-    for (FileFactory* factory : GetFactories())
-    {
-        int type = factory->GetFileType(real);
-        if (type > 0) return type;
-    }
-    return 0;
-}
-
-int FileSystem::GetFileSize(const std::string& path)
-{
-    std::string real = Substitute(RealPath(path));
-    for (FileFactory* factory : GetFactories())
-    {
-        int size = factory->GetFileSize(real);
-        if (size >= 0) return size;
-    }
-    return -1;
-}
-
-int FileSystem::GetFileTime(const std::string& path)
-{
-    std::string real = Substitute(RealPath(path));
-    for (FileFactory* factory : GetFactories())
-    {
-        int time = factory->GetFileTime(real);
-        if (time > 0) return time;
-    }
-    return 0;
-}
-
-int FileSystem::GetFileMode(const std::string& path)
-{
-    std::string real = Substitute(RealPath(path));
-    for (FileFactory* factory : GetFactories())
-    {
-        int mode = factory->GetFileMode(real);
-        if (mode > 0) return mode;
-    }
-    return 0;
-}
-
-bool FileSystem::SetFileMode(const std::string& path, int mode)
-{
-    return AnySucceeds([&](FileFactory* f) { return f->SetFileMode(path, mode); });
+    Ref<Stream> stream = Ref<Stream>::Adopt(ReadFile(path));
+    if (stream == nullptr) return nullptr;
+    Ref<Bank> bank = Ref<Bank>::Adopt(Bank::Create(stream->GetSize()));
+    if (bank->GetSize() > 0) stream->Read(bank->GetBuffer(), bank->GetSize());
+    return bank.Detach();
 }
 
 std::string FileSystem::LoadFile(const std::string& path)

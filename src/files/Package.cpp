@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "core/Bank.h"
+#include "core/Debug.h"
+#include "core/Ref.h"
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileFactory.h"
 #include "files/FileSystem.h"
 #include "files/PackageFactory.h"
-#include "files/PackageFile.h"
 #include "files/ZipDecryption.h"
 
 namespace {
@@ -92,14 +93,10 @@ Package::~Package()
 
 Package* Package::Load(const std::string& path, const std::string& password)
 {
-    Package* package = new Package(FileSystem::RealPath(path), password);
-    if (!package->Open())
-    {
-        delete package;
-        return nullptr;
-    }
-    PackageFactory::RegisterPackage(package);
-    return package;
+    auto package = std::make_unique<Package>(FileSystem::RealPath(path), password);
+    if (!package->Open()) return nullptr;
+    PackageFactory::RegisterPackage(package.get());
+    return package.release();
 }
 
 bool Package::Open()
@@ -114,6 +111,7 @@ bool Package::Open()
     if (::stat(disk.c_str(), &info) == 0 && S_ISREG(info.st_mode)) reader = unzOpen64(disk.c_str());
     if (reader == nullptr)
     {
+        // The engine's fixed text for this failure, without the "Error: " prefix.
         System::Print("Failed to load " + path);
         return false;
     }
@@ -121,8 +119,8 @@ bool Package::Open()
 
     // An earlier listing, mounted or not, makes way for the new one.
     Unmount();
-    root = new PackageFile(this, FileSystem::Dir, "");
-    entries[""] = root;
+    entries[""] = std::make_unique<PackageFile>(this, FileSystem::Dir, "");
+    root = entries[""].get();
 
     // Reading an entry finds the first one whose name matches without regard to case.
     std::map<std::string, unz64_file_pos> firstpositions;
@@ -142,13 +140,11 @@ bool Package::Open()
         unzGetFilePos64(Reader(reader), &position);
         firstpositions.emplace(key, position);
 
-        PackageFile* file = new PackageFile(this, FileSystem::File, stored);
+        auto file = std::make_unique<PackageFile>(this, FileSystem::File, stored);
         file->directoryoffset = firstpositions[key].pos_in_zip_directory;
         file->entrynumber = firstpositions[key].num_of_file;
         // A later name of the same spelling takes the key.
-        PackageFile*& slot = entries[key];
-        delete slot;
-        slot = file;
+        entries[key] = std::move(file);
     }
     return true;
 }
@@ -170,18 +166,13 @@ Bank* Package::ReadEntry(const PackageFile* file)
                                   info.crc, (info.flag & DataDescriptorFlag) != 0, info.dosDate);
 
     if (unzOpenCurrentFile(Reader(reader)) != UNZ_OK) return nullptr;
-    Bank* bank = new Bank;
+    Ref<Bank> bank = Ref<Bank>::Adopt(new Bank);
     int size = static_cast<int>(info.uncompressed_size);
     bool complete = bank->TryResize(size);
     if (complete && size > 0) complete = unzReadCurrentFile(Reader(reader), bank->GetBuffer(), static_cast<unsigned>(size)) == size;
     // Closing checks the CRC-32 once the whole entry was read.
     complete = unzCloseCurrentFile(Reader(reader)) == UNZ_OK && complete;
-    if (!complete)
-    {
-        bank->Release();
-        return nullptr;
-    }
-    return bank;
+    return complete ? bank.Detach() : nullptr;
 }
 
 Bank* Package::ReadEncryptedEntry(unsigned long long compressedsize, unsigned long long size, int method,
@@ -205,7 +196,7 @@ Bank* Package::ReadEncryptedEntry(unsigned long long compressedsize, unsigned lo
 
     const unsigned char* payload = raw.data() + ZipDecryption::HeaderSize;
     size_t payloadsize = raw.size() - ZipDecryption::HeaderSize;
-    Bank* bank = new Bank;
+    Ref<Bank> bank = Ref<Bank>::Adopt(new Bank);
     complete = bank->TryResize(static_cast<int>(size));
     if (complete)
     {
@@ -216,13 +207,9 @@ Bank* Package::ReadEncryptedEntry(unsigned long long compressedsize, unsigned lo
         else
             complete = InflateExactly(payload, payloadsize, bank->GetBuffer(), static_cast<size_t>(size));
     }
-    if (!complete || !MatchesCrc(bank, crc))
-    {
-        bank->Release();
-        return nullptr;
-    }
+    if (!complete || !MatchesCrc(bank, crc)) return nullptr;
     if (size > VerifyingEntrySize) verified = true;
-    return bank;
+    return bank.Detach();
 }
 
 bool Package::Close()
@@ -249,7 +236,6 @@ void Package::Unmount()
         if (entry != mounts.end() && entry->second == root) mounts.erase(entry);
     }
     // Each entry leaves the mount map as it is deleted.
-    for (auto& entry : entries) delete entry.second;
     entries.clear();
     root = nullptr;
 }
@@ -259,9 +245,9 @@ bool Package::Rewrite()
     bool complete = true;
     for (auto& entry : entries)
     {
-        PackageFile* file = entry.second;
+        PackageFile* file = entry.second.get();
         if (file->type != FileSystem::File || file->data != nullptr) continue;
-        file->data = ReadEntry(file);
+        file->data = Ref<Bank>::Adopt(ReadEntry(file));
         if (file->data == nullptr) complete = false;
     }
     unzClose(Reader(reader));
@@ -284,7 +270,7 @@ bool Package::Rewrite()
         complete = writer != nullptr;
         for (auto& entry : entries)
         {
-            PackageFile* file = entry.second;
+            const PackageFile* file = entry.second.get();
             if (!complete) break;
             if (file->data == nullptr) continue;
             complete = zipOpenNewFileInZip(writer, file->name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
@@ -299,6 +285,6 @@ bool Package::Rewrite()
     }
     else
         complete = false;
-    if (!complete) System::Print("Error: Failed to save package \"" + path + "\".");
-    return complete;
+    if (!complete) return Debug::Failure("Failed to save package \"" + path + "\".");
+    return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 
+#include "files/PackageFile.h"
+
 class Bank;
-class PackageFile;
 
 // A zip archive mounted as a read-only folder: its entries appear under the
 // archive's path without extension, behind what is on disk. Each read
@@ -28,15 +30,17 @@ public:
     virtual bool Open();
 
     // Opens and mounts the archive at path (made real); null when it cannot
-    // be opened. Mounted packages live until the process ends.
+    // be opened. The caller owns the package, and deleting it unmounts it; the
+    // program keeps its game's packages mounted for the whole run and never
+    // deletes them (they are read-only, so nothing is lost at exit).
     static Package* Load(const std::string& path, const std::string& password = "");
 
     bool modified = false;  // Close rewrites the archive
     bool verified = false;  // an encrypted entry of more than 100 bytes has passed its CRC-32 check
     std::string path;       // real path of the archive, case kept
     std::string password;   // "" for none
-    std::map<std::string, PackageFile*> entries;  // lower-case stored name -> entry, owned; the root under ""
-    PackageFile* root = nullptr;
+    std::map<std::string, std::unique_ptr<PackageFile>> entries;  // lower-case stored name -> entry; the root under ""
+    PackageFile* root = nullptr;  // entries[""] while open
 
 private:
     friend class PackageFile;

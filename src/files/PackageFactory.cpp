@@ -17,7 +17,7 @@ bool PackageFactory::RegisterPackage(Package* package)
     {
         Debug::Assert(entry.second != nullptr);
         std::string key = mountpath + "/" + entry.first;
-        mounts[key] = entry.second;
+        mounts[key] = entry.second.get();
         entry.second->mountpath = key;
     }
     return true;
@@ -49,11 +49,11 @@ int PackageFactory::GetFileType(const std::string& path)
     return file != nullptr ? file->type : 0;
 }
 
-Directory* PackageFactory::LoadDir(const std::string& path)
+std::unique_ptr<Directory> PackageFactory::LoadDir(const std::string& path)
 {
     PackageFile* file = PackageFile::Find(path);
     if (file == nullptr || file->type != FileSystem::Dir) return nullptr;
-    Directory* listing = new Directory;
+    auto listing = std::make_unique<Directory>();
     for (PackageFile* child : file->children) listing->files.push_back(FileSystem::StripDir(child->name));
     return listing;
 }

@@ -26,5 +26,5 @@ public:
     int GetFileTime(const std::string& path) override;
     int GetFileMode(const std::string& path) override;
     bool SetFileMode(const std::string& path, int mode) override;
-    Directory* LoadDir(const std::string& path) override;
+    std::unique_ptr<Directory> LoadDir(const std::string& path) override;
 };

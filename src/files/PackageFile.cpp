@@ -16,13 +16,12 @@ PackageFile::~PackageFile()
     auto& mounts = MountMap();
     auto entry = mounts.find(mountpath);
     if (entry != mounts.end() && entry->second == this) mounts.erase(entry);
-    if (data != nullptr) data->Release();
-    data = nullptr;
 }
 
 std::map<std::string, PackageFile*>& PackageFile::MountMap()
 {
-    // Never freed: packages stay mounted until the process ends.
+    // Never freed: the program's packages stay mounted until the process ends,
+    // and their entries leave this map as they are deleted, also during exit.
     static std::map<std::string, PackageFile*>* mounts = new std::map<std::string, PackageFile*>;
     return *mounts;
 }

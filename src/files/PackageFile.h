@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-class Bank;
+#include "core/Bank.h"
+#include "core/Ref.h"
+
 class Package;
 class Stream;
 
@@ -28,7 +30,7 @@ public:
     Package* package;
     int type;                           // FileSystem::File, or FileSystem::Dir for the package root
     std::string name;                   // as stored in the archive, folders included; "" for the root
-    Bank* data = nullptr;               // the bytes, held only while the package rewrites its archive
+    Ref<Bank> data;                     // the bytes, held only while the package rewrites its archive
     std::string mountpath;              // lower-case full path it is registered under
     std::vector<PackageFile*> children;  // not filled: archive folders are not file-system folders
 

@@ -1,7 +1,6 @@
 #include "math/Math.h"
 
-#include <cstdio>
-
+#include "core/String.h"
 #include "math/Vec3.h"
 
 namespace {
@@ -18,32 +17,6 @@ int NextRandom()
 }
 
 const double Log2Divisor = 0.693147;
-const int MinimumHexDigits = 8;
-const int PointerHexDigits = 16;
-
-std::string HexDigits(uint64_t value, int minimumdigits)
-{
-    static const char digits[] = "0123456789abcdef";
-    char text[2 + 16 + 1];
-    char* end = text + sizeof(text) - 1;
-    char* cursor = end;
-    *cursor = '\0';
-    int count = 0;
-    do
-    {
-        *--cursor = digits[value % 16];
-        value /= 16;
-        ++count;
-    } while (value != 0);
-    while (count < minimumdigits)
-    {
-        *--cursor = '0';
-        ++count;
-    }
-    *--cursor = 'x';
-    *--cursor = '0';
-    return cursor;
-}
 }
 
 Vec3 Math::Min(const Vec3& a, const Vec3& b)
@@ -116,10 +89,10 @@ float Math::Random(float min, float max)
 
 std::string Math::Hex(int64_t value)
 {
-    return HexDigits(static_cast<uint64_t>(value), MinimumHexDigits);
+    return String::Hex(value);
 }
 
 std::string Math::HexAddress(const void* pointer)
 {
-    return HexDigits(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer)), PointerHexDigits);
+    return String::HexAddress(pointer);
 }

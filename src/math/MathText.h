@@ -1,5 +1,7 @@
 #pragma once
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 // Text forms shared by the math value types.
 namespace MathText
@@ -14,4 +16,16 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // value before it when repeat is set and leaves its value untouched otherwise;
 // a text with no part at all sets every value to 0 when repeat is set.
 void Parse(const std::string& text, double* values, int count, bool repeat);
+
+// Parse with repeat into a value type's components, in order: Vec3(text) is
+// ParseComponents(text, {&x, &y, &z}). Each parsed double is converted once to
+// the component's type (float, or double for dVec3).
+template <class Number>
+void ParseComponents(const std::string& text, std::initializer_list<Number*> components)
+{
+    std::vector<double> values(components.size());
+    Parse(text, values.data(), static_cast<int>(values.size()), true);
+    size_t n = 0;
+    for (Number* component : components) *component = static_cast<Number>(values[n++]);
+}
 }

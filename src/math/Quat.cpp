@@ -10,12 +10,7 @@ const float AngularVelocityEpsilon = 1e-5f * 1e-5f;
 
 Quat::Quat(const std::string& text)
 {
-    double values[4];
-    MathText::Parse(text, values, 4, true);
-    x = static_cast<float>(values[0]);
-    y = static_cast<float>(values[1]);
-    z = static_cast<float>(values[2]);
-    w = static_cast<float>(values[3]);
+    MathText::ParseComponents(text, {&x, &y, &z, &w});
 }
 
 Quat::Quat(const Vec3& angles)

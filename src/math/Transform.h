@@ -5,16 +5,12 @@
 #include "math/Quat.h"
 #include "math/Vec3.h"
 
-class Entity;
-
 // Conversions of points, directions, normals, rotations, planes and boxes
 // from one space into another. A space is the matrix that takes its
 // coordinates into global coordinates; the source's is applied first, then
 // the inverse of the destination's. Nothing is changed: results are new
-// values. Angles in degrees.
-//
-// The same conversions take the spaces as two entities too: an entity's
-// space is its global matrix, a null entity global space.
+// values. Angles in degrees. The scene's EntitySpace takes the spaces as two
+// entities.
 class Transform
 {
 public:
@@ -48,25 +44,6 @@ public:
 
     // The exact bounds of the eight converted corners.
     static ::AABB AABB(const ::AABB& box, const Mat4& source, const Mat4& destination);
-
-    // The entity forms (defined with the scene graph, scene/TransformEntity.cpp).
-    static Vec3 Point(const Vec3& point, Entity* source, Entity* destination);
-    static Vec3 Point(float x, float y, float z, Entity* source, Entity* destination);
-    static Vec3 Vector(const Vec3& vector, Entity* source, Entity* destination);
-    static Vec3 Vector(float x, float y, float z, Entity* source, Entity* destination);
-    static Vec3 Normal(const Vec3& normal, Entity* source, Entity* destination);
-    static Vec3 Normal(float x, float y, float z, Entity* source, Entity* destination);
-    static Quat Rotation(const Quat& rotation, Entity* source, Entity* destination);
-    static Vec3 Rotation(const Vec3& angles, Entity* source, Entity* destination);
-    static Vec3 Rotation(float x, float y, float z, Entity* source, Entity* destination);
-    static ::Plane Plane(const ::Plane& plane, Entity* source, Entity* destination);
-    static ::Plane Plane(float a, float b, float c, float d, Entity* source, Entity* destination);
-    // The conservative form: the box as the sphere about its half diagonal, so
-    // the result holds it at any rotation (centre, size and radius recomputed first).
-    static ::AABB AABB(const ::AABB& box, Entity* source, Entity* destination);
-    // exact: the bounds of the eight converted corners; otherwise the
-    // conservative form with the box's centre and size as stored.
-    static ::AABB AABB(const ::AABB& box, Entity* source, Entity* destination, bool exact);
 
     // The identity matrix that the skips above compare with.
     static const Mat4& Identity();

@@ -7,10 +7,7 @@
 
 Vec2::Vec2(const std::string& text)
 {
-    double values[2];
-    MathText::Parse(text, values, 2, true);
-    x = static_cast<float>(values[0]);
-    y = static_cast<float>(values[1]);
+    MathText::ParseComponents(text, {&x, &y});
 }
 
 std::string Vec2::Debug() const

@@ -37,11 +37,7 @@ Vec3::Vec3(const Quat& q)
 
 Vec3::Vec3(const std::string& text)
 {
-    double values[3];
-    MathText::Parse(text, values, 3, true);
-    x = static_cast<float>(values[0]);
-    y = static_cast<float>(values[1]);
-    z = static_cast<float>(values[2]);
+    MathText::ParseComponents(text, {&x, &y, &z});
 }
 
 std::string Vec3::Debug() const

@@ -6,12 +6,7 @@
 
 Vec4::Vec4(const std::string& text)
 {
-    double values[4];
-    MathText::Parse(text, values, 4, true);
-    x = static_cast<float>(values[0]);
-    y = static_cast<float>(values[1]);
-    z = static_cast<float>(values[2]);
-    w = static_cast<float>(values[3]);
+    MathText::ParseComponents(text, {&x, &y, &z, &w});
 }
 
 std::string Vec4::Debug() const

@@ -16,11 +16,7 @@ dVec3::dVec3(const Quat& q)
 
 dVec3::dVec3(const std::string& text)
 {
-    double values[3];
-    MathText::Parse(text, values, 3, true);
-    x = values[0];
-    y = values[1];
-    z = values[2];
+    MathText::ParseComponents(text, {&x, &y, &z});
 }
 
 std::string dVec3::Debug() const

@@ -3,10 +3,10 @@
 
 #include "core/Debug.h"
 #include "math/Math.h"
-#include "math/Transform.h"
 #include "physics/Body.h"
 #include "physics/Shape.h"
 #include "scene/Entity.h"
+#include "scene/EntitySpace.h"
 #include "scene/World.h"
 
 namespace {
@@ -131,7 +131,7 @@ void Entity::UpdateAABB(int mask)
         Vec3 p(mat.t.x, mat.t.y, mat.t.z);
         aabbdirty = true;
         if (localaabb.radius > 0)
-            aabb = Transform::AABB(localaabb, this, nullptr);
+            aabb = EntitySpace::AABB(localaabb, this, nullptr);
         else
         {
             aabb.min = p;
@@ -150,7 +150,7 @@ void Entity::UpdateAABB(int mask)
         {
             if (body->shape != nullptr)
             {
-                AABB shapebox = Transform::AABB(body->shape->aabb, this, nullptr);
+                AABB shapebox = EntitySpace::AABB(body->shape->aabb, this, nullptr);
                 aabb.min = Math::Min(aabb.min, shapebox.min);
                 aabb.max = Math::Max(aabb.max, shapebox.max);
             }

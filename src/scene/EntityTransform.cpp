@@ -1,10 +1,10 @@
 // Entity transform: local values, the global matrix and the cascade of updates after a change.
 #include "core/Debug.h"
 #include "math/Math.h"
-#include "math/Transform.h"
 #include "math/dVec3.h"
 #include "physics/Body.h"
 #include "scene/Entity.h"
+#include "scene/EntitySpace.h"
 #include "scene/World.h"
 
 namespace {
@@ -82,8 +82,8 @@ void Entity::UpdateGlobalMatrix()
 
 void Entity::UpdateLocalTransform()
 {
-    position = Transform::Point(mat.t.x, mat.t.y, mat.t.z, nullptr, parent);
-    quat = Transform::Rotation(mat.GetQuaternion(), nullptr, parent);
+    position = EntitySpace::Point(mat.t.x, mat.t.y, mat.t.z, nullptr, parent);
+    quat = EntitySpace::Rotation(mat.GetQuaternion(), nullptr, parent);
     rotation = Vec3(quat);
     scale = mat.GetScale();
     if (parent != nullptr) scale = scale / parent->mat.GetScale();
@@ -150,7 +150,7 @@ void Entity::UpdateKidsMatrices()
 void Entity::SetPosition(float x, float y, float z, bool global)
 {
     if (global)
-        position = Transform::Point(x, y, z, nullptr, parent);
+        position = EntitySpace::Point(x, y, z, nullptr, parent);
     else
         position = Vec3(x, y, z);
     if (lockcount == 0) UpdateMatrix();
@@ -168,7 +168,7 @@ void Entity::SetRotation(float x, float y, float z, bool global)
         x = static_cast<float>(Math::Mod(x, 360));
         y = static_cast<float>(Math::Mod(y, 360));
         z = static_cast<float>(Math::Mod(z, 360));
-        rotation = Transform::Rotation(x, y, z, nullptr, parent);
+        rotation = EntitySpace::Rotation(x, y, z, nullptr, parent);
     }
     else
         rotation = Vec3(x, y, z);
@@ -184,7 +184,7 @@ void Entity::SetRotation(const Vec3& angles, bool global)
 void Entity::SetRotation(const Quat& q, bool global)
 {
     if (global)
-        quat = Transform::Rotation(q, nullptr, parent);
+        quat = EntitySpace::Rotation(q, nullptr, parent);
     else
         quat = Quat(q.x, q.y, q.z, q.w);
     rotation = Vec3(quat);
@@ -257,18 +257,18 @@ void Entity::Move(float x, float y, float z, bool flag)
     if (x == 0 && y == 0 && z == 0) return;
     if (!flag)
     {
-        Vec3 v = Transform::Vector(x, y, z, this, parent);
+        Vec3 v = EntitySpace::Vector(x, y, z, this, parent);
         position += v;
     }
     else
     {
         Vec3 move(x, y, z);
         float length = move.Length();
-        Vec3 direction = Transform::Normal(move.Normalize(), this, nullptr);
+        Vec3 direction = EntitySpace::Normal(move.Normalize(), this, nullptr);
         mat.t.x += direction.x * length;
         mat.t.y += direction.y * length;
         mat.t.z += direction.z * length;
-        position = Transform::Point(mat.GetTranslation(), nullptr, parent);
+        position = EntitySpace::Point(mat.GetTranslation(), nullptr, parent);
     }
     UpdateMatrix();
 }
@@ -299,7 +299,7 @@ void Entity::Turn(float x, float y, float z, bool global)
         Vec3 s = mat.GetScale();
         mat = Elements(r.Multiply(mat.Normalize()));
         quat = mat.GetQuaternion();
-        if (parent != nullptr) quat = Transform::Rotation(quat, nullptr, parent);
+        if (parent != nullptr) quat = EntitySpace::Rotation(quat, nullptr, parent);
         rotation = Vec3(quat);
         mat.i.x *= s.x;
         mat.i.y *= s.x;
@@ -315,7 +315,7 @@ void Entity::Turn(float x, float y, float z, bool global)
     {
         Quat q0 = mat.GetQuaternion();
         quat = turn.Multiply(q0).Normalize();
-        if (parent != nullptr) quat = Transform::Rotation(quat, nullptr, parent);
+        if (parent != nullptr) quat = EntitySpace::Rotation(quat, nullptr, parent);
         rotation = Vec3(quat);
     }
     if (lockcount == 0) UpdateMatrix();
@@ -342,7 +342,7 @@ void Entity::AlignToVector(float x, float y, float z, int axis, float rate, floa
     }
     if (axis != 0 && axis != 1) return;
     ExchangeRows(mat, axis);
-    quat = Transform::Rotation(mat.GetQuaternion(), nullptr, parent);
+    quat = EntitySpace::Rotation(mat.GetQuaternion(), nullptr, parent);
     rotation = Vec3(quat);
     if (lockcount == 0) UpdateMatrix();
 }

@@ -229,24 +229,6 @@ TEST(Bank, StreamRecordWithLyingCountIsRefused)
     stream->Release();
 }
 
-TEST(Bank, LoadReadsAWholeFile)
-{
-    TempDir folder;
-    folder.Write("data.bin", std::string("\x01\x02\x00\x03", 4));
-    Bank* bank = Bank::Load(folder / "data.bin");
-    ASSERT_NE(nullptr, bank);
-    EXPECT_EQ(std::string("\x01\x02\x00\x03", 4), BytesOf(bank));
-    bank->Release();
-
-    folder.Write("empty.bin", "");
-    Bank* empty = Bank::Load(folder / "empty.bin");
-    ASSERT_NE(nullptr, empty);
-    EXPECT_EQ(0, empty->GetSize());
-    empty->Release();
-
-    EXPECT_EQ(nullptr, Bank::Load(folder / "missing.bin"));
-}
-
 TEST(BankStream, PrimitivesOverABank)
 {
     Bank* bank = BankOf("ab");

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include "support/CountsDestruction.h"
+#include <initializer_list>
+#include <string>
+
 #include "support/TestSupport.h"
 
 namespace {
@@ -136,5 +139,95 @@ TEST(Object, BaseReadSkipsAFramedRecord)
     EXPECT_EQ(99, stream->ReadInt());
     PrintCapture capture;
     EXPECT_ENGINE_ERROR(object.Read(stream), "Bankstream overrun error.");
+    stream->Release();
+}
+
+namespace {
+// A class of the object stream for the registry tests: its record is one int.
+class Record : public Object
+{
+public:
+    static constexpr int ClassId = 1000;  // no engine class uses it
+    static Object* Create() { return new Record; }
+    ~Record() override { ++destroyed; }
+    // Raw, so that a record cut short is an error (ReadInt answers 0 at the end).
+    void Read(Stream* stream) override { stream->Read(&value, sizeof(value)); }
+
+    static int destroyed;
+    int32_t value = 0;
+};
+int Record::destroyed = 0;
+
+Object* CreateOther()
+{
+    return new Object;
+}
+
+// Registers Record for one test and forgets it afterwards.
+class ClassRegistry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Object::RegisterClass(Record::ClassId, Record::Create);
+        Record::destroyed = 0;
+    }
+    void TearDown() override { Object::RegisterClass(Record::ClassId, nullptr); }
+
+    // A stream of the given ints, at its start.
+    static BankStream* StreamOf(std::initializer_list<int> ints)
+    {
+        BankStream* stream = BankStream::Create(nullptr, true);
+        for (int value : ints) stream->WriteInt(value);
+        stream->Seek(0);
+        return stream;
+    }
+};
+}
+
+TEST_F(ClassRegistry, ARegisteredIdReadsItsRecord)
+{
+    BankStream* stream = StreamOf({Record::ClassId, 42, 7});
+    Object* object = Object::ReadObject(stream);
+    Record* record = dynamic_cast<Record*>(object);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(42, record->value);
+    EXPECT_EQ(1, record->GetRefCount()) << "the caller holds the only reference";
+    EXPECT_EQ(7, stream->ReadInt()) << "the record ends where the class stops reading";
+    record->Release();
+    EXPECT_EQ(1, Record::destroyed);
+    stream->Release();
+}
+
+TEST_F(ClassRegistry, UnknownIdsAreErrors)
+{
+    PrintCapture capture;
+    // 1000 after it is forgotten; 1 because core alone registers nothing (the scene registers Pivot).
+    Object::RegisterClass(Record::ClassId, nullptr);
+    for (int id : {Record::ClassId, 16, 0, -3, +Object::PivotClass})
+    {
+        BankStream* stream = StreamOf({id, 42});
+        EXPECT_ENGINE_ERROR(Object::ReadObject(stream), "Invalid class id " + std::to_string(id));
+        stream->Release();
+    }
+}
+
+TEST_F(ClassRegistry, ABrokenRecordLeavesNoObjectBehind)
+{
+    PrintCapture capture;
+    BankStream* stream = StreamOf({Record::ClassId});
+    EXPECT_ENGINE_ERROR(Object::ReadObject(stream), "Bankstream overrun error.");
+    EXPECT_EQ(1, Record::destroyed);
+    stream->Release();
+}
+
+TEST_F(ClassRegistry, ALaterRegistrationReplacesTheFactory)
+{
+    Object::RegisterClass(Record::ClassId, CreateOther);
+    BankStream* stream = StreamOf({Record::ClassId, 0, 0});
+    Object* object = Object::ReadObject(stream);
+    EXPECT_EQ(nullptr, dynamic_cast<Record*>(object));
+    EXPECT_EQ(12, stream->GetPos()) << "a plain Object's record is a framed skip";
+    object->Release();
     stream->Release();
 }

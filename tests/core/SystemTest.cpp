@@ -1,7 +1,7 @@
 #include "core/System.h"
 
-#include <unistd.h>
-
+#include "core/Bank.h"
+#include "core/BankStream.h"
 #include "core/Debug.h"
 #include "support/TestSupport.h"
 
@@ -15,53 +15,13 @@ protected:
 
 std::vector<std::string> hooktexts;
 void RecordHook(const char* text) { hooktexts.push_back(text != nullptr ? text : "(null)"); }
-}
 
-TEST_F(SystemTest, SettingsFileParsesTrimmedKeyValueLines)
+// Every byte a stream over a bank holds.
+std::string StreamText(BankStream& stream)
 {
-    TempDir dir;
-    dir.Write("a.cfg", "width = 1024\r\nname=a=b\nflag=\r#size=5\rnoequals\n=5\nwidth=800 ");
-    ASSERT_TRUE(System::LoadSettings(dir / "a.cfg"));
-    EXPECT_EQ("800", System::GetProperty("width"));
-    EXPECT_EQ("missing", System::GetProperty("name", "missing"));
-    EXPECT_EQ("missing", System::GetProperty("flag", "missing"));
-    EXPECT_EQ("5", System::GetProperty("#size")) << "there is no comment syntax";
-    EXPECT_FALSE(System::LoadSettings(dir / "absent.cfg"));
-    EXPECT_EQ("800", System::GetProperty("width")) << "a failed load changes nothing";
+    Bank* bank = stream.GetBank();
+    return std::string(bank->GetBuffer() != nullptr ? bank->GetBuffer() : "", static_cast<size_t>(bank->GetSize()));
 }
-
-TEST_F(SystemTest, SaveWritesSortedCrLfLinesAndRefusesLineBreaks)
-{
-    TempDir dir;
-    System::SetProperty("width", "1024");
-    System::SetProperty("Fullscreen", "1");
-    System::SetProperty("gone", "x");
-    System::SetProperty("gone", "");
-    System::SetProperty("evil", "1\r\ninjected=2");
-    System::SetProperty("nul", std::string("1\0zero=2", 8));
-    System::SetProperty("key\rcr=3", "1");
-    System::SetProperty("lf", "1\n");
-    {
-        PrintCapture capture;
-        ASSERT_TRUE(System::SaveSettings(dir / "a.cfg"));
-        EXPECT_EQ((std::vector<std::string>{"Warning: Setting \"evil\" holds a line break and was not saved.",
-                                            "Warning: Setting \"key\rcr=3\" holds a line break and was not saved.",
-                                            "Warning: Setting \"lf\" holds a line break and was not saved.",
-                                            "Warning: Setting \"nul\" holds a line break and was not saved."}),
-                  capture.Lines());
-    }
-    EXPECT_EQ("Fullscreen=1\r\nwidth=1024\r\n", dir.Read("a.cfg"));
-}
-
-TEST_F(SystemTest, SaveReportsAFileThatCannotBeWritten)
-{
-    TempDir dir;
-    System::SetProperty("a", "1");
-    EXPECT_FALSE(System::SaveSettings(dir / "missing-folder/a.cfg"));
-    if (::access("/dev/full", W_OK) == 0)
-    {
-        EXPECT_FALSE(System::SaveSettings("/dev/full")) << "a full disk is a failure";
-    }
 }
 
 TEST_F(SystemTest, CommandLineOverridesSettingsAndIsNeverSaved)
@@ -90,9 +50,9 @@ TEST_F(SystemTest, CommandLineOverridesSettingsAndIsNeverSaved)
     const char* arguments[] = {"prog", "+volume", "5"};
     System::ParseCommandLine(3, arguments);
     EXPECT_EQ("5", System::GetProperty("volume"));
-    TempDir dir;
-    ASSERT_TRUE(System::SaveSettings(dir / "a.cfg"));
-    EXPECT_EQ("volume=3\r\n", dir.Read("a.cfg"));
+    BankStream saved(nullptr, true);
+    ASSERT_TRUE(System::WriteSettings(&saved));
+    EXPECT_EQ("volume=3\r\n", StreamText(saved));
     System::SetProperty("volume", "4");
     EXPECT_EQ("4", System::GetProperty("volume")) << "SetProperty drops the command-line value";
 }
@@ -105,9 +65,9 @@ TEST_F(SystemTest, PrintFormsAndHooks)
     System::Print(0.5f);
     System::Print(-3);
     System::Print(static_cast<Object*>(nullptr));
-    SetPrintEnabled(false);
+    System::SetPrintEnabled(false);
     System::Print("hidden");
-    SetPrintEnabled(true);
+    System::SetPrintEnabled(true);
     System::RemoveHook(System::PrintHook, RecordHook);
     System::Print("after removal");
     EXPECT_EQ((std::vector<std::string>{"1", "0.5", "-3", "0x00000000"}), hooktexts);
@@ -140,8 +100,39 @@ TEST_F(SystemTest, CallbacksOfUnknownTypesAreIgnoredAndQueriesAnswer)
     EXPECT_EQ(nullptr, System::GetEventCallback());
     EXPECT_EQ("Linux", System::GetPlatformName());
     EXPECT_GT(System::GetMemoryUsage(), 0);
-    EXPECT_GT(GetProcessMemory(), 0);
-    EXPECT_FALSE(PointerDown(0));
-    EXPECT_FALSE(PointerHit(25));
-    EXPECT_EQ(0.0f, PointerX(-1));
+}
+
+namespace {
+std::vector<std::string> shownmessages;
+bool ShowBox(const std::string& text)
+{
+    shownmessages.push_back(text);
+    return true;
+}
+bool NoDisplay(const std::string&) { return false; }
+}
+
+TEST_F(SystemTest, MessagesGoToTheInstalledBoxElseToThePrintout)
+{
+    struct Case
+    {
+        System::MessageBoxFunction box;
+        std::vector<std::string> shown;
+        std::vector<std::string> printed;
+    };
+    const Case cases[] = {
+        {nullptr, {}, {"Hello."}},
+        {ShowBox, {"Hello."}, {}},
+        {NoDisplay, {}, {"Hello."}},
+    };
+    for (const Case& c : cases)
+    {
+        shownmessages.clear();
+        System::SetMessageBox(c.box);
+        PrintCapture capture;
+        System::ShowMessage("Hello.");
+        EXPECT_EQ(c.shown, shownmessages);
+        EXPECT_EQ(c.printed, capture.Lines());
+    }
+    System::SetMessageBox(nullptr);
 }

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Bank.h"
 #include "core/Stream.h"
 #include "files/Directory.h"
 #include "files/FileFactory.h"
@@ -22,13 +24,12 @@ class FileSystemTest : public WorkingFolderTest
 protected:
     std::vector<std::string> List(const std::string& path)
     {
-        Directory* listing = FileSystem::LoadDir(path);
+        std::unique_ptr<Directory> listing = FileSystem::LoadDir(path);
         if (listing == nullptr) return {"<null>"};
         std::vector<std::string> names;
         for (int i = 0; i < listing->CountFiles(); ++i) names.push_back(listing->GetFile(i));
         EXPECT_EQ("", listing->GetFile(-1));
         EXPECT_EQ("", listing->GetFile(listing->CountFiles()));
-        delete listing;
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -233,6 +234,23 @@ TEST_F(FileSystemTest, LoadFileKeepsEveryByte)
     EXPECT_EQ("", ReadText("missing.txt"));
 }
 
+TEST_F(FileSystemTest, LoadBankReadsAWholeFile)
+{
+    folder.Write("data.bin", std::string("\x01\x02\x00\x03", 4));
+    Bank* bank = FileSystem::LoadBank(folder / "data.bin");
+    ASSERT_NE(nullptr, bank);
+    EXPECT_EQ(std::string("\x01\x02\x00\x03", 4), std::string(bank->GetBuffer(), static_cast<size_t>(bank->GetSize())));
+    bank->Release();
+
+    folder.Write("empty.bin", "");
+    Bank* empty = FileSystem::LoadBank(folder / "empty.bin");
+    ASSERT_NE(nullptr, empty);
+    EXPECT_EQ(0, empty->GetSize());
+    empty->Release();
+
+    EXPECT_EQ(nullptr, FileSystem::LoadBank(folder / "missing.bin"));
+}
+
 TEST_F(FileSystemTest, WorkingFolderRoundTrip)
 {
     folder.Write("Sub/f.txt", "");
@@ -368,4 +386,29 @@ TEST_F(FileSystemTest, CaseLookupsFollowFolderChanges)
         EXPECT_EQ(static_cast<unsigned char>(place[0] + 32), stream->ReadUChar());
         stream->Release();
     }
+}
+
+// The path rule of FileSystem.h: reads and questions fold the path by text, as
+// package entries need; changes and removals give the disk the path as written.
+TEST_F(FileSystemTest, ReadsFoldPathsChangesTakeThemAsWritten)
+{
+    folder.Write("f.txt", "here");
+    EXPECT_EQ("here", ReadText("missing/../f.txt")) << "folded by text: the missing folder never counts";
+    EXPECT_EQ(FileSystem::File, FileSystem::GetFileType("missing/../f.txt"));
+
+    // Through a link, ".." is the parent of the link's target for the system.
+    folder.Write("outside/inner/.keep", "");
+    folder.Write("outside/victim.txt", "outside");
+    folder.Write("victim.txt", "working folder");
+    ASSERT_EQ(0, ::symlink((folder / "outside/inner").c_str(), (folder / "link").c_str()));
+    EXPECT_TRUE(FileSystem::DeleteFile("link/../victim.txt"));
+    EXPECT_FALSE(folder.Exists("outside/victim.txt"));
+    EXPECT_TRUE(folder.Exists("victim.txt"));
+
+    // "" names nothing to change, never the working folder.
+    EXPECT_FALSE(FileSystem::DeleteDir("", true));
+    EXPECT_FALSE(FileSystem::RenameDir("", "moved"));
+    EXPECT_FALSE(FileSystem::SetFileMode("", 0));
+    EXPECT_TRUE(folder.Exists("f.txt"));
+    EXPECT_EQ(FileSystem::Dir, FileSystem::GetFileType("")) << "a question about \"\" is about the working folder";
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,12 +71,11 @@ TEST_F(PackageTest, EntriesAppearAtThePackagesPlace)
     EXPECT_EQ(nullptr, FileSystem::OpenFile(folder / "Data/Scripts/App.lua"));
     EXPECT_FALSE(FileSystem::DeleteFile(folder / "Data/Scripts/App.lua"));
 
-    Directory* listing = FileSystem::LoadDir("Data");
+    std::unique_ptr<Directory> listing = FileSystem::LoadDir("Data");
     ASSERT_NE(nullptr, listing);
     EXPECT_EQ(0, listing->CountFiles());
-    delete listing;
 
-    Bank* bank = Bank::Load("data/scripts/app.lua");
+    Bank* bank = FileSystem::LoadBank("data/scripts/app.lua");
     ASSERT_NE(nullptr, bank);
     EXPECT_EQ("print('hi')", std::string(bank->GetBuffer(), static_cast<size_t>(bank->GetSize())));
     bank->Release();
@@ -352,9 +352,8 @@ TEST_F(PackageTest, RewriteStoresEveryEntry)
     EXPECT_EQ(entries[1].bytes, Read("Rewrite/locked.bin"));
     EXPECT_EQ(4u, again->entries.size());
     std::vector<std::string> names;
-    Directory* listing = FileSystem::LoadDir(".");
+    std::unique_ptr<Directory> listing = FileSystem::LoadDir(".");
     for (int i = 0; i < listing->CountFiles(); ++i) names.push_back(listing->GetFile(i));
-    delete listing;
     EXPECT_EQ(std::vector<std::string>{"Rewrite.zip"}, names);  // no temporary file left
 }
 

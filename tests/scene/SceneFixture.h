@@ -8,17 +8,19 @@
 #include "scene/OctreeNode.h"
 #include "scene/PickInfo.h"
 #include "scene/Pivot.h"
+#include "scene/SceneClasses.h"
 #include "scene/World.h"
 #include "support/CpuGraphicsDriver.h"
 #include "support/MathExpectations.h"
 #include "support/TestPhysicsDriver.h"
 #include "support/TestSupport.h"
 
-// A world made current with a test physics driver, released at the end.
+// A world made current with a test physics driver, released at the end; the
+// scene's classes registered as the program registers them.
 class SceneTest : public testing::Test
 {
 protected:
-    SceneTest() : world(World::Create()) {}
+    SceneTest() : world(World::Create()) { SceneClasses::Register(); }
     ~SceneTest() override
     {
         world->Release();

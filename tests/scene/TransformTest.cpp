@@ -1,4 +1,5 @@
 // Entity transforms: setters, getters, the matrix cascade, locks, moves and turns.
+#include "scene/EntitySpace.h"
 #include "scene/SceneFixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(SceneTest, ChildPositionsInParentOrGlobalSpace)
     // A turned, scaled parent carries its children along.
     parent->SetRotation(0, 90, 0);
     parent->SetScale(2);
-    Vec3 expected = Transform::Point(Vec3(12, 0, 0), parent, nullptr);
+    Vec3 expected = EntitySpace::Point(Vec3(12, 0, 0), parent, nullptr);
     ExpectVec3Near(expected, child->GetPosition(true), SceneTolerance);
     parent->Release();
 }
@@ -89,7 +90,7 @@ TEST_F(SceneTest, MovesAlongOwnAxes)
     Pivot* pivot = Pivot::Create();
     pivot->SetScale(2);
     pivot->SetRotation(0, 90, 0);
-    Vec3 z = Transform::Normal(Vec3(0, 0, 1), pivot, nullptr);
+    Vec3 z = EntitySpace::Normal(Vec3(0, 0, 1), pivot, nullptr);
     pivot->Move(0, 0, 1);
     ExpectVec3Near(z * 2, pivot->GetPosition(true), SceneTolerance);
     pivot->SetPosition(0, 0, 0);
@@ -120,16 +121,16 @@ TEST_F(SceneTest, TurnsAboutOwnOrGlobalAxes)
 {
     Pivot* pivot = Pivot::Create();
     pivot->SetRotation(90, 0, 0);
-    Vec3 forward = Transform::Normal(Vec3(0, 0, 1), pivot, nullptr);
-    Vec3 side = Transform::Normal(Vec3(1, 0, 0), pivot, nullptr);
+    Vec3 forward = EntitySpace::Normal(Vec3(0, 0, 1), pivot, nullptr);
+    Vec3 side = EntitySpace::Normal(Vec3(1, 0, 0), pivot, nullptr);
     pivot->Turn(0, 0, 30);  // about its own Z: that axis stays, the others turn
-    ExpectVec3Near(forward, Transform::Normal(Vec3(0, 0, 1), pivot, nullptr), 1e-4f);
-    EXPECT_NEAR(std::cos(30 * 3.14159265f / 180), side.Dot(Transform::Normal(Vec3(1, 0, 0), pivot, nullptr)), 1e-4f);
+    ExpectVec3Near(forward, EntitySpace::Normal(Vec3(0, 0, 1), pivot, nullptr), 1e-4f);
+    EXPECT_NEAR(std::cos(30 * 3.14159265f / 180), side.Dot(EntitySpace::Normal(Vec3(1, 0, 0), pivot, nullptr)), 1e-4f);
 
     Pivot* other = Pivot::Create();
     other->Turn(0, 90, 0, true);
     other->Turn(0, 90, 0, true);
-    ExpectVec3Near(Vec3(0, 0, -1), Transform::Normal(Vec3(0, 0, 1), other, nullptr), 1e-4f);
+    ExpectVec3Near(Vec3(0, 0, -1), EntitySpace::Normal(Vec3(0, 0, 1), other, nullptr), 1e-4f);
     other->Release();
     pivot->Release();
 }
@@ -141,13 +142,13 @@ TEST_F(SceneTest, AlignAndPointTurnTheAxisTowardsTheTarget)
     {
         pivot->AlignToVector(1, 1, 0, axis);
         Vec3 local(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f);
-        ExpectVec3Near(Vec3(1, 1, 0).Normalize(), Transform::Normal(local, pivot, nullptr), 1e-4f);
+        ExpectVec3Near(Vec3(1, 1, 0).Normalize(), EntitySpace::Normal(local, pivot, nullptr), 1e-4f);
     }
     Pivot* target = Pivot::Create();
     target->SetPosition(0, 0, -5);
     pivot->SetPosition(0, 0, 5);
     pivot->Point(target);
-    ExpectVec3Near(Vec3(0, 0, -1), Transform::Normal(Vec3(0, 0, 1), pivot, nullptr), 1e-4f);
+    ExpectVec3Near(Vec3(0, 0, -1), EntitySpace::Normal(Vec3(0, 0, 1), pivot, nullptr), 1e-4f);
     EXPECT_FLOAT_EQ(10, pivot->GetDistance(target));
     target->Release();
     pivot->Release();
@@ -221,17 +222,17 @@ TEST_F(SceneTest, TransformEntityForms)
 {
     Pivot* pivot = Pivot::Create();
     pivot->SetPosition(5, 5, 5);
-    ExpectVec3Near(Vec3(0, 0, 1), Transform::Vector(0, 0, 1, pivot, nullptr), SceneTolerance);
+    ExpectVec3Near(Vec3(0, 0, 1), EntitySpace::Vector(0, 0, 1, pivot, nullptr), SceneTolerance);
     pivot->SetScale(2);
-    ExpectVec3Near(Vec3(0, 0, 2), Transform::Vector(0, 0, 1, pivot, nullptr), SceneTolerance);
-    ExpectVec3Near(Vec3(0, 0, 1), Transform::Normal(0, 0, 1, pivot, nullptr), SceneTolerance);
-    ExpectVec3Near(Vec3(1, 2, 3), Transform::Point(1, 2, 3, pivot, pivot), SceneTolerance);
-    ExpectVec3Near(Vec3(7, 9, 11), Transform::Point(1, 2, 3, pivot, nullptr), SceneTolerance);
-    ExpectVec3Near(Vec3(1, 2, 3), Transform::Point(7, 9, 11, nullptr, pivot), SceneTolerance);
+    ExpectVec3Near(Vec3(0, 0, 2), EntitySpace::Vector(0, 0, 1, pivot, nullptr), SceneTolerance);
+    ExpectVec3Near(Vec3(0, 0, 1), EntitySpace::Normal(0, 0, 1, pivot, nullptr), SceneTolerance);
+    ExpectVec3Near(Vec3(1, 2, 3), EntitySpace::Point(1, 2, 3, pivot, pivot), SceneTolerance);
+    ExpectVec3Near(Vec3(7, 9, 11), EntitySpace::Point(1, 2, 3, pivot, nullptr), SceneTolerance);
+    ExpectVec3Near(Vec3(1, 2, 3), EntitySpace::Point(7, 9, 11, nullptr, pivot), SceneTolerance);
 
     pivot->SetScale(1);
     pivot->SetPosition(0, 3, 0);
-    Plane plane = Transform::Plane(0, 1, 0, -5, pivot, nullptr);
+    Plane plane = EntitySpace::Plane(0, 1, 0, -5, pivot, nullptr);
     EXPECT_NEAR(-8, plane.d, 1e-5f);
 
     // The conservative box holds the box at any rotation.
@@ -239,7 +240,7 @@ TEST_F(SceneTest, TransformEntityForms)
     for (float angle : {0.0f, 30.0f, 77.0f})
     {
         pivot->SetRotation(angle, angle, 0);
-        AABB box = Transform::AABB(AABB(Vec3(-0.5f, -0.5f, -0.5f), Vec3(0.5f, 0.5f, 0.5f)), pivot, nullptr);
+        AABB box = EntitySpace::AABB(AABB(Vec3(-0.5f, -0.5f, -0.5f), Vec3(0.5f, 0.5f, 0.5f)), pivot, nullptr);
         float r = std::sqrt(0.75f);
         ExpectVec3Near(Vec3(-r, -r, -r), box.min, SceneTolerance);
         ExpectVec3Near(Vec3(r, r, r), box.max, SceneTolerance);
