@@ -18,6 +18,7 @@
 #include <lua.hpp>
 #include <enet/enet.h>
 
+#include "app/DefaultDrivers.h"
 #include "scripting/Interpreter.h"
 
 namespace {
@@ -143,4 +144,13 @@ BENCHMARK(EmptyHook)->Unit(benchmark::kMillisecond);
 BENCHMARK(HookWithoutDebugger)->Unit(benchmark::kMillisecond);
 BENCHMARK(HookWithConnectedDebugger)->Unit(benchmark::kMillisecond);
 BENCHMARK(HookWithConnectedDebuggerAndBreakpoints)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The game program's drivers, made when the benchmarks first ask for them.
+    RegisterDefaultDrivers();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

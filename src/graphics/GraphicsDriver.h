@@ -13,8 +13,8 @@ class Window;
 
 // The engine's graphics interface: the factory of every object that owns
 // graphics-API state, the current render target and window context, the 2-D
-// drawing state and the capability queries. Exactly one driver is current;
-// constructing one makes it current at once.
+// drawing state and the capability queries. Exactly one driver is current,
+// held as every driver family holds it (files/DriverRegistry.h).
 class GraphicsDriver : public Driver
 {
 public:
@@ -25,11 +25,14 @@ public:
     static constexpr int Light = 3;
     static constexpr int Mod2X = 4;
 
-    // The current driver; the first call creates and initialises the OpenGL 4 driver.
+    // The current driver. With none current, a new driver of the registered
+    // default (the program's is OpenGL 4) becomes current and is initialised;
+    // when it cannot start, or none is registered, the program stops with
+    // "Failed to initialize graphics.  Your graphics hardware may not be supported."
     static GraphicsDriver* GetCurrent();
-    // Makes another driver current (tests); not counted. Null lets the next
-    // GetCurrent create a new OpenGL 4 driver.
-    static void SetCurrent(GraphicsDriver* driver);
+    // Makes another driver current (null allowed: the next GetCurrent makes a
+    // new one); not counted. Returns the driver that was current.
+    static GraphicsDriver* SetCurrent(GraphicsDriver* driver);
 
     GraphicsDriver();
     ~GraphicsDriver() override;

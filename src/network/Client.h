@@ -13,7 +13,7 @@ class Peer;
 class Client
 {
 public:
-    // A client of the current network driver.
+    // A client of the current network driver; null without one.
     static Client* Create();
 
     Client();

@@ -15,8 +15,8 @@ class Surface;
 // The physics driver family: the factory of simulations, bodies, shapes,
 // joints and character controllers, the table of collision responses, the
 // per-thread lists of the contacts of a step, and the pick sphere that
-// sphere-picked entities are tested against. One driver is current; the
-// current pointer holds the creation reference.
+// sphere-picked entities are tested against. One driver is current, held as
+// every driver family holds it (files/DriverRegistry.h).
 class PhysicsDriver : public Driver
 {
 public:
@@ -25,12 +25,12 @@ public:
     // One contact list per worker thread of the physics library.
     static constexpr int CollisionListCount = 32;
 
-    // The current driver; the first call with none current makes the library's
-    // driver, or gives null while this build has none.
+    // The current driver; with none current, a new driver of the registered
+    // default becomes current. Null when none is registered.
     static PhysicsDriver* GetCurrent();
     // A plain store (null allowed): the previous driver is neither released
-    // nor told. Tests put their own driver in place with it.
-    static void SetCurrent(PhysicsDriver* driver);
+    // nor told, and is returned. The new one gains no reference.
+    static PhysicsDriver* SetCurrent(PhysicsDriver* driver);
 
     // The default response table; no pick sphere yet (the implementing driver makes it).
     PhysicsDriver();
@@ -76,6 +76,4 @@ public:
 
 private:
     int collisionresponses[CollisionTypeCount][CollisionTypeCount];  // [smaller type][larger type]
-
-    static PhysicsDriver* current;
 };

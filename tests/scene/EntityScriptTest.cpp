@@ -31,7 +31,7 @@ protected:
         ScriptTest::TearDown();
     }
 
-    ScopedTestPhysicsDriver physics;
+    ScopedCurrent<TestPhysicsDriver> physics;
     World* world = nullptr;
 };
 }

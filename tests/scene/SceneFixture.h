@@ -10,6 +10,7 @@
 #include "scene/Pivot.h"
 #include "scene/World.h"
 #include "support/CpuGraphicsDriver.h"
+#include "support/ScopedCurrent.h"
 #include "support/TestPhysicsDriver.h"
 #include "support/TestSupport.h"
 
@@ -24,8 +25,8 @@ protected:
         World::SetCurrent(nullptr);
     }
 
-    ScopedCpuGraphicsDriver graphics;
-    ScopedTestPhysicsDriver physics;
+    ScopedCurrent<CpuGraphicsDriver> graphics;
+    ScopedCurrent<TestPhysicsDriver> physics;
     World* world;
 };
 

@@ -6,6 +6,7 @@
 
 #include "scripting/Interpreter.h"
 #include "support/CpuGraphicsDriver.h"
+#include "support/ScopedCurrent.h"
 #include "support/TestSupport.h"
 
 // A fresh folder whose whole path is lower case: script classes are read
@@ -45,7 +46,7 @@ class ScriptTest : public testing::Test
 {
 protected:
     // Script classes live in the current graphics driver's cache; it outlives everything below.
-    ScopedCpuGraphicsDriver graphics;
+    ScopedCurrent<CpuGraphicsDriver> graphics;
 
     void SetUp() override
     {

@@ -39,16 +39,3 @@ public:
     int vendor = 0;     // what GetVendor answers
     int drawcalls = 0;  // 2-D drawing calls received
 };
-
-// A CpuGraphicsDriver, current for its lifetime (constructing a driver makes
-// it current; destroying the current one leaves none).
-class ScopedCpuGraphicsDriver
-{
-public:
-    ScopedCpuGraphicsDriver() { GraphicsDriver::SetCurrent(driver); }
-    ~ScopedCpuGraphicsDriver() { driver->Release(); }
-    ScopedCpuGraphicsDriver(const ScopedCpuGraphicsDriver&) = delete;
-    ScopedCpuGraphicsDriver& operator=(const ScopedCpuGraphicsDriver&) = delete;
-
-    CpuGraphicsDriver* driver = new CpuGraphicsDriver;
-};

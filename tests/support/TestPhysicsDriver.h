@@ -93,16 +93,3 @@ public:
     int detail = 0;
     int updates = 0;
 };
-
-// Makes a TestPhysicsDriver current for its lifetime and puts the previous one back.
-class ScopedTestPhysicsDriver
-{
-public:
-    ScopedTestPhysicsDriver() : previous(PhysicsDriver::GetCurrent()) { PhysicsDriver::SetCurrent(&driver); }
-    ~ScopedTestPhysicsDriver() { PhysicsDriver::SetCurrent(previous); }
-    ScopedTestPhysicsDriver(const ScopedTestPhysicsDriver&) = delete;
-    ScopedTestPhysicsDriver& operator=(const ScopedTestPhysicsDriver&) = delete;
-
-    TestPhysicsDriver driver;
-    PhysicsDriver* previous;
-};
