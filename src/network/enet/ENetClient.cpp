@@ -4,6 +4,7 @@
 #include "core/Debug.h"
 #include "network/Address.h"
 #include "network/Message.h"
+#include "network/enet/ENetConvert.h"
 #include "network/enet/ENetLibrary.h"
 #include "network/enet/ENetNetworkDriver.h"
 #include "network/enet/ENetPackets.h"
@@ -37,7 +38,7 @@ Peer* ENetClient::Connect(const Address& address)
     // Host 0 is what a name that did not resolve leaves: it names no server,
     // though the system would deliver to this machine.
     if (address.host == 0) return nullptr;
-    const enet::ENetAddress target = ToENetAddress(address);
+    const enet::ENetAddress target = ToENet(address);
     enet::ENetPeer* handle = enet::enet_host_connect(host, &target, ClientChannelCount, 0);
     if (handle == nullptr) return nullptr;
     // Made here rather than through the driver: the handle must go to an ENet peer.

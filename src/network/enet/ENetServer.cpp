@@ -4,6 +4,7 @@
 #include "core/String.h"
 #include "core/System.h"
 #include "network/Message.h"
+#include "network/enet/ENetConvert.h"
 #include "network/enet/ENetLibrary.h"
 #include "network/enet/ENetPackets.h"
 #include "network/enet/ENetPeer.h"
@@ -11,19 +12,11 @@
 namespace {
 constexpr size_t ServerPeerCount = 1024;
 constexpr size_t ServerChannelCount = 64;
-
-// The engine peer linked to an ENet peer, or null.
-ENetPeer* EnginePeer(enet::ENetPeer* handle) { return handle != nullptr ? static_cast<ENetPeer*>(handle->data) : nullptr; }
-
-// The ENet peer of an engine peer of this driver, or null.
-enet::ENetPeer* Handle(Peer* peer) { return peer != nullptr ? static_cast<ENetPeer*>(peer)->handle : nullptr; }
 }
 
 ENetServer::ENetServer(uint16_t port)
 {
-    enet::ENetAddress address;
-    address.host = ENET_HOST_ANY;
-    address.port = port;
+    const enet::ENetAddress address = ToENet(Address(ENET_HOST_ANY, port));
     // Bandwidths 0: unlimited.
     host = enet::enet_host_create(&address, ServerPeerCount, ServerChannelCount, 0, 0);
 }
@@ -33,7 +26,7 @@ ENetServer::~ENetServer()
     if (host == nullptr) return;
     for (size_t i = 0; i < host->peerCount; ++i)
     {
-        ENetPeer* enginepeer = EnginePeer(&host->peers[i]);
+        ENetPeer* enginepeer = ToEngine(&host->peers[i]);
         if (enginepeer != nullptr) enginepeer->Detach();
     }
     enet::enet_host_destroy(host);
@@ -57,7 +50,7 @@ Message* ENetServer::Update(int timeout)
     case enet::ENET_EVENT_TYPE_DISCONNECT:
     {
         System::Print("Disconnected...");
-        ENetPeer* enginepeer = EnginePeer(event.peer);
+        ENetPeer* enginepeer = ToEngine(event.peer);
         if (enginepeer == nullptr) return nullptr;
         enginepeer->Detach();
         return new Message(Message::Disconnect, enginepeer, nullptr);
@@ -69,7 +62,7 @@ Message* ENetServer::Update(int timeout)
             System::Print("Empty packet received?");
             return nullptr;
         }
-        Message* message = ReadPacket(event.packet, EnginePeer(event.peer));
+        Message* message = ReadPacket(event.packet, ToEngine(event.peer));
         enet::enet_packet_destroy(event.packet);
         return message;
     }
@@ -80,7 +73,7 @@ Message* ENetServer::Update(int timeout)
 
 void ENetServer::Disconnect(Peer* peer, bool force)
 {
-    enet::ENetPeer* handle = Handle(peer);
+    enet::ENetPeer* handle = ToENet(peer);
     if (host == nullptr || handle == nullptr) return;
     enet::enet_host_flush(host);
     if (force)
@@ -109,7 +102,7 @@ bool ENetServer::Send(Peer* peer, int id, Bank* data, int, int flags)
     enet::ENetPacket* packet = CreatePacket(id, data, ToENetPacketFlags(flags));
     if (packet == nullptr) return false;
     System::Print("data size: " + String::FromULong(packet->dataLength));
-    return SendPacket(Handle(peer), packet);
+    return SendPacket(ToENet(peer), packet);
 }
 
 bool ENetServer::Broadcast(int id, Bank* data, int, int flags)
