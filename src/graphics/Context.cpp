@@ -8,12 +8,12 @@
 Context* Context::Create(Window* window, int samples)
 {
     Debug::Assert(window != nullptr);
-    if (window->GetContext() != nullptr) Debug::Error("Window already has a context.");
+    if (window->GetListener() != nullptr) Debug::Error("Window already has a context.");
     GraphicsDriver* driver = GraphicsDriver::GetCurrent();
     if (driver == nullptr || !driver->IsReady()) return nullptr;
     Context* context = driver->CreateContext(window, samples);
     if (context != nullptr) context->Enable();
-    window->SetContext(context);
+    window->SetListener(context);
     return context;
 }
 
@@ -35,7 +35,7 @@ Context::Context(Window* window) : window(window)
 
 Context::~Context()
 {
-    if (window != nullptr && window->GetContext() == this) window->SetContext(nullptr);
+    if (window != nullptr && window->GetListener() == this) window->SetListener(nullptr);
 }
 
 std::string Context::Debug()

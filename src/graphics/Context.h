@@ -3,6 +3,7 @@
 
 #include "graphics/Buffer.h"
 #include "math/Vec4.h"
+#include "platform/WindowListener.h"
 
 class Window;
 
@@ -10,8 +11,8 @@ class Window;
 // that presents to the screen. Drawing calls forward to the current driver,
 // which keeps the 2-D state; the driver's context class does the window work
 // (enabling, clearing, presenting, screenshots). Coordinates are pixels from
-// the top-left corner, y downwards.
-class Context : public Buffer
+// the top-left corner, y downwards. The context is its window's listener.
+class Context : public Buffer, public WindowListener
 {
 public:
     // The window's context, enabled; null without a ready driver or when the
@@ -56,7 +57,7 @@ public:
     // The window is being destroyed: the context lets go of it and of its
     // GL state and draws nothing from then on. The object itself stays for
     // whoever still holds a reference.
-    virtual void DetachWindow();
+    void DetachWindow() override;
 
 protected:
     Window* window = nullptr;  // null for a detached context

@@ -10,7 +10,6 @@
 #include "math/Math.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/Simulation.h"
-#include "scene/GraphicsLink.h"
 #include "scene/LuaHookContainer.h"
 #include "scene/OctreeNode.h"
 #include "scene/PickInfo.h"
@@ -126,7 +125,7 @@ World::World()
     SetBoundsFromSize();
     octree = OctreeNode::Create(bounds, DefaultOctreeLevels);
     // The navigation mesh arrives with the navigation subsystem.
-    driver = SceneGraphicsDriver();
+    driver = GraphicsDriver::GetCurrent();
     if (driver != nullptr && driver->GetVendor() == IntelVendor) SetLightQuality(0);
     PhysicsDriver* physics = PhysicsDriver::GetCurrent();
     if (physics != nullptr)
@@ -163,9 +162,8 @@ World::~World()
     }
     while (Body* body = bodies.Front())
     {
-        body->world = nullptr;
+        body->LeaveWorld();
         body->simulation = nullptr;  // deleted below
-        bodies.Erase(body);
     }
     delete simulation;
     simulation = nullptr;
@@ -173,6 +171,14 @@ World::~World()
     if (octree != nullptr) octree->Release();
     octree = nullptr;
     if (current == this) current = nullptr;
+}
+
+void World::AddBody(Body* body)
+{
+    bodies.PushFront(body);
+    body->world = this;
+    body->worldlist = &bodies;
+    body->simulation = simulation;
 }
 
 void World::SetBoundsFromSize()

@@ -96,6 +96,9 @@ public:
     virtual float GetSize() { return size; }
     virtual void SetTessellationQuality(float quality) { tessellationquality = quality; }
     virtual float GetTessellationQuality() { return tessellationquality; }
+    // Takes a new body into the list of bodies and gives it the world's
+    // simulation; the body leaves the list when it is detached or destroyed.
+    void AddBody(Body* body);
 
     // The lazy-list walk: calls function (with extra) and the hooks of hookid on
     // every entity of list; an entity that has neither leaves the list.
@@ -115,7 +118,7 @@ public:
     LinkedList<Entity, &Entity::entitieslink> entities;
     LinkedList<Entity, &Entity::navigationqueuelink> navigationqueue;
     LinkedList<Attractor, &Attractor::attractorlink> attractors;
-    LinkedList<Body, &Body::worldlink> bodies;
+    BodyList bodies;
     float viewrange[3]{50, 250, 1000};  // distances of the near, medium and far view ranges
     NavMesh* navmesh = nullptr;
     LinkedList<Entity, &Entity::octreequeuelink> octreequeue;

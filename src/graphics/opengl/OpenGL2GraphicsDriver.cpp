@@ -194,6 +194,6 @@ bool OpenGL2GraphicsDriver::InitializeOpenGL()
     }
     // The background window lives as long as the driver's context on it.
     backgroundcontext = static_cast<OpenGL2Context*>(background);
-    second->SetContext(background);
+    second->SetListener(background);
     return true;
 }
