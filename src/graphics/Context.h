@@ -30,11 +30,14 @@ public:
     std::string Debug() override;
 
     // Writes the back buffer as a TGA file; "" picks the next free numbered
-    // file in the application's screenshot folder. Capture before Sync.
+    // file in the application's screenshot folder. Capture before Sync. The
+    // driver's context class does it; a context without one answers false.
     virtual bool Screenshot(const std::string& path = "");
     virtual Window* GetWindow() { return window; }
-    // Presents the frame; sync waits for the vertical blank.
-    virtual void Sync(bool sync = true) = 0;
+    // Presents the frame; sync waits for the vertical blank. The driver's
+    // context class presents after this base part, which reads the game
+    // controllers: the moment of the frame they are read.
+    virtual void Sync(bool sync = true);
     virtual void SetMultisample(bool enable) = 0;
     virtual void DrawRect(float x, float y, float width, float height, int style = 0);
     virtual void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint = true);
@@ -60,5 +63,20 @@ public:
     void DetachWindow() override;
 
 protected:
+    // Reads the back buffer: width x height red, green, blue bytes, bottom row first.
+    using PixelReader = void (*)(char* pixels, int width, int height);
+
+    // The screenshot file for a path given to Screenshot: the path itself, or
+    // the next free "screenshot<n>.tga" in the application's screenshot folder
+    // (created when missing); "" without a user data folder.
+    static std::string ScreenshotPath(const std::string& path);
+    // The rest of a screenshot once the back buffer is ready to read: prints
+    // the writing line, writes the TGA file, hands it to the store client's
+    // screenshot library and prints the saved line. False, with the failure
+    // printed, when the file cannot be written.
+    static bool WriteScreenshot(const std::string& file, int width, int height, PixelReader read);
+    // Prints the line of a screenshot that could not be written; false.
+    static bool ScreenshotFailed(const std::string& file);
+
     Window* window = nullptr;  // null for a detached context
 };

@@ -44,9 +44,6 @@ protected:
     void DeleteGLContext();
 
 private:
-    // The next free "screenshot<n>.tga" in the application's screenshot folder, created when missing.
-    static std::string NextScreenshotPath();
-
     void* glcontext = nullptr;  // SDL_GLContext
     int swapinterval = -1;      // the interval last set; -1 before the first Sync
 };
