@@ -25,6 +25,12 @@ public:
     static constexpr int Light = 3;
     static constexpr int Mod2X = 4;
 
+    // Adapter vendors, as GetVendor answers them.
+    static constexpr int OtherVendor = 0;
+    static constexpr int AMDVendor = 1;
+    static constexpr int NVIDIAVendor = 2;
+    static constexpr int IntelVendor = 3;
+
     // The current driver. With none current, a new driver of the registered
     // default (the program's is OpenGL 4) becomes current and is initialised;
     // when it cannot start, or none is registered, the program stops with
@@ -59,7 +65,7 @@ public:
     virtual void* GetReserved() { return reserved; }
     // False when initialisation failed.
     virtual bool IsReady() = 0;
-    // 0 other, 1 AMD, 2 NVIDIA, 3 Intel.
+    // One of the vendor codes above.
     virtual int GetVendor() = 0;
     virtual std::string GetDeviceName() = 0;
     // An initialised texture, not counted as live; null when it cannot be made.

@@ -50,15 +50,10 @@ public:
     virtual Shape* CreateShape() = 0;
     virtual Body* CreateBody() = 0;
     virtual Joint* CreateJoint() = 0;
-    // Position, rotation (pitch, yaw, roll in degrees) and size of a primitive.
-    virtual Shape* CreateBoxShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                                  float height, float depth) = 0;
-    virtual Shape* CreateCylinderShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                                       float height, float depth) = 0;
-    virtual Shape* CreateConeShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                                   float height, float depth) = 0;
-    virtual Shape* CreateSphereShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                                     float height, float depth) = 0;
+    // A primitive of a kind (Shape::BoxShape, CylinderShape, ConeShape or
+    // SphereShape) at a position with a rotation (pitch, yaw, roll in degrees)
+    // and a size (width, height, depth), in the shape's own space.
+    virtual Shape* CreatePrimitiveShape(int kind, const Vec3& position, const Vec3& rotation, const Vec3& size) = 0;
     // With an existing shape, adds a part to it and returns it (no new reference).
     virtual Shape* CreateConvexHullShape(Surface* surface, Shape* shape) = 0;
     virtual Shape* CreatePolyMeshShape(Surface* surface, Shape* shape) = 0;

@@ -26,8 +26,6 @@ const float BoundsFloorMargin = 10;
 const float ShadowDirectionMinimumDrop = -0.70710678f;
 const float ShadowDirectionDrop = -0.70710677f;
 const char* const ErrorHandlerName = "LuaErrorHandler";
-// The graphics vendor whose light quality starts lower.
-const int IntelVendor = 3;
 
 // Levels of the octree of a world of this size: log2 of the rounded size. A
 // size that gives no whole positive logarithm (below 2, negative, not a
@@ -126,7 +124,8 @@ World::World()
     octree = OctreeNode::Create(bounds, DefaultOctreeLevels);
     // The navigation mesh arrives with the navigation subsystem.
     driver = GraphicsDriver::GetCurrent();
-    if (driver != nullptr && driver->GetVendor() == IntelVendor) SetLightQuality(0);
+    // Intel adapters start at the lowest light quality.
+    if (driver != nullptr && driver->GetVendor() == GraphicsDriver::IntelVendor) SetLightQuality(0);
     PhysicsDriver* physics = PhysicsDriver::GetCurrent();
     if (physics != nullptr)
     {

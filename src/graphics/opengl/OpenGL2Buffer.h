@@ -46,10 +46,12 @@ protected:
 private:
     // Attaches a texture (or nothing) to an attachment point of the bound frame buffer.
     void Attach(unsigned int attachment, Texture* texture, int face);
+    // Puts texture (null detaches) at an attachment point whose texture and
+    // face the buffer records in slot and slotface; when the frame buffer
+    // would be incomplete, the previous attachment goes back and false is returned.
+    bool Reattach(unsigned int attachment, Texture* texture, int face, Ref<Texture>& slot, int& slotface);
     // GL_COLOR_ATTACHMENT0 up to the leading colour textures.
     void SetDrawBuffers();
-    // The bound frame buffer's status; the listed incomplete states are engine errors.
-    bool CheckStatus();
 
     unsigned int framebuffer = 0;                // GL name, 0 when none
     int colorfaces[MaxColorTextures] = {};       // cube-map face of each colour attachment

@@ -15,8 +15,6 @@ const int FirstWindowWidth = 240;
 const int FirstWindowHeight = 160;
 const int MinimumVersion = 210;
 const int MinimumShadingLanguageVersion = 120;
-
-enum Vendor { OtherVendor = 0, AMD = 1, NVIDIA = 2, Intel = 3 };
 }
 
 OpenGL2GraphicsDriver::OpenGL2GraphicsDriver()
@@ -65,10 +63,10 @@ int OpenGL2GraphicsDriver::GetVendor()
     std::string name = text != nullptr ? text : "";
     std::string lower = String::Lower(name);
     vendor = OtherVendor;
-    if (name.find("AMD") != std::string::npos) vendor = AMD;
-    if (lower.find("ati technologies") != std::string::npos) vendor = AMD;
-    if (lower.find("nvidia") != std::string::npos) vendor = NVIDIA;
-    if (lower.find("intel") != std::string::npos) vendor = Intel;
+    if (name.find("AMD") != std::string::npos) vendor = AMDVendor;
+    if (lower.find("ati technologies") != std::string::npos) vendor = AMDVendor;
+    if (lower.find("nvidia") != std::string::npos) vendor = NVIDIAVendor;
+    if (lower.find("intel") != std::string::npos) vendor = IntelVendor;
     return vendor;
 }
 
