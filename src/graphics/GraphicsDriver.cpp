@@ -46,6 +46,7 @@ GraphicsDriver::~GraphicsDriver()
 
 void GraphicsDriver::ReleaseTextures()
 {
+    // LATER(renderer): the current font and the built-in shaders are released here.
 }
 
 void GraphicsDriver::SetColor2(float r, float g, float b)

@@ -32,7 +32,7 @@ public:
     // nor told, and is returned. The new one gains no reference.
     static PhysicsDriver* SetCurrent(PhysicsDriver* driver);
 
-    // The default response table; no pick sphere yet (the implementing driver makes it).
+    // The default response table; the implementing driver makes the pick sphere.
     PhysicsDriver();
     // Deletes the pick sphere.
     ~PhysicsDriver() override;

@@ -122,7 +122,7 @@ World::World()
     size = DefaultSize;
     SetBoundsFromSize();
     octree = OctreeNode::Create(bounds, DefaultOctreeLevels);
-    // The navigation mesh arrives with the navigation subsystem.
+    // LATER(navigation): the world's navigation mesh is made here.
     driver = GraphicsDriver::GetCurrent();
     // Intel adapters start at the lowest light quality.
     if (driver != nullptr && driver->GetVendor() == GraphicsDriver::IntelVendor) SetLightQuality(0);
@@ -200,13 +200,13 @@ void World::SetPhysicsDetail(int detail)
 
 void World::ClearNavMesh()
 {
-    // No navigation mesh exists until the navigation subsystem makes one.
+    // LATER(navigation): the world's navigation mesh is released here.
 }
 
 bool World::BuildNavMesh(float, float)
 {
     ClearNavMesh();
-    // Every tile of the mesh is built here once the mesh exists; without one there is no tile to fail.
+    // LATER(navigation): every tile of the mesh is built here; without a mesh no tile can fail.
     return true;
 }
 
@@ -252,7 +252,7 @@ bool World::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radiu
 {
     UpdateOctree();
     bool hit = octree->Pick(p0, p1, pickinfo, radius, closest, collisiontype);
-    // The terrain is tested here (up to the nearer hit) once the terrain subsystem exists.
+    // LATER(terrain): the terrain is tested here, up to the nearer hit.
     return hit;
 }
 
@@ -388,7 +388,7 @@ void World::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void
 void World::Clear(bool deleteall)
 {
     ClearNavMesh();
-    // The terrain belongs to the world and goes here once the terrain subsystem exists.
+    // LATER(terrain): the world's terrain is released here.
     cleararray.clear();
     cleararray.reserve(entities.Size());
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
@@ -425,7 +425,7 @@ void World::SetShadowDirection(const Vec3& direction)
         shadowdirection.x = horizontal.x;
         shadowdirection.z = horizontal.z;
     }
-    // Projected-shadow cameras follow the direction once the camera classes exist.
+    // LATER(shadows): the projected-shadow cameras follow the direction here.
 }
 
 Entity* World::FindEntity(const std::string& name)
@@ -439,7 +439,7 @@ void World::SetLightQuality(int quality)
 {
     if (quality < 0 || quality > 2 || quality == lightquality) return;
     lightquality = quality;
-    // Every light with a shadow mode redraws both its shadows once the light classes exist.
+    // LATER(lights): every light with a shadow mode redraws both its shadows here.
 }
 
 void World::SetSize(float newsize)

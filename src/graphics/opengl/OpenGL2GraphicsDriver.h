@@ -31,16 +31,12 @@ public:
     Texture* CreateTexture(int width, int height, int format, int flags, int faces) override;
     Texture* CreateTexture() override;
     void SetContext(Context* context) override;
-    void ReservedDraw(int, int, int, int) override {}
     // 2-D drawing runs on the engine's drawing shaders; without them nothing is drawn.
+    // LATER(renderer): the drawing shaders and the 2-D drawing through them go here.
     void DrawRect(float x, float y, float width, float height, int style) override;
-    void BeginText(float x, float y, int lcd) override;
-    void EndText() override;
-    void DrawCharacter(float x, float y, float width, float height, const Vec4& texcoords) override;
     void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint) override;
     void Plot(float x, float y) override;
     void DrawImage(Texture* texture, float x, float y, float width, float height) override;
-    void DrawFullScreenImage(Texture* texture) override;
 
     // Exact, case-sensitive extension names.
     virtual bool HasExtension(const std::string& name);

@@ -27,8 +27,6 @@ OpenGL4GraphicsDriver::OpenGL4GraphicsDriver()
 {
     apilevel = 400;
     deferredlightinglevel = 2;
-    terrainunitflag = true;
-    dynamicshadows = true;
 }
 
 bool OpenGL4GraphicsDriver::Initialize()
