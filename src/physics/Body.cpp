@@ -5,7 +5,6 @@
 Body::~Body()
 {
     LeaveWorld();
-    if (shape != nullptr) shape->Release();
     shape = nullptr;
 }
 

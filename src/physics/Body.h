@@ -1,5 +1,6 @@
 #pragma once
 #include "core/LinkedList.h"
+#include "core/Ref.h"
 #include "math/Mat4.h"
 #include "math/Quat.h"
 #include "math/Vec2.h"
@@ -69,7 +70,7 @@ public:
     Quat rotation;
     Simulation* simulation = nullptr;  // the world's; not owned
     Entity* entity = nullptr;          // the owner
-    Shape* shape = nullptr;    // one reference held
+    Ref<Shape> shape;
     Mat4 shapematrix;
     Vec3 force;   // global, for the next step
     Vec3 torque;  // global, degree units, for the next step

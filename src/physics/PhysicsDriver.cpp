@@ -54,7 +54,6 @@ PhysicsDriver::PhysicsDriver()
 
 PhysicsDriver::~PhysicsDriver()
 {
-    if (picksphere != nullptr) picksphere->Release();
     picksphere = nullptr;
     Registry::Forget(this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "core/Ref.h"
 #include "files/Driver.h"
 #include "physics/Collision.h"
 
@@ -34,7 +35,7 @@ public:
 
     // The default response table; the implementing driver makes the pick sphere.
     PhysicsDriver();
-    // Deletes the pick sphere.
+    // Releases the pick sphere.
     ~PhysicsDriver() override;
 
     // Records a contact of a step under a thread index; pairs with a body
@@ -64,8 +65,8 @@ public:
                                                            float stepheight, float maxslope,
                                                            float crouchheight) = 0;
 
-    // Sphere of size 1 at the origin (radius 0.5), owned; made by the implementing driver.
-    Shape* picksphere = nullptr;
+    // Sphere of size 1 at the origin (radius 0.5); made by the implementing driver.
+    Ref<Shape> picksphere;
     std::vector<Collision> collisionlists[CollisionListCount];
     int collisioncounts[CollisionListCount]{};
 

@@ -26,7 +26,6 @@ SoundDriver::SoundDriver() = default;
 SoundDriver::~SoundDriver()
 {
     Registry::Forget(this);
-    for (Channel* channel : channels) channel->Release();
     channels.clear();
 }
 
@@ -35,7 +34,7 @@ Channel* SoundDriver::AcquireChannel()
     if (channels.empty())
     {
         int count = CountChannels();
-        for (int i = 0; i < count; ++i) channels.push_back(CreateChannel());
+        for (int i = 0; i < count; ++i) channels.push_back(Ref<Channel>::Adopt(CreateChannel()));
     }
     for (Channel* channel : channels)
     {

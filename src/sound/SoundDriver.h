@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "core/Ref.h"
 #include "files/Driver.h"
 
 class Channel;
@@ -42,7 +43,7 @@ public:
     virtual void Update() = 0;
     virtual int CountChannelsInUse() { return channelsinuse; }
 
-    std::vector<Channel*> channels;  // the pool, owned; filled once
+    std::vector<Ref<Channel>> channels;  // the pool; filled once
     int channelsinuse = 0;
 };
 

@@ -6,7 +6,7 @@
 
 TestPhysicsDriver::TestPhysicsDriver()
 {
-    picksphere = CreatePrimitiveShape(Shape::SphereShape, Vec3(0, 0, 0), Vec3(0, 0, 0), Vec3(1, 1, 1));
+    picksphere = Ref<Shape>::Adopt(CreatePrimitiveShape(Shape::SphereShape, Vec3(0, 0, 0), Vec3(0, 0, 0), Vec3(1, 1, 1)));
 }
 
 Simulation* TestPhysicsDriver::CreateSimulation()
@@ -76,9 +76,7 @@ bool TestPhysicsShape::Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, co
 
 void TestPhysicsBody::SetShape(Shape* newshape, const Mat4&)
 {
-    if (newshape != nullptr) newshape->AddRef();
-    if (shape != nullptr) shape->Release();
-    shape = newshape;
+    shape.Reset(newshape);
 }
 
 void TestPhysicsBody::SetMatrix(const Mat4& m, const Quat& q)

@@ -187,7 +187,7 @@ bool OpenGL2GraphicsDriver::InitializeOpenGL()
         return false;
     }
     // The background window lives as long as the driver's context on it.
-    backgroundcontext = static_cast<OpenGL2Context*>(background);
+    backgroundcontext = Ref<OpenGL2Context>::Adopt(static_cast<OpenGL2Context*>(background));
     second->SetListener(background);
     return true;
 }

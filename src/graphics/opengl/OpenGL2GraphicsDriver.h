@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include "core/Ref.h"
 #include "graphics/GraphicsDriver.h"
 
 class OpenGL2Context;
@@ -55,7 +56,7 @@ public:
     // The background GL context in use, the driver's records unchanged: render
     // targets do their frame-buffer work there, since frame buffers are not shared.
     void UseBackgroundGLContext();
-    OpenGL2Context* GetBackgroundContext() const { return backgroundcontext; }
+    OpenGL2Context* GetBackgroundContext() const { return backgroundcontext.Get(); }
 
     // Bytes of texture storage allocated, as the textures count it.
     long texturememory = 0;
@@ -66,7 +67,7 @@ protected:
 
     int maxtextureunits = -1;                       // read on first use
     std::map<std::string, std::string> extensions;  // every extension name, mapped to itself
-    OpenGL2Context* backgroundcontext = nullptr;    // on a hidden window; owned
+    Ref<OpenGL2Context> backgroundcontext;          // on a hidden window
     bool initializationfailed = false;
     int vendor = -1;                                // computed once
     int maxcontextsamples = 0;                      // largest sample count a window context took

@@ -38,9 +38,7 @@ bool OpenGL4GraphicsDriver::Initialize()
     if (!initializationfailed && (GetVersion() < RequiredVersion || GetShadingLanguageVersion() < RequiredVersion))
     {
         System::Print("Error: OpenGL4 graphics driver is not supported.");
-        OpenGL2Context* background = backgroundcontext;
         backgroundcontext = nullptr;
-        background->Release();
         initializationfailed = true;
     }
     if (initializationfailed) return false;

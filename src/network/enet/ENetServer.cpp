@@ -18,7 +18,7 @@ ENetServer::ENetServer(uint16_t port)
 {
     const enet::ENetAddress address = ToENet(Address(ENET_HOST_ANY, port));
     // Bandwidths 0: unlimited.
-    host = enet::enet_host_create(&address, ServerPeerCount, ServerChannelCount, 0, 0);
+    host.reset(enet::enet_host_create(&address, ServerPeerCount, ServerChannelCount, 0, 0));
 }
 
 ENetServer::~ENetServer()
@@ -29,14 +29,13 @@ ENetServer::~ENetServer()
         ENetPeer* enginepeer = ToEngine(&host->peers[i]);
         if (enginepeer != nullptr) enginepeer->Detach();
     }
-    enet::enet_host_destroy(host);
 }
 
 Message* ENetServer::Update(int timeout)
 {
     if (host == nullptr) return nullptr;
     enet::ENetEvent event;
-    if (enet::enet_host_service(host, &event, timeout < 0 ? 0 : static_cast<enet::enet_uint32>(timeout)) <= 0)
+    if (enet::enet_host_service(host.get(), &event, timeout < 0 ? 0 : static_cast<enet::enet_uint32>(timeout)) <= 0)
         return nullptr;
 
     switch (event.type)
@@ -75,7 +74,7 @@ void ENetServer::Disconnect(Peer* peer, bool force)
 {
     enet::ENetPeer* handle = ToENet(peer);
     if (host == nullptr || handle == nullptr) return;
-    enet::enet_host_flush(host);
+    enet::enet_host_flush(host.get());
     if (force)
     {
         // No message follows, so the engine peer is done with the connection now.
@@ -111,7 +110,7 @@ bool ENetServer::Broadcast(int id, Bank* data, int, int flags)
     enet::ENetPacket* packet = CreatePacket(id, data, ToENetPacketFlags(flags));
     if (packet == nullptr) return false;
     // ENet frees the packet after its last peer sent it, or at once when none is connected.
-    enet::enet_host_broadcast(host, PacketChannel, packet);
+    enet::enet_host_broadcast(host.get(), PacketChannel, packet);
     return true;
 }
 
