@@ -11,7 +11,7 @@ Buffer* Buffer::Create(int width, int height, int colortextures, int depthtextur
     GraphicsDriver* driver = GraphicsDriver::GetCurrent();
     if (driver == nullptr)
     {
-        System::Print("No graphics driver!!!");
+        System::Print("No graphics driver!!!");  // the engine's own text, exclamation marks and all
         return nullptr;
     }
     return driver->CreateBuffer(width, height, colortextures, depthtexture, samples);

@@ -117,6 +117,7 @@ int Context::GetBlendMode()
     return driver->blendmode;
 }
 
+// The two texts name the script functions (SetColor, SetDepth) as scripts have always seen them.
 bool Context::SetColorTexture(Texture*, int, int)
 {
     Debug::Error("Can't call SetColor() for a graphics context");

@@ -9,6 +9,7 @@ class OpenGL2GraphicsDriver;
 // with the driver's background context in use; the window contexts share the
 // attached textures with it. Drawing into a frame buffer comes out mirrored in
 // y, so that its textures drawn later come out upright.
+// Named after the OpenGL2GraphicsDriver layer it belongs to, not after OpenGL 2.
 class OpenGL2Buffer : public Buffer
 {
 public:

@@ -10,6 +10,8 @@ class OpenGL2Context;
 // The base layer of the OpenGL driver: version and extension queries, the
 // hidden background context every window context shares its objects with,
 // textures, and the capability answers of GraphicsDriver.
+// Not OpenGL 2 code but the shared layer of the only driver, OpenGL 4; scripts
+// see the class name (GetClassName), so it stays.
 class OpenGL2GraphicsDriver : public GraphicsDriver
 {
 public:

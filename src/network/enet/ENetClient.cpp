@@ -20,6 +20,7 @@ constexpr size_t ClientChannelCount = 4;
 
 ENetClient::ENetClient()
 {
+    // "enet" here, "ENet" in the driver's message: both texts are the engine's own, as users know them.
     if (!ENetNetworkDriver::Initialize()) Debug::Error("Failed to initialize enet.");
     // No address: the client is not bound to a chosen port. Bandwidths 0: unlimited.
     host.reset(enet::enet_host_create(nullptr, ClientPeerCount, ClientChannelCount, 0, 0));

@@ -48,6 +48,7 @@ Message* ENetServer::Update(int timeout)
     }
     case enet::ENET_EVENT_TYPE_DISCONNECT:
     {
+        // The server's printed lines (this one, "Empty packet received?", "data size: ") are fixed texts.
         System::Print("Disconnected...");
         ENetPeer* enginepeer = ToEngine(event.peer);
         if (enginepeer == nullptr) return nullptr;
