@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include "app/DefaultDrivers.h"
 #include "scripting/Interpreter.h"
 #include "support/TestDebugger.h"
 #include "support/TestSupport.h"
@@ -103,4 +104,13 @@ BENCHMARK(EmptyHook)->Unit(benchmark::kMillisecond);
 BENCHMARK(HookWithoutDebugger)->Unit(benchmark::kMillisecond);
 BENCHMARK(HookWithConnectedDebugger)->Unit(benchmark::kMillisecond);
 BENCHMARK(HookWithConnectedDebuggerAndBreakpoints)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The game program's drivers, made when the benchmarks first ask for them.
+    RegisterDefaultDrivers();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include "app/DefaultDrivers.h"
 #include "core/System.h"
 #include "graphics/Buffer.h"
 #include "graphics/Context.h"
@@ -76,4 +77,13 @@ void BareClearAndPresent(benchmark::State& state)
 BENCHMARK(BareClearAndPresent)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The game program's drivers, made when the benchmarks first ask for them.
+    RegisterDefaultDrivers();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/DefaultDrivers.h"
 #include "core/Bank.h"
 #include "core/System.h"
 #include "network/Address.h"
@@ -241,4 +242,13 @@ void BareENetOneWay(benchmark::State& state)
 BENCHMARK(BareENetOneWay)->UseRealTime();
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The game program's drivers, made when the benchmarks first ask for them.
+    RegisterDefaultDrivers();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

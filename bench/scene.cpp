@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DefaultDrivers.h"
 #include "scene/Pivot.h"
 #include "scene/PickInfo.h"
 #include "scene/World.h"
@@ -196,4 +197,13 @@ void BM_PickThroughWorld(benchmark::State& state)
 BENCHMARK(BM_PickThroughWorld)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The game program's drivers, made when the benchmarks first ask for them.
+    RegisterDefaultDrivers();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

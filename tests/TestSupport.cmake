@@ -9,6 +9,7 @@ endif()
 
 file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/support/*.cpp
                                             ${CMAKE_CURRENT_LIST_DIR}/fixtures/*.cpp)
+list(REMOVE_ITEM SUPPORT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/support/TestMain.cpp)
 add_library(orvantesk_testsupport STATIC ${SUPPORT_SOURCES})
 target_include_directories(orvantesk_testsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(orvantesk_testsupport PUBLIC orvantesk_engine GTest::gtest PRIVATE PkgConfig::MINIZIP ZLIB::ZLIB)
@@ -17,3 +18,7 @@ target_link_libraries(orvantesk_testsupport PRIVATE PkgConfig::ENET)
 target_compile_definitions(orvantesk_testsupport PUBLIC
   ORVANTESK_PROGRAM="$<TARGET_FILE:orvantesk>"
   ORVANTESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# The main of every test program: it registers the game program's drivers first.
+add_library(orvantesk_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/support/TestMain.cpp)
+target_link_libraries(orvantesk_testmain PUBLIC orvantesk_testsupport PRIVATE orvantesk_default_drivers)

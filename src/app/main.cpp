@@ -1,9 +1,11 @@
-// The game program: starts the engine, reads the settings, mounts the game's
-// packages, connects the script debugger when asked, and runs the game script.
+// The game program: registers the engine's drivers, reads the settings, mounts
+// the game's packages, connects the script debugger when asked, and runs the
+// game script.
 #include <exception>
 #include <memory>
 
 #include "app/App.h"
+#include "app/DefaultDrivers.h"
 #include "core/Debug.h"
 #include "core/String.h"
 #include "core/System.h"
@@ -64,6 +66,7 @@ std::string ApplicationNameFrom(const char* programpath)
 
 int Run(int argc, char* argv[])
 {
+    RegisterDefaultDrivers();
     SceneClasses::Register();
     System::SetMessageBox(ShowMessageBox);
     System::SetApplicationName(ApplicationNameFrom(argc > 0 ? argv[0] : ""));

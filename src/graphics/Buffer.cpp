@@ -11,7 +11,7 @@ Buffer* Buffer::Create(int width, int height, int colortextures, int depthtextur
     GraphicsDriver* driver = GraphicsDriver::GetCurrent();
     if (driver == nullptr)
     {
-        System::Print("No graphics driver!!!");
+        System::Print("No graphics driver!!!");  // the engine's own text, exclamation marks and all
         return nullptr;
     }
     return driver->CreateBuffer(width, height, colortextures, depthtexture, samples);
@@ -44,13 +44,6 @@ Buffer::~Buffer()
     // The driver's records are plain pointers: they must not outlive the target.
     if (driver->currentcontext == this) driver->currentcontext = nullptr;
     if (driver->currentbuffer == this) driver->currentbuffer = driver->currentcontext;
-    for (Texture*& texture : colortextures)
-    {
-        if (texture != nullptr) texture->Release();
-        texture = nullptr;
-    }
-    if (depthtexture != nullptr) depthtexture->Release();
-    depthtexture = nullptr;
 }
 
 void Buffer::SetColor(float r, float g, float b, float a)
@@ -92,5 +85,5 @@ void Buffer::Disable()
 
 Texture* Buffer::GetColorTexture(int index)
 {
-    return index >= 0 && index < MaxColorTextures ? colortextures[index] : nullptr;
+    return index >= 0 && index < MaxColorTextures ? colortextures[index].Get() : nullptr;
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/Object.h"
+#include "core/Ref.h"
 
 class GraphicsDriver;
 class Texture;
@@ -36,7 +37,6 @@ public:
     static void SetCurrent(Buffer* buffer);
 
     Buffer();
-    // Releases the textures.
     ~Buffer() override;
 
     std::string GetClassName() const override { return "Buffer"; }
@@ -63,7 +63,7 @@ public:
     virtual bool SetDepthTexture(Texture* texture, int face = 0) = 0;
     // Not counted; null outside 0-7.
     virtual Texture* GetColorTexture(int index = 0);
-    virtual Texture* GetDepthTexture() { return depthtexture; }
+    virtual Texture* GetDepthTexture() { return depthtexture.Get(); }
     // Copies the named components into another buffer.
     virtual void Blit(Buffer* destination, int components) = 0;
 
@@ -71,8 +71,8 @@ public:
     GraphicsDriver* GetDriver() const { return driver; }
 
 protected:
-    GraphicsDriver* driver = nullptr;                           // the current driver at construction
-    Texture* colortextures[MaxColorTextures] = {};              // counted references
-    Texture* depthtexture = nullptr;                            // counted reference
-    bool backbuffer = false;                                    // true for a window's context
+    GraphicsDriver* driver = nullptr;               // the current driver at construction
+    Ref<Texture> colortextures[MaxColorTextures];
+    Ref<Texture> depthtexture;
+    bool backbuffer = false;                        // true for a window's context
 };

@@ -1,19 +1,26 @@
 #include "graphics/Context.h"
 
 #include "core/Debug.h"
+#include "core/Ref.h"
+#include "core/Stream.h"
+#include "core/String.h"
+#include "core/System.h"
+#include "files/FileSystem.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Texture.h"
+#include "graphics/TgaImage.h"
 #include "platform/Window.h"
+#include "steam/Steamworks.h"
 
 Context* Context::Create(Window* window, int samples)
 {
     Debug::Assert(window != nullptr);
-    if (window->GetContext() != nullptr) Debug::Error("Window already has a context.");
+    if (window->GetListener() != nullptr) Debug::Error("Window already has a context.");
     GraphicsDriver* driver = GraphicsDriver::GetCurrent();
     if (driver == nullptr || !driver->IsReady()) return nullptr;
     Context* context = driver->CreateContext(window, samples);
     if (context != nullptr) context->Enable();
-    window->SetContext(context);
+    window->SetListener(context);
     return context;
 }
 
@@ -35,7 +42,7 @@ Context::Context(Window* window) : window(window)
 
 Context::~Context()
 {
-    if (window != nullptr && window->GetContext() == this) window->SetContext(nullptr);
+    if (window != nullptr && window->GetListener() == this) window->SetListener(nullptr);
 }
 
 std::string Context::Debug()
@@ -46,6 +53,11 @@ std::string Context::Debug()
 bool Context::Screenshot(const std::string&)
 {
     return false;
+}
+
+void Context::Sync(bool)
+{
+    Steamworks::UpdateControllers();
 }
 
 void Context::DrawRect(float x, float y, float width, float height, int style)
@@ -105,6 +117,7 @@ int Context::GetBlendMode()
     return driver->blendmode;
 }
 
+// The two texts name the script functions (SetColor, SetDepth) as scripts have always seen them.
 bool Context::SetColorTexture(Texture*, int, int)
 {
     Debug::Error("Can't call SetColor() for a graphics context");
@@ -118,4 +131,46 @@ bool Context::SetDepthTexture(Texture*, int)
 void Context::DetachWindow()
 {
     window = nullptr;
+}
+
+std::string Context::ScreenshotPath(const std::string& path)
+{
+    if (!path.empty()) return path;
+    std::string appdata = FileSystem::GetAppDataPath();
+    if (appdata.empty()) return "";
+    std::string folder = appdata + "/" + System::GetApplicationName() + "/Screenshots";
+    std::string file;
+    for (int n = 1;; ++n)
+    {
+        file = folder + "/screenshot" + String::FromInt(n) + ".tga";
+        if (FileSystem::GetFileType(file) == 0) break;
+    }
+    if (FileSystem::GetFileType(folder) != FileSystem::Dir) FileSystem::CreateDir(folder, true);
+    return file;
+}
+
+bool Context::WriteScreenshot(const std::string& file, int width, int height, PixelReader read)
+{
+    System::Print("Writing screenshot \"" + file + "\"...");
+    Ref<Stream> stream = Ref<Stream>::Adopt(FileSystem::WriteFile(file));
+    if (stream == nullptr) return ScreenshotFailed(file);
+    TgaImage image;
+    if (!image.Allocate(width, height))
+    {
+        System::Print("Failed to allocate screenshot memory.");
+        return false;
+    }
+    read(image.GetPixels(), width, height);
+    bool written = image.Write(*stream);
+    stream = nullptr;  // closed before anyone else opens the file
+    if (!written) return ScreenshotFailed(file);
+    Steamworks::AddScreenshot(file, width, height);
+    System::Print("Saved screenshot \"" + file + "\".");
+    return true;
+}
+
+bool Context::ScreenshotFailed(const std::string& file)
+{
+    System::Print("Failed to write screenshot \"" + file + "\".");
+    return false;
 }

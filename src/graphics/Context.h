@@ -3,6 +3,7 @@
 
 #include "graphics/Buffer.h"
 #include "math/Vec4.h"
+#include "platform/WindowListener.h"
 
 class Window;
 
@@ -10,8 +11,8 @@ class Window;
 // that presents to the screen. Drawing calls forward to the current driver,
 // which keeps the 2-D state; the driver's context class does the window work
 // (enabling, clearing, presenting, screenshots). Coordinates are pixels from
-// the top-left corner, y downwards.
-class Context : public Buffer
+// the top-left corner, y downwards. The context is its window's listener.
+class Context : public Buffer, public WindowListener
 {
 public:
     // The window's context, enabled; null without a ready driver or when the
@@ -29,11 +30,14 @@ public:
     std::string Debug() override;
 
     // Writes the back buffer as a TGA file; "" picks the next free numbered
-    // file in the application's screenshot folder. Capture before Sync.
+    // file in the application's screenshot folder. Capture before Sync. The
+    // driver's context class does it; a context without one answers false.
     virtual bool Screenshot(const std::string& path = "");
     virtual Window* GetWindow() { return window; }
-    // Presents the frame; sync waits for the vertical blank.
-    virtual void Sync(bool sync = true) = 0;
+    // Presents the frame; sync waits for the vertical blank. The driver's
+    // context class presents after this base part, which reads the game
+    // controllers: the moment of the frame they are read.
+    virtual void Sync(bool sync = true);
     virtual void SetMultisample(bool enable) = 0;
     virtual void DrawRect(float x, float y, float width, float height, int style = 0);
     virtual void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint = true);
@@ -56,8 +60,23 @@ public:
     // The window is being destroyed: the context lets go of it and of its
     // GL state and draws nothing from then on. The object itself stays for
     // whoever still holds a reference.
-    virtual void DetachWindow();
+    void DetachWindow() override;
 
 protected:
+    // Reads the back buffer: width x height red, green, blue bytes, bottom row first.
+    using PixelReader = void (*)(char* pixels, int width, int height);
+
+    // The screenshot file for a path given to Screenshot: the path itself, or
+    // the next free "screenshot<n>.tga" in the application's screenshot folder
+    // (created when missing); "" without a user data folder.
+    static std::string ScreenshotPath(const std::string& path);
+    // The rest of a screenshot once the back buffer is ready to read: prints
+    // the writing line, writes the TGA file, hands it to the store client's
+    // screenshot library and prints the saved line. False, with the failure
+    // printed, when the file cannot be written.
+    static bool WriteScreenshot(const std::string& file, int width, int height, PixelReader read);
+    // Prints the line of a screenshot that could not be written; false.
+    static bool ScreenshotFailed(const std::string& file);
+
     Window* window = nullptr;  // null for a detached context
 };

@@ -1,48 +1,52 @@
 #include "graphics/GraphicsDriver.h"
 
 #include "core/Debug.h"
-#include "graphics/opengl/OpenGL4GraphicsDriver.h"
+#include "files/DriverRegistry.h"
 #include "math/Quat.h"
 
 namespace {
-GraphicsDriver* currentdriver = nullptr;
+using Registry = DriverRegistry<GraphicsDriver>;
 }
 
 GraphicsDriver* GraphicsDriver::GetCurrent()
 {
-    if (currentdriver == nullptr)
+    if (Registry::Current() == nullptr)
     {
-        GraphicsDriver* driver = new OpenGL4GraphicsDriver;
-        if (!driver->Initialize())
+        GraphicsDriver* driver = Registry::MakeDefault();
+        if (driver != nullptr)
         {
-            driver->Release();
-            currentdriver = nullptr;
+            // Current while it initialises: the contexts it makes record it.
+            SetCurrent(driver);
+            if (!driver->Initialize())
+            {
+                Registry::Forget(driver);
+                driver->Release();
+            }
         }
-        if (currentdriver == nullptr)
+        // The text, two blanks included, is the one players have always seen.
+        if (Registry::Current() == nullptr)
             Debug::Error("Failed to initialize graphics.  Your graphics hardware may not be supported.");
     }
-    Debug::Assert(currentdriver != nullptr);
-    return currentdriver;
+    Debug::Assert(Registry::Current() != nullptr);
+    return Registry::Current();
 }
 
-void GraphicsDriver::SetCurrent(GraphicsDriver* driver)
+GraphicsDriver* GraphicsDriver::SetCurrent(GraphicsDriver* driver)
 {
-    currentdriver = driver;
+    return Registry::Exchange(driver);
 }
 
-GraphicsDriver::GraphicsDriver()
-{
-    currentdriver = this;
-}
+GraphicsDriver::GraphicsDriver() = default;
 
 GraphicsDriver::~GraphicsDriver()
 {
     ReleaseTextures();
-    if (currentdriver == this) currentdriver = nullptr;
+    Registry::Forget(this);
 }
 
 void GraphicsDriver::ReleaseTextures()
 {
+    // LATER(renderer): the current font and the built-in shaders are released here.
 }
 
 void GraphicsDriver::SetColor2(float r, float g, float b)

@@ -13,8 +13,8 @@ class Window;
 
 // The engine's graphics interface: the factory of every object that owns
 // graphics-API state, the current render target and window context, the 2-D
-// drawing state and the capability queries. Exactly one driver is current;
-// constructing one makes it current at once.
+// drawing state and the capability queries. Exactly one driver is current,
+// held as every driver family holds it (files/DriverRegistry.h).
 class GraphicsDriver : public Driver
 {
 public:
@@ -25,11 +25,20 @@ public:
     static constexpr int Light = 3;
     static constexpr int Mod2X = 4;
 
-    // The current driver; the first call creates and initialises the OpenGL 4 driver.
+    // Adapter vendors, as GetVendor answers them.
+    static constexpr int OtherVendor = 0;
+    static constexpr int AMDVendor = 1;
+    static constexpr int NVIDIAVendor = 2;
+    static constexpr int IntelVendor = 3;
+
+    // The current driver. With none current, a new driver of the registered
+    // default (the program's is OpenGL 4) becomes current and is initialised;
+    // when it cannot start, or none is registered, the program stops with
+    // "Failed to initialize graphics.  Your graphics hardware may not be supported."
     static GraphicsDriver* GetCurrent();
-    // Makes another driver current (tests); not counted. Null lets the next
-    // GetCurrent create a new OpenGL 4 driver.
-    static void SetCurrent(GraphicsDriver* driver);
+    // Makes another driver current (null allowed: the next GetCurrent makes a
+    // new one); not counted. Returns the driver that was current.
+    static GraphicsDriver* SetCurrent(GraphicsDriver* driver);
 
     GraphicsDriver();
     ~GraphicsDriver() override;
@@ -40,7 +49,7 @@ public:
     virtual void ReleaseTextures();
     virtual bool Initialize() = 0;
     virtual int CountTextures() { return texturecount; }
-    virtual int CountModels() { return modelcount; }
+    // LATER(models): CountModels, the live model factories the model loader counts, goes here.
     virtual void ReleaseShaders() = 0;
     virtual bool IsAvailable() = 0;
     virtual int GetMaxColorAttachments() = 0;
@@ -52,11 +61,11 @@ public:
     virtual void SetColor2(float r, float g, float b);
     virtual void SetColor2(float r, float g, float b, float a);
     virtual Vec4 GetColor2() { return color2; }
-    // Always null.
-    virtual void* GetReserved() { return reserved; }
+    // Always null; nothing in the engine asks for it.
+    virtual void* GetReserved() { return nullptr; }
     // False when initialisation failed.
     virtual bool IsReady() = 0;
-    // 0 other, 1 AMD, 2 NVIDIA, 3 Intel.
+    // One of the vendor codes above.
     virtual int GetVendor() = 0;
     virtual std::string GetDeviceName() = 0;
     // An initialised texture, not counted as live; null when it cannot be made.
@@ -70,18 +79,14 @@ public:
     // A render target with its textures, or null (size too large, incomplete).
     virtual Buffer* CreateBuffer(int width, int height, int colortextures, int depthtexture, int samples) = 0;
     virtual void SetBlendMode(int mode) { blendmode = mode; }
-    virtual void ReservedDraw(int a, int b, int c, int d) = 0;
 
     // 2-D drawing in pixels of the current render target, y downwards.
+    // LATER(renderer): text drawing for the font class goes here (BeginText, DrawCharacter per glyph, EndText).
+    // LATER(posteffects): DrawFullScreenImage, which post effects draw with, goes here.
     virtual void DrawRect(float x, float y, float width, float height, int style) = 0;
-    virtual void BeginText(float x, float y, int lcd) = 0;
-    virtual void EndText() = 0;
-    // texcoords: the glyph's rectangle in the font atlas.
-    virtual void DrawCharacter(float x, float y, float width, float height, const Vec4& texcoords) = 0;
     virtual void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint) = 0;
     virtual void Plot(float x, float y) = 0;
     virtual void DrawImage(Texture* texture, float x, float y, float width, float height) = 0;
-    virtual void DrawFullScreenImage(Texture* texture) = 0;
     // The draw colour, also the clear colour of contexts and buffers.
     virtual void SetColor(float r, float g, float b, float a);
     // Keeps the alpha.
@@ -92,24 +97,23 @@ public:
     virtual void SetScale(float x, float y);
 
     // Shared state, read and written by the driver's objects and the renderers.
+    // LATER(camera): the last camera render's projection x inverse view goes here,
+    // for the "projectioncameramatrix" uniform.
+    // LATER(terrain): the driver's terrain capability flag goes here.
+    // LATER(shadows): the driver's dynamic-shadow capability flag goes here.
     int texturecount = 0;                  // live textures of the parameterless CreateTexture
-    int modelcount = 0;                    // live model assets
     Buffer* currentbuffer = nullptr;       // where drawing goes: a Buffer or a Context; not counted
     Context* currentcontext = nullptr;     // the window context last enabled; not counted
-    void* reserved = nullptr;
     int blendmode = Solid;
     Vec3 translation;                      // 2-D translation, x and y used
     Vec3 rotation;                         // 2-D rotation, z used, degrees
     Vec3 scale = Vec3(1, 1, 1);
     Mat4 drawmatrix;                       // built from the three above
     Vec4 color2 = Vec4(0, 0, 0, 0);
-    bool occlusionqueriessupported = false;
+    bool occlusionqueriessupported = false;  // LATER(renderer): the occlusion queries read it
     Mat4 projectionmatrix;                 // 2-D projection of the current render target
-    Mat4 projectioncameramatrix;           // projection x inverse view of the last camera render
-    int deferredlightinglevel = 0;
-    bool terrainunitflag = false;
+    int deferredlightinglevel = 0;         // LATER(lights): the deferred lighting pass reads it
     int apilevel = 0;                      // 210 OpenGL 2 layer, 400 OpenGL 4 driver
-    bool dynamicshadows = false;
     Vec4 drawcolor = Vec4(1, 1, 1, 1);
     int maxtexturesize = 0;                // pixels; larger render targets are refused
     float maxanisotropy = 1.0f;

@@ -8,8 +8,9 @@ class Address
 public:
     // Host 0 (any address), port 0.
     Address();
-    // Resolves a dotted IPv4 text or a host name; a name that does not resolve
-    // leaves host 0, and a later connection to it fails by time-out.
+    // Resolves a dotted IPv4 text or a host name through the current network
+    // driver; a name that does not resolve (or no driver) leaves host 0, and a
+    // later connection to it fails by time-out.
     Address(const std::string& hostname, uint16_t port);
     // The host is already in network byte order.
     Address(uint32_t host, uint16_t port);

@@ -1,11 +1,13 @@
 #pragma once
+#include <memory>
 #include <string>
+
+#include "network/Peer.h"
 
 class Address;
 class Bank;
 class Message;
 class NetworkDriver;
-class Peer;
 
 // One connection to a server, polled on the caller's thread: Connect, then
 // call Update repeatedly; each call returns at most one message. Made by the
@@ -13,7 +15,7 @@ class Peer;
 class Client
 {
 public:
-    // A client of the current network driver.
+    // A client of the current network driver; null without one.
     static Client* Create();
 
     Client();
@@ -38,6 +40,6 @@ public:
     // message owned by the caller, or null.
     virtual Message* Update(int timeout) = 0;
 
-    NetworkDriver* driver;  // the current driver at construction; not owned
-    Peer* peer = nullptr;   // the remote end of the present connection; owned
+    NetworkDriver* driver;       // the current driver at construction; not owned
+    std::unique_ptr<Peer> peer;  // the remote end of the present connection
 };

@@ -2,9 +2,6 @@
 
 #include "core/Bank.h"
 
-Message::Message(int id, Peer* peer, Bank* data) : id(id), peer(peer), data(data) {}
+Message::Message(int id, Peer* peer, Bank* data) : id(id), peer(peer), data(Ref<Bank>::Adopt(data)) {}
 
-Message::~Message()
-{
-    if (data != nullptr) data->Release();
-}
+Message::~Message() = default;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Ref.h"
 
 class Bank;
 class Peer;
@@ -17,7 +18,7 @@ public:
     static constexpr int Sequenced = 1;  // in order with the channel's other packets; clear: unsequenced
     static constexpr int Reliable = 2;   // acknowledged and resent until it arrives
 
-    // Takes ownership of data (may be null); peer is not owned.
+    // Takes over the caller's reference of data (may be null); peer is not owned.
     Message(int id, Peer* peer, Bank* data);
     // Releases the data bank; never touches the peer.
     virtual ~Message();
@@ -26,5 +27,5 @@ public:
 
     int id;
     Peer* peer;  // the remote end the message concerns, or null
-    Bank* data;  // the payload after the id; null when there is none
+    Ref<Bank> data;  // the payload after the id; null when there is none
 };

@@ -1,20 +1,24 @@
 #include "network/NetworkDriver.h"
 
-#include "network/enet/ENetNetworkDriver.h"
+#include "files/DriverRegistry.h"
 
-NetworkDriver* NetworkDriver::current = nullptr;
+namespace {
+using Registry = DriverRegistry<NetworkDriver>;
+}
 
 NetworkDriver* NetworkDriver::GetCurrent()
 {
-    if (current == nullptr) current = new ENetNetworkDriver;
-    return current;
+    return Registry::CurrentOrDefault();
 }
 
-void NetworkDriver::SetCurrent(NetworkDriver* driver) { current = driver; }
+NetworkDriver* NetworkDriver::SetCurrent(NetworkDriver* driver)
+{
+    return Registry::Exchange(driver);
+}
 
-NetworkDriver::NetworkDriver() { current = this; }
+NetworkDriver::NetworkDriver() = default;
 
 NetworkDriver::~NetworkDriver()
 {
-    if (current == this) current = nullptr;
+    Registry::Forget(this);
 }

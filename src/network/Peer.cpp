@@ -1,7 +1,8 @@
 #include "network/Peer.h"
 
+#include "files/DriverRegistry.h"
 #include "network/NetworkDriver.h"
 
-Peer::Peer() : driver(NetworkDriver::current) {}
+Peer::Peer() : driver(DriverRegistry<NetworkDriver>::Current()) {}
 
 Peer::~Peer() = default;

@@ -1,9 +1,14 @@
 #include "network/Server.h"
 
+#include "files/DriverRegistry.h"
 #include "network/NetworkDriver.h"
 
-Server* Server::Create(uint16_t port) { return NetworkDriver::GetCurrent()->CreateServer(port); }
+Server* Server::Create(uint16_t port)
+{
+    NetworkDriver* driver = NetworkDriver::GetCurrent();
+    return driver != nullptr ? driver->CreateServer(port) : nullptr;
+}
 
-Server::Server() : driver(NetworkDriver::current) {}
+Server::Server() : driver(DriverRegistry<NetworkDriver>::Current()) {}
 
 Server::~Server() = default;

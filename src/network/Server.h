@@ -14,7 +14,7 @@ class Server
 {
 public:
     // A server of the current network driver listening on port; null when the
-    // port cannot be had.
+    // port cannot be had or there is no driver.
     static Server* Create(uint16_t port);
 
     Server();

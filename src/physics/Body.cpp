@@ -1,28 +1,22 @@
 #include "physics/Body.h"
 
-#include "core/Debug.h"
 #include "physics/Shape.h"
-#include "scene/World.h"
-
-Body::Body()
-{
-    world = World::GetCurrent();
-    if (world == nullptr) Debug::Error("No current world.");
-    world->bodies.PushFront(this);
-    simulation = world->simulation.get();
-}
 
 Body::~Body()
 {
-    if (world != nullptr) world->bodies.Erase(this);
-    world = nullptr;
-    if (shape != nullptr) shape->Release();
+    LeaveWorld();
     shape = nullptr;
 }
 
 void Body::Detach()
 {
     entity = nullptr;
-    if (world != nullptr) world->bodies.Erase(this);
+    LeaveWorld();
+}
+
+void Body::LeaveWorld()
+{
+    if (worldlist != nullptr) worldlist->Erase(this);
+    worldlist = nullptr;
     world = nullptr;
 }

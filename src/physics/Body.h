@@ -1,9 +1,10 @@
 #pragma once
+#include "core/LinkedList.h"
+#include "core/Ref.h"
 #include "math/Mat4.h"
 #include "math/Quat.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
-#include "core/LinkedList.h"
 
 class Entity;
 class PhysicsDriver;
@@ -14,12 +15,12 @@ class World;
 // The physics body of one entity: the state the entity drives and reads
 // (mass, shape, scale, the matrices of the last two steps, accumulated force
 // and torque), kept in step with the library by the driver's implementation.
-// Not an Object: the entity deletes it directly.
+// Not an Object: the entity deletes it directly. The world that lists the
+// body enlists it (World::AddBody); physics never reaches into the scene.
 class Body
 {
 public:
-    // Joins the current world's list of bodies; "No current world." without one.
-    Body();
+    Body() = default;
     // Leaves the world's list and releases the shape.
     virtual ~Body();
     Body(const Body&) = delete;
@@ -45,6 +46,8 @@ public:
     virtual bool Active() = 0;
     // Forgets the entity and leaves the world's list.
     virtual void Detach();
+    // Leaves the world's list of bodies and forgets the world.
+    void LeaveWorld();
     // Holds one reference of shape (null allowed).
     virtual void SetShape(Shape* shape, const Mat4& matrix) = 0;
     virtual Vec3 GetVelocity() = 0;
@@ -56,17 +59,18 @@ public:
     virtual void SetOmega(float x, float y, float z) = 0;
 
     PhysicsDriver* driver = nullptr;
-    World* world = nullptr;
+    World* world = nullptr;  // the world that enlisted the body; not owned
     float mass = 0;
-    ListLink<Body> worldlink;  // position in the world's list of bodies
+    ListLink<Body> worldlink;                                 // position in the world's list of bodies
+    LinkedList<Body, &Body::worldlink>* worldlist = nullptr;  // that list, which the body leaves when it goes
     Vec3 scale{1, 1, 1};
     Mat4 matrix;
     Mat4 prevmatrix;
     Quat prevrotation;
     Quat rotation;
-    Simulation* simulation = nullptr;
-    Entity* entity = nullptr;  // the owner
-    Shape* shape = nullptr;    // one reference held
+    Simulation* simulation = nullptr;  // the world's; not owned
+    Entity* entity = nullptr;          // the owner
+    Ref<Shape> shape;
     Mat4 shapematrix;
     Vec3 force;   // global, for the next step
     Vec3 torque;  // global, degree units, for the next step
@@ -75,3 +79,6 @@ public:
     bool sweptcollisionmode = false;
     Vec3 centerofmass;  // body space
 };
+
+// The list of bodies a world keeps.
+using BodyList = LinkedList<Body, &Body::worldlink>;

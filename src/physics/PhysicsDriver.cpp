@@ -1,5 +1,6 @@
 #include "physics/PhysicsDriver.h"
 
+#include "files/DriverRegistry.h"
 #include "physics/Body.h"
 #include "physics/Shape.h"
 
@@ -30,20 +31,18 @@ bool ValidType(int type)
 {
     return type >= 0 && type < PhysicsDriver::CollisionTypeCount;
 }
-}
 
-PhysicsDriver* PhysicsDriver::current = nullptr;
+using Registry = DriverRegistry<PhysicsDriver>;
+}
 
 PhysicsDriver* PhysicsDriver::GetCurrent()
 {
-    // The library's driver comes with the physics implementation; until then
-    // there is no driver unless one was made current.
-    return current;
+    return Registry::CurrentOrDefault();
 }
 
-void PhysicsDriver::SetCurrent(PhysicsDriver* driver)
+PhysicsDriver* PhysicsDriver::SetCurrent(PhysicsDriver* driver)
 {
-    current = driver;
+    return Registry::Exchange(driver);
 }
 
 PhysicsDriver::PhysicsDriver()
@@ -55,9 +54,8 @@ PhysicsDriver::PhysicsDriver()
 
 PhysicsDriver::~PhysicsDriver()
 {
-    if (picksphere != nullptr) picksphere->Release();
     picksphere = nullptr;
-    if (current == this) current = nullptr;
+    Registry::Forget(this);
 }
 
 void PhysicsDriver::AddCollision(Body* body0, Body* body1, const Vec3& position, const Vec3& normal, float speed,

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "core/Ref.h"
 #include "files/Driver.h"
 #include "physics/Collision.h"
 
@@ -15,8 +16,8 @@ class Surface;
 // The physics driver family: the factory of simulations, bodies, shapes,
 // joints and character controllers, the table of collision responses, the
 // per-thread lists of the contacts of a step, and the pick sphere that
-// sphere-picked entities are tested against. One driver is current; the
-// current pointer holds the creation reference.
+// sphere-picked entities are tested against. One driver is current, held as
+// every driver family holds it (files/DriverRegistry.h).
 class PhysicsDriver : public Driver
 {
 public:
@@ -25,16 +26,16 @@ public:
     // One contact list per worker thread of the physics library.
     static constexpr int CollisionListCount = 32;
 
-    // The current driver; the first call with none current makes the library's
-    // driver, or gives null while this build has none.
+    // The current driver; with none current, a new driver of the registered
+    // default becomes current. Null when none is registered.
     static PhysicsDriver* GetCurrent();
     // A plain store (null allowed): the previous driver is neither released
-    // nor told. Tests put their own driver in place with it.
-    static void SetCurrent(PhysicsDriver* driver);
+    // nor told, and is returned. The new one gains no reference.
+    static PhysicsDriver* SetCurrent(PhysicsDriver* driver);
 
-    // The default response table; no pick sphere yet (the implementing driver makes it).
+    // The default response table; the implementing driver makes the pick sphere.
     PhysicsDriver();
-    // Deletes the pick sphere.
+    // Releases the pick sphere.
     ~PhysicsDriver() override;
 
     // Records a contact of a step under a thread index; pairs with a body
@@ -50,15 +51,10 @@ public:
     virtual Shape* CreateShape() = 0;
     virtual Body* CreateBody() = 0;
     virtual Joint* CreateJoint() = 0;
-    // Position, rotation (pitch, yaw, roll in degrees) and size of a primitive.
-    virtual Shape* CreateBoxShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                                  float height, float depth) = 0;
-    virtual Shape* CreateCylinderShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                                       float height, float depth) = 0;
-    virtual Shape* CreateConeShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                                   float height, float depth) = 0;
-    virtual Shape* CreateSphereShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                                     float height, float depth) = 0;
+    // A primitive of a kind (Shape::BoxShape, CylinderShape, ConeShape or
+    // SphereShape) at a position with a rotation (pitch, yaw, roll in degrees)
+    // and a size (width, height, depth), in the shape's own space.
+    virtual Shape* CreatePrimitiveShape(int kind, const Vec3& position, const Vec3& rotation, const Vec3& size) = 0;
     // With an existing shape, adds a part to it and returns it (no new reference).
     virtual Shape* CreateConvexHullShape(Surface* surface, Shape* shape) = 0;
     virtual Shape* CreatePolyMeshShape(Surface* surface, Shape* shape) = 0;
@@ -69,13 +65,11 @@ public:
                                                            float stepheight, float maxslope,
                                                            float crouchheight) = 0;
 
-    // Sphere of size 1 at the origin (radius 0.5), owned; made by the implementing driver.
-    Shape* picksphere = nullptr;
+    // Sphere of size 1 at the origin (radius 0.5); made by the implementing driver.
+    Ref<Shape> picksphere;
     std::vector<Collision> collisionlists[CollisionListCount];
     int collisioncounts[CollisionListCount]{};
 
 private:
     int collisionresponses[CollisionTypeCount][CollisionTypeCount];  // [smaller type][larger type]
-
-    static PhysicsDriver* current;
 };

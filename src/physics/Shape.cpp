@@ -2,34 +2,36 @@
 
 #include "physics/PhysicsDriver.h"
 
-Shape* Shape::Box(float x, float y, float z, float pitch, float yaw, float roll, float width, float height,
-                  float depth)
+namespace {
+Shape* MakePrimitive(int kind, float x, float y, float z, float pitch, float yaw, float roll, float width,
+                     float height, float depth)
 {
     PhysicsDriver* driver = PhysicsDriver::GetCurrent();
     if (driver == nullptr) return nullptr;
-    return driver->CreateBoxShape(x, y, z, pitch, yaw, roll, width, height, depth);
+    return driver->CreatePrimitiveShape(kind, Vec3(x, y, z), Vec3(pitch, yaw, roll), Vec3(width, height, depth));
+}
+}
+
+Shape* Shape::Box(float x, float y, float z, float pitch, float yaw, float roll, float width, float height,
+                  float depth)
+{
+    return MakePrimitive(BoxShape, x, y, z, pitch, yaw, roll, width, height, depth);
 }
 
 Shape* Shape::Cylinder(float x, float y, float z, float pitch, float yaw, float roll, float width, float height,
                        float depth)
 {
-    PhysicsDriver* driver = PhysicsDriver::GetCurrent();
-    if (driver == nullptr) return nullptr;
-    return driver->CreateCylinderShape(x, y, z, pitch, yaw, roll, width, height, depth);
+    return MakePrimitive(CylinderShape, x, y, z, pitch, yaw, roll, width, height, depth);
 }
 
 Shape* Shape::Cone(float x, float y, float z, float pitch, float yaw, float roll, float width, float height,
                    float depth)
 {
-    PhysicsDriver* driver = PhysicsDriver::GetCurrent();
-    if (driver == nullptr) return nullptr;
-    return driver->CreateConeShape(x, y, z, pitch, yaw, roll, width, height, depth);
+    return MakePrimitive(ConeShape, x, y, z, pitch, yaw, roll, width, height, depth);
 }
 
 Shape* Shape::Sphere(float x, float y, float z, float pitch, float yaw, float roll, float width, float height,
                      float depth)
 {
-    PhysicsDriver* driver = PhysicsDriver::GetCurrent();
-    if (driver == nullptr) return nullptr;
-    return driver->CreateSphereShape(x, y, z, pitch, yaw, roll, width, height, depth);
+    return MakePrimitive(SphereShape, x, y, z, pitch, yaw, roll, width, height, depth);
 }

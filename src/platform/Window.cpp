@@ -5,9 +5,9 @@
 #include "core/Event.h"
 #include "core/String.h"
 #include "core/System.h"
-#include "graphics/Context.h"
 #include "math/Math.h"
 #include "platform/SDLPlatform.h"
+#include "platform/WindowListener.h"
 
 namespace {
 const int PrimaryDisplay = 0;
@@ -115,10 +115,10 @@ Window* Window::GetCurrent()
 Window::~Window()
 {
     // The context goes dark with its window, but whoever holds it keeps a valid object.
-    if (context != nullptr)
+    if (listener != nullptr)
     {
-        Context* attached = context;
-        context = nullptr;
+        WindowListener* attached = listener;
+        listener = nullptr;
         attached->DetachWindow();
     }
     if (handle != nullptr)

@@ -6,7 +6,7 @@
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 
-class Context;
+class WindowListener;
 
 // A top-level window with the keyboard and mouse state its events leave
 // behind. There is no input thread: the queries marked "pumps" first handle
@@ -103,9 +103,10 @@ public:
     bool IsExternal() const { return external; }
     // The native window (an SDL window); only the platform and graphics implementations look inside.
     void* GetHandle() const { return handle; }
-    // The graphics context drawing into this window, at most one.
-    Context* GetContext() const { return context; }
-    void SetContext(Context* newcontext) { context = newcontext; }
+    // What is attached to the window (the graphics context drawing into it, at
+    // most one); told when the window is destroyed. Not counted.
+    WindowListener* GetListener() const { return listener; }
+    void SetListener(WindowListener* newlistener) { listener = newlistener; }
 
 private:
     friend class WindowProcedure;
@@ -148,6 +149,6 @@ private:
     bool mousehit[ButtonCount + 1] = {};
     bool external = false;
     std::string title;              // as passed to Create, even when empty
-    Context* context = nullptr;     // not counted; detached when the window goes
+    WindowListener* listener = nullptr;  // not counted; detached when the window goes
     int wheel = 0;                  // notches
 };

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/Debug.h"
-#include "scene/GraphicsLink.h"
+#include "graphics/GraphicsDriver.h"
 #include "physics/Body.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/Shape.h"
@@ -28,7 +28,7 @@ bool Entity::drawing = false;
 
 Entity::Entity()
 {
-    driver = SceneGraphicsDriver();
+    driver = GraphicsDriver::GetCurrent();
     hascollision = true;
     hasdraw = true;
     hasdraweach = true;
@@ -42,6 +42,7 @@ Entity::Entity()
             body.reset(physicsdriver->CreateBody());
             if (body != nullptr)
             {
+                world->AddBody(body.get());
                 body->entity = this;
                 body->SetCollisionType(collisiontype);
             }

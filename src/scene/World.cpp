@@ -10,7 +10,6 @@
 #include "math/Math.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/Simulation.h"
-#include "scene/GraphicsLink.h"
 #include "scene/LuaHookContainer.h"
 #include "scene/OctreeNode.h"
 #include "scene/PickInfo.h"
@@ -27,8 +26,6 @@ const float BoundsFloorMargin = 10;
 const float ShadowDirectionMinimumDrop = -0.70710678f;
 const float ShadowDirectionDrop = -0.70710677f;
 const char* const ErrorHandlerName = "LuaErrorHandler";
-// The graphics vendor whose light quality starts lower.
-const int IntelVendor = 3;
 
 // Levels of the octree of a world of this size: log2 of the rounded size. A
 // size that gives no whole positive logarithm (below 2, negative, not a
@@ -126,8 +123,9 @@ World::World()
     SetBoundsFromSize();
     octree = Ref<OctreeNode>::Adopt(OctreeNode::Create(bounds, DefaultOctreeLevels));
     // LATER(navigation): the world's navigation mesh is made here.
-    driver = SceneGraphicsDriver();
-    if (driver != nullptr && driver->GetVendor() == IntelVendor) SetLightQuality(0);
+    driver = GraphicsDriver::GetCurrent();
+    // Intel adapters start at the lowest light quality.
+    if (driver != nullptr && driver->GetVendor() == GraphicsDriver::IntelVendor) SetLightQuality(0);
     PhysicsDriver* physics = PhysicsDriver::GetCurrent();
     if (physics != nullptr)
     {
@@ -155,13 +153,20 @@ World::~World()
     }
     while (Body* body = bodies.Front())
     {
-        body->world = nullptr;
+        body->LeaveWorld();
         body->simulation = nullptr;  // deleted below
-        bodies.Erase(body);
     }
     simulation.reset();
     octree = nullptr;
     if (current == this) current = nullptr;
+}
+
+void World::AddBody(Body* body)
+{
+    bodies.PushFront(body);
+    body->world = this;
+    body->worldlist = &bodies;
+    body->simulation = simulation.get();
 }
 
 void World::SetBoundsFromSize()

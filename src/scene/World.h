@@ -93,6 +93,9 @@ public:
     virtual float GetSize() { return size; }
     virtual void SetTessellationQuality(float quality) { tessellationquality = quality; }
     virtual float GetTessellationQuality() { return tessellationquality; }
+    // Takes a new body into the list of bodies and gives it the world's
+    // simulation; the body leaves the list when it is detached or destroyed.
+    void AddBody(Body* body);
 
     // The lazy-list walk: calls function (with extra) and the hooks of hookid on
     // every entity of list; an entity that has neither leaves the list.
@@ -111,7 +114,7 @@ public:
     LinkedList<Entity, &Entity::postrenderlink> postrenderlist;
     LinkedList<Entity, &Entity::entitieslink> entities;
     LinkedList<Attractor, &Attractor::attractorlink> attractors;
-    LinkedList<Body, &Body::worldlink> bodies;
+    BodyList bodies;
     float viewrange[3]{50, 250, 1000};  // distances of the near, medium and far view ranges
     LinkedList<Entity, &Entity::octreequeuelink> octreequeue;
     Vec3 gravity{0, -25, 0};

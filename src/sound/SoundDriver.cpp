@@ -1,26 +1,31 @@
 #include "sound/SoundDriver.h"
 
-SoundDriver* SoundDriver::current = nullptr;
+#include "files/DriverRegistry.h"
+
+namespace {
+using Registry = DriverRegistry<SoundDriver>;
+}
 
 SoundDriver* SoundDriver::GetCurrent()
 {
-    // The library's driver comes with the sound implementation; until then
-    // there is no driver unless one was made current.
-    return current;
+    return Registry::CurrentOrDefault();
 }
 
-void SoundDriver::SetCurrent(SoundDriver* driver)
+SoundDriver* SoundDriver::SetCurrent(SoundDriver* driver)
 {
-    if (driver == current) return;
-    if (current != nullptr) current->ReleaseChannels();
-    current = driver;
-    if (current != nullptr) current->Activate();
+    SoundDriver* previous = Registry::Current();
+    if (driver == previous) return previous;
+    if (previous != nullptr) previous->ReleaseChannels();
+    Registry::Exchange(driver);
+    if (driver != nullptr) driver->Activate();
+    return previous;
 }
+
+SoundDriver::SoundDriver() = default;
 
 SoundDriver::~SoundDriver()
 {
-    if (current == this) current = nullptr;
-    for (Channel* channel : channels) channel->Release();
+    Registry::Forget(this);
     channels.clear();
 }
 
@@ -29,7 +34,7 @@ Channel* SoundDriver::AcquireChannel()
     if (channels.empty())
     {
         int count = CountChannels();
-        for (int i = 0; i < count; ++i) channels.push_back(CreateChannel());
+        for (int i = 0; i < count; ++i) channels.push_back(Ref<Channel>::Adopt(CreateChannel()));
     }
     for (Channel* channel : channels)
     {

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "core/Ref.h"
 #include "files/Driver.h"
 
 class Channel;
@@ -11,17 +12,19 @@ class Source;
 // The sound driver family: owns the audio device, every sound source of the
 // program, a fixed pool of hardware channels and the listener position, and
 // once per frame decides which playing sources hold a channel. One driver is
-// current.
+// current, held as every driver family holds it (files/DriverRegistry.h).
 class SoundDriver : public Driver
 {
 public:
-    // The current driver; the first call with none current makes the library's
-    // driver, or gives null while this build has none.
+    // The current driver; with none current, a new driver of the registered
+    // default becomes current. Null when none is registered.
     static SoundDriver* GetCurrent();
     // Nothing when driver is current already; otherwise the old driver gives up
     // its channels and driver (null allowed) becomes current and is activated.
-    static void SetCurrent(SoundDriver* driver);
+    // Returns the driver that was current.
+    static SoundDriver* SetCurrent(SoundDriver* driver);
 
+    SoundDriver();
     ~SoundDriver() override;
 
     // Every source holding a channel loses it; states stay.
@@ -40,11 +43,8 @@ public:
     virtual void Update() = 0;
     virtual int CountChannelsInUse() { return channelsinuse; }
 
-    std::vector<Channel*> channels;  // the pool, owned; filled once
+    std::vector<Ref<Channel>> channels;  // the pool; filled once
     int channelsinuse = 0;
-
-private:
-    static SoundDriver* current;
 };
 
 // One hardware voice of a sound driver's pool.

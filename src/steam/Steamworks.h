@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 
-// The store client. Until the local client exists it is never started.
+// The store client: the screenshot library and the game controllers.
+// LATER(store): the store client library starts on demand behind these calls;
+// none is linked yet, so nothing starts it and the calls do nothing.
 class Steamworks
 {
 public:

@@ -19,7 +19,7 @@ TEST_F(ContextTest, ClearFillsTheBackBufferWithTheDrawColour)
     ASSERT_NE(nullptr, target.context);
     EXPECT_EQ(target.context, Context::GetCurrent());
     EXPECT_EQ(target.context, Buffer::GetCurrent());
-    EXPECT_EQ(target.context, target.window->GetContext());
+    EXPECT_EQ(target.context, target.window->GetListener());
     EXPECT_EQ(target.window, target.context->GetWindow());
     EXPECT_EQ(64, target.context->GetWidth());
     EXPECT_EQ(48, target.context->GetHeight());
@@ -93,7 +93,7 @@ TEST_F(ContextTest, OneContextPerWindow)
     EXPECT_ENGINE_ERROR(Context::Create(nullptr), "Assert failed.");
     target.context->Release();
     target.context = nullptr;
-    EXPECT_EQ(nullptr, target.window->GetContext());
+    EXPECT_EQ(nullptr, target.window->GetListener());
     target.context = Context::Create(target.window);
     ASSERT_NE(nullptr, target.context);
     EXPECT_EQ("{window=" + Object::GetAddress(target.window) + "}", target.context->Debug());

@@ -52,7 +52,7 @@ TEST(DriverTest, StartUpPrintsItsLinesOnce)
     // The hidden background context is current until a window context is made.
     ASSERT_NE(nullptr, Context::GetCurrent());
     EXPECT_EQ(Context::GetCurrent(), Buffer::GetCurrent());
-    EXPECT_EQ(Context::GetCurrent(), Context::GetCurrent()->GetWindow()->GetContext());
+    EXPECT_EQ(Context::GetCurrent(), Context::GetCurrent()->GetWindow()->GetListener());
 }
 
 TEST(DriverTest, CapabilitiesOfTheSoftwareRenderer)

@@ -87,7 +87,7 @@ TEST(ClientServer, ConnectGivesOneMessageOnEachSide)
     EXPECT_EQ(nullptr, client->Update(0));  // nothing pending: null at once
     Peer* peer = client->Connect(Address(LoopbackHost, net.port));
     ASSERT_NE(nullptr, peer);
-    EXPECT_EQ(peer, client->peer);
+    EXPECT_EQ(peer, client->peer.get());
     EXPECT_FALSE(client->Send(1, "early", 0, 3));  // still connecting
 
     std::unique_ptr<Message> clientmessage = net.NextClientMessage(client);

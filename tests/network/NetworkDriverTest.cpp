@@ -4,28 +4,11 @@
 #include "network/Peer.h"
 #include "network/Server.h"
 #include "network/enet/ENetNetworkDriver.h"
+#include "support/ScopedCurrent.h"
+#include "support/TestNetworkDriver.h"
 #include "support/TestSupport.h"
 
 namespace {
-// A driver that makes nothing and counts what it was asked for.
-class CountingDriver : public NetworkDriver
-{
-public:
-    Client* CreateClient() override
-    {
-        ++clients;
-        return nullptr;
-    }
-    Peer* CreatePeer() override { return new Peer; }
-    Server* CreateServer(uint16_t port) override
-    {
-        lastport = port;
-        return nullptr;
-    }
-    int clients = 0;
-    int lastport = -1;
-};
-
 // Leaves the process's current driver as it found it.
 class NetworkDriverTest : public ::testing::Test
 {
@@ -49,10 +32,12 @@ TEST_F(NetworkDriverTest, GetCurrentMakesOneENetDriver)
     second->Release();
 }
 
-TEST_F(NetworkDriverTest, ConstructingMakesCurrentAndDeletingClears)
+TEST_F(NetworkDriverTest, SetCurrentMakesCurrentAndDeletingClears)
 {
-    CountingDriver* other = new CountingDriver;
-    CountingDriver* driver = new CountingDriver;
+    TestNetworkDriver* other = new TestNetworkDriver;
+    TestNetworkDriver* driver = new TestNetworkDriver;
+    EXPECT_EQ(saved, NetworkDriver::GetCurrent());  // constructing leaves the current driver alone
+    EXPECT_EQ(saved, NetworkDriver::SetCurrent(driver));
     EXPECT_EQ(driver, NetworkDriver::GetCurrent());
 
     other->Release();  // not current: the current driver stays
@@ -66,7 +51,8 @@ TEST_F(NetworkDriverTest, ConstructingMakesCurrentAndDeletingClears)
 
 TEST_F(NetworkDriverTest, CreateGoesThroughTheCurrentDriver)
 {
-    CountingDriver driver;
+    ScopedCurrent<TestNetworkDriver> current;
+    TestNetworkDriver& driver = *current.driver;
     EXPECT_EQ(nullptr, Client::Create());
     EXPECT_EQ(nullptr, Server::Create(4321));
     EXPECT_EQ(1, driver.clients);

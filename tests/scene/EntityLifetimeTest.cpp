@@ -136,7 +136,7 @@ TEST_F(EntityScriptTest, AnEntityHoldsOneReferenceOfItsComponent)
 
 TEST_F(SceneTest, AnEntityAndItsBodyEachHoldOneReferenceOfTheShape)
 {
-    Shape* shape = physics.driver.CreateBoxShape(0, 0, 0, 0, 0, 0, 1, 1, 1);
+    Shape* shape = Shape::Box();
     Pivot* pivot = Pivot::Create();
     pivot->SetShape(shape);
     EXPECT_EQ(3, shape->GetRefCount());

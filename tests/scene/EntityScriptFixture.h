@@ -1,5 +1,6 @@
 #pragma once
 #include "scene/SceneFixture.h"
+#include "support/ScopedCurrent.h"
 #include "support/ScriptTest.h"
 
 // A world with the test drivers inside a fresh script working folder.
@@ -18,6 +19,6 @@ protected:
         ScriptTest::TearDown();
     }
 
-    ScopedTestPhysicsDriver physics;
+    ScopedCurrent<TestPhysicsDriver> physics;
     World* world = nullptr;
 };

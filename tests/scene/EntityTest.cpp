@@ -4,8 +4,8 @@
 TEST(EntityWithoutWorld, HasNoWorldBodyOrLists)
 {
     World::SetCurrent(nullptr);
-    ScopedCpuGraphicsDriver graphics;
-    ScopedTestPhysicsDriver physics;
+    ScopedCurrent<CpuGraphicsDriver> graphics;
+    ScopedCurrent<TestPhysicsDriver> physics;
     Pivot* pivot = Pivot::Create();
     EXPECT_EQ(nullptr, pivot->world);
     EXPECT_EQ(nullptr, pivot->body);
@@ -14,7 +14,7 @@ TEST(EntityWithoutWorld, HasNoWorldBodyOrLists)
     pivot->SetPosition(1, 2, 3);
     ExpectVec3Near(Vec3(1, 2, 3), pivot->GetPosition(true), SceneTolerance);
     pivot->Release();
-    EXPECT_EQ(0, physics.driver.bodiesmade);
+    EXPECT_EQ(0, physics.driver->bodiesmade);
 }
 
 TEST_F(SceneTest, NewEntityJoinsTheWorldAtTheFrontWithABody)

@@ -226,7 +226,7 @@ TEST_F(SceneTest, PicksThroughTheOctree)
     EXPECT_TRUE(world->Pick(Vec3(0, 0, 0), Vec3(300, 0, 0), info, 1, true));
     ExpectVec3Near(Vec3(8.5f, 0, 0), info.position, SceneTolerance);
     EXPECT_FALSE(world->Pick(Vec3(0, 5, 0), Vec3(300, 5, 0), info));
-    EXPECT_GT(physics.driver.shapepicks, 0);
+    EXPECT_GT(physics.driver->shapepicks, 0);
     for (Pivot* p : {a, b, far}) p->Release();
 }
 

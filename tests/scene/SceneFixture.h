@@ -12,6 +12,7 @@
 #include "scene/World.h"
 #include "support/CpuGraphicsDriver.h"
 #include "support/MathExpectations.h"
+#include "support/ScopedCurrent.h"
 #include "support/TestPhysicsDriver.h"
 #include "support/TestSupport.h"
 
@@ -27,8 +28,8 @@ protected:
         World::SetCurrent(nullptr);
     }
 
-    ScopedCpuGraphicsDriver graphics;
-    ScopedTestPhysicsDriver physics;
+    ScopedCurrent<CpuGraphicsDriver> graphics;
+    ScopedCurrent<TestPhysicsDriver> physics;
     World* world;
 };
 

@@ -1,8 +1,8 @@
 // Worlds: creation, the lazy update lists, clearing, sizes, settings, object streams.
 #include "core/BankStream.h"
 #include "core/System.h"
-#include "sound/SoundDriver.h"
 #include "scene/SceneFixture.h"
+#include "support/TestSoundDriver.h"
 
 namespace {
 std::vector<std::string> calls;
@@ -49,7 +49,7 @@ TEST_F(SceneTest, NewWorldDefaults)
 
 TEST(WorldLifetime, DestroyedWorldIsNoLongerCurrent)
 {
-    ScopedCpuGraphicsDriver graphics;
+    ScopedCurrent<CpuGraphicsDriver> graphics;
     World* world = World::Create();
     Pivot* kept = Pivot::Create();
     World::SetCurrent(world);
@@ -61,8 +61,8 @@ TEST(WorldLifetime, DestroyedWorldIsNoLongerCurrent)
 
 TEST(WorldLifetime, EntitiesReleasedWhileCollectionIsSuspendedSurviveTheirWorldSafely)
 {
-    ScopedCpuGraphicsDriver graphics;
-    ScopedTestPhysicsDriver physics;
+    ScopedCurrent<CpuGraphicsDriver> graphics;
+    ScopedCurrent<TestPhysicsDriver> physics;
     World* world = World::Create();
     Pivot* parent = Pivot::Create();
     Pivot::Create(parent);
@@ -80,7 +80,7 @@ TEST(WorldLifetime, EntitiesReleasedWhileCollectionIsSuspendedSurviveTheirWorldS
 
 TEST(WorldLifetime, IntelGraphicsStartsAtLightQualityZero)
 {
-    ScopedCpuGraphicsDriver graphics;
+    ScopedCurrent<CpuGraphicsDriver> graphics;
     graphics.driver->vendor = 3;
     World* world = World::Create();
     EXPECT_EQ(0, world->GetLightQuality());
@@ -113,34 +113,9 @@ TEST_F(SceneTest, LazyUpdateListDropsEntitiesWithNothingToDo)
     busy->Release();
 }
 
-namespace {
-// Counts what the world asks of the sound driver.
-class CountingSoundDriver : public SoundDriver
-{
-public:
-    void ReleaseChannels() override { ++releases; }
-    void Activate() override { ++activations; }
-    Listener* CreateListener() override { return nullptr; }
-    int CountChannels() override { return 2; }
-    Channel* CreateChannel() override
-    {
-        Channel* channel = new Channel;
-        channel->driver = this;
-        return channel;
-    }
-    Sound* CreateSound() override { return nullptr; }
-    Source* CreateSource() override { return nullptr; }
-    void Update() override { ++updates; }
-
-    int releases = 0;
-    int activations = 0;
-    int updates = 0;
-};
-}
-
 TEST_F(SceneTest, UpdateEndsWithTheSoundDriver)
 {
-    CountingSoundDriver sound;
+    TestSoundDriver sound;
     SoundDriver::SetCurrent(&sound);
     SoundDriver::SetCurrent(&sound);  // already current: nothing happens
     EXPECT_EQ(1, sound.activations);
@@ -181,7 +156,7 @@ TEST_F(SceneTest, ContactsNeedBodiesWithEntities)
 {
     Pivot* a = Pivot::Create();
     Pivot* b = Pivot::Create();
-    TestPhysicsDriver& driver = physics.driver;
+    TestPhysicsDriver& driver = *physics.driver;
     for (int i = 0; i < 3; ++i) driver.AddCollision(a->body.get(), b->body.get(), Vec3(i, 0, 0), Vec3(0, 1, 0), 1, 5);
     EXPECT_EQ(3, driver.collisioncounts[5]);
     driver.collisioncounts[5] = 0;

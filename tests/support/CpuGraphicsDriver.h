@@ -26,29 +26,11 @@ public:
     Context* CreateContext(Window*, int) override { return nullptr; }
     void SetContext(Context*) override {}
     Buffer* CreateBuffer(int, int, int, int, int) override { return nullptr; }
-    void ReservedDraw(int, int, int, int) override {}
     void DrawRect(float, float, float, float, int) override { ++drawcalls; }
-    void BeginText(float, float, int) override {}
-    void EndText() override {}
-    void DrawCharacter(float, float, float, float, const Vec4&) override { ++drawcalls; }
     void DrawLine(float, float, float, float, bool) override { ++drawcalls; }
     void Plot(float, float) override { ++drawcalls; }
     void DrawImage(Texture*, float, float, float, float) override { ++drawcalls; }
-    void DrawFullScreenImage(Texture*) override { ++drawcalls; }
 
     int vendor = 0;     // what GetVendor answers
     int drawcalls = 0;  // 2-D drawing calls received
-};
-
-// A CpuGraphicsDriver, current for its lifetime (constructing a driver makes
-// it current; destroying the current one leaves none).
-class ScopedCpuGraphicsDriver
-{
-public:
-    ScopedCpuGraphicsDriver() { GraphicsDriver::SetCurrent(driver); }
-    ~ScopedCpuGraphicsDriver() { driver->Release(); }
-    ScopedCpuGraphicsDriver(const ScopedCpuGraphicsDriver&) = delete;
-    ScopedCpuGraphicsDriver& operator=(const ScopedCpuGraphicsDriver&) = delete;
-
-    CpuGraphicsDriver* driver = new CpuGraphicsDriver;
 };

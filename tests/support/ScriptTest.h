@@ -4,6 +4,7 @@
 
 #include "scripting/Interpreter.h"
 #include "support/CpuGraphicsDriver.h"
+#include "support/ScopedCurrent.h"
 #include "support/TestSupport.h"
 
 // Runs a test inside a fresh working folder that holds the engine's
@@ -15,7 +16,7 @@ protected:
     ScriptTest() : WorkingFolderTest(TempDir::LowerCase) {}
 
     // Script classes live in the current graphics driver's cache; it outlives the Lua state below.
-    ScopedCpuGraphicsDriver graphics;
+    ScopedCurrent<CpuGraphicsDriver> graphics;
 
     void SetUp() override
     {

@@ -4,27 +4,9 @@
 
 #include "scene/PickInfo.h"
 
-namespace {
-Shape* MakePrimitive(TestPhysicsDriver* driver, int kind, float x, float y, float z, float pitch, float yaw,
-                     float roll, float width, float height, float depth)
-{
-    TestPhysicsShape* shape = new TestPhysicsShape;
-    shape->owner = driver;
-    shape->driver = driver;
-    shape->kind = kind;
-    shape->position = Vec3(x, y, z);
-    shape->rotation = Vec3(pitch, yaw, roll);
-    shape->size = Vec3(width, height, depth);
-    shape->aabb.min = Vec3(x - width / 2, y - height / 2, z - depth / 2);
-    shape->aabb.max = Vec3(x + width / 2, y + height / 2, z + depth / 2);
-    shape->aabb.Update();
-    return shape;
-}
-}
-
 TestPhysicsDriver::TestPhysicsDriver()
 {
-    picksphere = CreateSphereShape(0, 0, 0, 0, 0, 0, 1, 1, 1);
+    picksphere = Ref<Shape>::Adopt(CreatePrimitiveShape(Shape::SphereShape, Vec3(0, 0, 0), Vec3(0, 0, 0), Vec3(1, 1, 1)));
 }
 
 Simulation* TestPhysicsDriver::CreateSimulation()
@@ -50,28 +32,20 @@ Body* TestPhysicsDriver::CreateBody()
     return body;
 }
 
-Shape* TestPhysicsDriver::CreateBoxShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                                         float height, float depth)
+Shape* TestPhysicsDriver::CreatePrimitiveShape(int kind, const Vec3& position, const Vec3& rotation,
+                                               const Vec3& size)
 {
-    return MakePrimitive(this, Shape::BoxShape, x, y, z, pitch, yaw, roll, width, height, depth);
-}
-
-Shape* TestPhysicsDriver::CreateCylinderShape(float x, float y, float z, float pitch, float yaw, float roll,
-                                              float width, float height, float depth)
-{
-    return MakePrimitive(this, Shape::CylinderShape, x, y, z, pitch, yaw, roll, width, height, depth);
-}
-
-Shape* TestPhysicsDriver::CreateConeShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                                          float height, float depth)
-{
-    return MakePrimitive(this, Shape::ConeShape, x, y, z, pitch, yaw, roll, width, height, depth);
-}
-
-Shape* TestPhysicsDriver::CreateSphereShape(float x, float y, float z, float pitch, float yaw, float roll,
-                                            float width, float height, float depth)
-{
-    return MakePrimitive(this, Shape::SphereShape, x, y, z, pitch, yaw, roll, width, height, depth);
+    TestPhysicsShape* shape = new TestPhysicsShape;
+    shape->owner = this;
+    shape->driver = this;
+    shape->kind = kind;
+    shape->position = position;
+    shape->rotation = rotation;
+    shape->size = size;
+    shape->aabb.min = position - size / 2;
+    shape->aabb.max = position + size / 2;
+    shape->aabb.Update();
+    return shape;
 }
 
 bool TestPhysicsShape::Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, const Vec3&, bool)
@@ -102,9 +76,7 @@ bool TestPhysicsShape::Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, co
 
 void TestPhysicsBody::SetShape(Shape* newshape, const Mat4&)
 {
-    if (newshape != nullptr) newshape->AddRef();
-    if (shape != nullptr) shape->Release();
-    shape = newshape;
+    shape.Reset(newshape);
 }
 
 void TestPhysicsBody::SetMatrix(const Mat4& m, const Quat& q)

@@ -17,14 +17,7 @@ public:
     Shape* CreateShape() override;
     Body* CreateBody() override;
     Joint* CreateJoint() override { return nullptr; }
-    Shape* CreateBoxShape(float x, float y, float z, float pitch, float yaw, float roll, float width, float height,
-                          float depth) override;
-    Shape* CreateCylinderShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                               float height, float depth) override;
-    Shape* CreateConeShape(float x, float y, float z, float pitch, float yaw, float roll, float width, float height,
-                           float depth) override;
-    Shape* CreateSphereShape(float x, float y, float z, float pitch, float yaw, float roll, float width,
-                             float height, float depth) override;
+    Shape* CreatePrimitiveShape(int kind, const Vec3& position, const Vec3& rotation, const Vec3& size) override;
     Shape* CreateConvexHullShape(Surface*, Shape*) override { return nullptr; }
     Shape* CreatePolyMeshShape(Surface*, Shape*) override { return nullptr; }
     Shape* CreateConvexDecompositionShape(Surface*) override { return nullptr; }
@@ -92,17 +85,4 @@ public:
 
     int detail = 0;
     int updates = 0;
-};
-
-// Makes a TestPhysicsDriver current for its lifetime and puts the previous one back.
-class ScopedTestPhysicsDriver
-{
-public:
-    ScopedTestPhysicsDriver() : previous(PhysicsDriver::GetCurrent()) { PhysicsDriver::SetCurrent(&driver); }
-    ~ScopedTestPhysicsDriver() { PhysicsDriver::SetCurrent(previous); }
-    ScopedTestPhysicsDriver(const ScopedTestPhysicsDriver&) = delete;
-    ScopedTestPhysicsDriver& operator=(const ScopedTestPhysicsDriver&) = delete;
-
-    TestPhysicsDriver driver;
-    PhysicsDriver* previous;
 };

@@ -86,7 +86,7 @@ bool OpenGL2Buffer::Initialize(int width, int height, int colortexturecount, boo
         bool made = true;
         for (int i = 0; i < colortexturecount && made; ++i)
         {
-            colortextures[i] = Texture::Create(width, height, Texture::RGBA8, 0, 1, samples);
+            colortextures[i] = Ref<Texture>::Adopt(Texture::Create(width, height, Texture::RGBA8, 0, 1, samples));
             made = colortextures[i] != nullptr;
             if (!made) break;
             colortextures[i]->SetClampMode(true, true, true);
@@ -95,7 +95,7 @@ bool OpenGL2Buffer::Initialize(int width, int height, int colortexturecount, boo
         }
         if (made && withdepth)
         {
-            depthtexture = Texture::Create(width, height, Texture::Depth, 0, 1, samples);
+            depthtexture = Ref<Texture>::Adopt(Texture::Create(width, height, Texture::Depth, 0, 1, samples));
             made = depthtexture != nullptr;
             if (made)
             {
@@ -206,66 +206,40 @@ bool OpenGL2Buffer::SetColorTexture(Texture* texture, int index, int face)
 {
     if (index < 0 || index >= MaxColorTextures) return false;
     if (texture == nullptr && index == 0 && depthtexture == nullptr) return false;
-    if (texture != nullptr && texture->GetType() == Texture::Cubemap && (face < 0 || face >= CubeFaces)) return false;
-    OpenGL2GraphicsDriver* gldriver = GetGLDriver();
-    if (gldriver == nullptr || framebuffer == 0) return false;
-
-    TargetKeeper keeper(driver, nullptr);
-    gldriver->UseBackgroundGLContext();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    GLenum attachment = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(index);
-    Texture* previous = colortextures[index];
-    int previousface = colorfaces[index];
-    Attach(attachment, texture, face);
-    if (texture != nullptr) texture->AddRef();
-    colortextures[index] = texture;
-    colorfaces[index] = face;
-    SetDrawBuffers();
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete)
-    {
-        if (previous != nullptr) previous->Release();
-    }
-    else
-    {
-        if (texture != nullptr) texture->Release();
-        colortextures[index] = previous;
-        colorfaces[index] = previousface;
-        Attach(attachment, previous, previousface);
-        SetDrawBuffers();
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    CheckGLError();
-    return complete;
+    return Reattach(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(index), texture, face, colortextures[index],
+                    colorfaces[index]);
 }
 
 bool OpenGL2Buffer::SetDepthTexture(Texture* texture, int face)
 {
     if (texture == nullptr && colortextures[0] == nullptr) return false;
+    return Reattach(GL_DEPTH_ATTACHMENT, texture, face, depthtexture, depthface);
+}
+
+bool OpenGL2Buffer::Reattach(unsigned int attachment, Texture* texture, int face, Ref<Texture>& slot, int& slotface)
+{
     if (texture != nullptr && texture->GetType() == Texture::Cubemap && (face < 0 || face >= CubeFaces)) return false;
     OpenGL2GraphicsDriver* gldriver = GetGLDriver();
     if (gldriver == nullptr || framebuffer == 0) return false;
+    bool color = attachment != GL_DEPTH_ATTACHMENT;
 
     TargetKeeper keeper(driver, nullptr);
     gldriver->UseBackgroundGLContext();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    Texture* previous = depthtexture;
-    int previousface = depthface;
-    if (texture != nullptr) texture->AddRef();
-    depthtexture = texture;
-    depthface = face;
-    Attach(GL_DEPTH_ATTACHMENT, texture, face);
+    Ref<Texture> previous = slot;
+    int previousface = slotface;
+    Attach(attachment, texture, face);
+    slot.Reset(texture);
+    slotface = face;
+    if (color) SetDrawBuffers();
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete)
+    if (!complete)
     {
-        if (previous != nullptr) previous->Release();
-    }
-    else
-    {
-        if (texture != nullptr) texture->Release();
-        depthtexture = previous;
-        depthface = previousface;
-        Attach(GL_DEPTH_ATTACHMENT, previous, previousface);
+        // An incomplete frame buffer is refused: the buffer stays as it was.
+        slot = previous;
+        slotface = previousface;
+        Attach(attachment, previous, previousface);
+        if (color) SetDrawBuffers();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     CheckGLError();

@@ -9,6 +9,7 @@ class OpenGL2GraphicsDriver;
 // with the driver's background context in use; the window contexts share the
 // attached textures with it. Drawing into a frame buffer comes out mirrored in
 // y, so that its textures drawn later come out upright.
+// Named after the OpenGL2GraphicsDriver layer it belongs to, not after OpenGL 2.
 class OpenGL2Buffer : public Buffer
 {
 public:
@@ -46,10 +47,12 @@ protected:
 private:
     // Attaches a texture (or nothing) to an attachment point of the bound frame buffer.
     void Attach(unsigned int attachment, Texture* texture, int face);
+    // Puts texture (null detaches) at an attachment point whose texture and
+    // face the buffer records in slot and slotface; when the frame buffer
+    // would be incomplete, the previous attachment goes back and false is returned.
+    bool Reattach(unsigned int attachment, Texture* texture, int face, Ref<Texture>& slot, int& slotface);
     // GL_COLOR_ATTACHMENT0 up to the leading colour textures.
     void SetDrawBuffers();
-    // The bound frame buffer's status; the listed incomplete states are engine errors.
-    bool CheckStatus();
 
     unsigned int framebuffer = 0;                // GL name, 0 when none
     int colorfaces[MaxColorTextures] = {};       // cube-map face of each colour attachment

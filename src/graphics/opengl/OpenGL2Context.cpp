@@ -2,26 +2,16 @@
 
 #include <SDL.h>
 
-#include <climits>
-#include <utility>
+#include <algorithm>
 
 #include "core/Bank.h"
 #include "core/Debug.h"
-#include "core/Stream.h"
-#include "core/String.h"
-#include "core/System.h"
-#include "files/FileSystem.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2GraphicsDriver.h"
 #include "platform/SDLPlatform.h"
-#include "steam/Steamworks.h"
 
 namespace {
-const int TgaHeaderSize = 18;
-const int TgaTrueColor = 2;
-const int TgaBitsPerPixel = 24;
 const int RgbaBytes = 4;
-const int RgbBytes = 3;
 
 // Copies rows bottom-up into data, top row first.
 void CopyRowsFlipped(const char* source, char* data, int width, int height, int pixelbytes)
@@ -32,6 +22,13 @@ void CopyRowsFlipped(const char* source, char* data, int width, int height, int 
         const char* from = source + static_cast<size_t>(row) * rowbytes;
         std::copy(from, from + rowbytes, data + static_cast<size_t>(height - 1 - row) * rowbytes);
     }
+}
+
+// The bound back buffer as the screenshot file wants it: RGB, bottom row first.
+void ReadBackBuffer(char* pixels, int width, int height)
+{
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    CheckGLError();
 }
 }
 
@@ -155,78 +152,20 @@ void OpenGL2Context::GetPixels(char* data, int component)
     if (previous != this && previous != nullptr) previous->Enable();
 }
 
-std::string OpenGL2Context::NextScreenshotPath()
-{
-    std::string appdata = FileSystem::GetAppDataPath();
-    if (appdata.empty()) return "";
-    std::string folder = appdata + "/" + System::GetApplicationName() + "/Screenshots";
-    std::string path;
-    for (int n = 1;; ++n)
-    {
-        path = folder + "/screenshot" + String::FromInt(n) + ".tga";
-        if (FileSystem::GetFileType(path) == 0) break;
-    }
-    if (FileSystem::GetFileType(folder) != FileSystem::Dir) FileSystem::CreateDir(folder, true);
-    return path;
-}
-
 bool OpenGL2Context::Screenshot(const std::string& path)
 {
-    std::string file = path.empty() ? NextScreenshotPath() : path;
-    if (glcontext == nullptr || file.empty())
-    {
-        System::Print("Failed to write screenshot \"" + file + "\".");
-        return false;
-    }
+    std::string file = ScreenshotPath(path);
+    if (glcontext == nullptr || file.empty()) return ScreenshotFailed(file);
     int width = GetWidth();
     int height = GetHeight();
     if (driver->currentbuffer != this) Enable();
     SetPixelTransfer(width);
-    System::Print("Writing screenshot \"" + file + "\"...");
-    Stream* stream = FileSystem::WriteFile(file);
-    if (stream == nullptr)
-    {
-        System::Print("Failed to write screenshot \"" + file + "\".");
-        return false;
-    }
-    long long pixelbytes = static_cast<long long>(width) * height * RgbBytes;
-    // A block that cannot be had is reported, not fatal.
-    Bank* bank = new Bank;
-    if (pixelbytes + TgaHeaderSize > INT_MAX || !bank->TryResize(static_cast<int>(pixelbytes) + TgaHeaderSize))
-    {
-        System::Print("Failed to allocate screenshot memory.");
-        bank->Release();
-        stream->Release();
-        return false;
-    }
-    bank->Clear();
-    bank->PokeByte(2, TgaTrueColor);
-    bank->PokeShort(12, width);
-    bank->PokeShort(14, height);
-    bank->PokeByte(16, TgaBitsPerPixel);
-    char* pixels = bank->GetBuffer() + TgaHeaderSize;
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
-    CheckGLError();
-    // TGA keeps blue, green, red; the rows already run bottom up.
-    for (long long i = 0; i < pixelbytes; i += RgbBytes) std::swap(pixels[i], pixels[i + 2]);
-    stream->Write(bank->GetBuffer(), bank->GetSize());
-    bool written = stream->Flush();
-    stream->Release();
-    bank->Release();
-    if (!written)
-    {
-        System::Print("Failed to write screenshot \"" + file + "\".");
-        return false;
-    }
-    Steamworks::AddScreenshot(file, width, height);
-    System::Print("Saved screenshot \"" + file + "\".");
-    return true;
+    return WriteScreenshot(file, width, height, ReadBackBuffer);
 }
 
 void OpenGL2Context::Sync(bool sync)
 {
-    // The moment of the frame when the game controllers are read.
-    Steamworks::UpdateControllers();
+    Context::Sync(sync);
     if (glcontext == nullptr || window == nullptr) return;
     // SDL swaps and sets the interval only for the context in use: borrow it for the swap.
     SDL_Window* previouswindow = SDL_GL_GetCurrentWindow();

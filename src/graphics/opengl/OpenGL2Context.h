@@ -6,6 +6,7 @@ class OpenGL2GraphicsDriver;
 // A window context backed by its own GL context, which draws into the
 // window's back buffer and shares textures, buffer objects and shaders with
 // the driver's hidden background context.
+// Named after the OpenGL2GraphicsDriver layer it belongs to, not after OpenGL 2.
 class OpenGL2Context : public Context
 {
 public:
@@ -44,9 +45,6 @@ protected:
     void DeleteGLContext();
 
 private:
-    // The next free "screenshot<n>.tga" in the application's screenshot folder, created when missing.
-    static std::string NextScreenshotPath();
-
     void* glcontext = nullptr;  // SDL_GLContext
     int swapinterval = -1;      // the interval last set; -1 before the first Sync
 };

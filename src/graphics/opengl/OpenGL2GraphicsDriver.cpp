@@ -15,8 +15,6 @@ const int FirstWindowWidth = 240;
 const int FirstWindowHeight = 160;
 const int MinimumVersion = 210;
 const int MinimumShadingLanguageVersion = 120;
-
-enum Vendor { OtherVendor = 0, AMD = 1, NVIDIA = 2, Intel = 3 };
 }
 
 OpenGL2GraphicsDriver::OpenGL2GraphicsDriver()
@@ -65,10 +63,10 @@ int OpenGL2GraphicsDriver::GetVendor()
     std::string name = text != nullptr ? text : "";
     std::string lower = String::Lower(name);
     vendor = OtherVendor;
-    if (name.find("AMD") != std::string::npos) vendor = AMD;
-    if (lower.find("ati technologies") != std::string::npos) vendor = AMD;
-    if (lower.find("nvidia") != std::string::npos) vendor = NVIDIA;
-    if (lower.find("intel") != std::string::npos) vendor = Intel;
+    if (name.find("AMD") != std::string::npos) vendor = AMDVendor;
+    if (lower.find("ati technologies") != std::string::npos) vendor = AMDVendor;
+    if (lower.find("nvidia") != std::string::npos) vendor = NVIDIAVendor;
+    if (lower.find("intel") != std::string::npos) vendor = IntelVendor;
     return vendor;
 }
 
@@ -108,13 +106,9 @@ void OpenGL2GraphicsDriver::SetContext(Context* context)
 }
 
 void OpenGL2GraphicsDriver::DrawRect(float, float, float, float, int) {}
-void OpenGL2GraphicsDriver::BeginText(float, float, int) {}
-void OpenGL2GraphicsDriver::EndText() {}
-void OpenGL2GraphicsDriver::DrawCharacter(float, float, float, float, const Vec4&) {}
 void OpenGL2GraphicsDriver::DrawLine(float, float, float, float, bool) {}
 void OpenGL2GraphicsDriver::Plot(float, float) {}
 void OpenGL2GraphicsDriver::DrawImage(Texture*, float, float, float, float) {}
-void OpenGL2GraphicsDriver::DrawFullScreenImage(Texture*) {}
 
 bool OpenGL2GraphicsDriver::HasExtension(const std::string& name)
 {
@@ -193,7 +187,7 @@ bool OpenGL2GraphicsDriver::InitializeOpenGL()
         return false;
     }
     // The background window lives as long as the driver's context on it.
-    backgroundcontext = static_cast<OpenGL2Context*>(background);
-    second->SetContext(background);
+    backgroundcontext = Ref<OpenGL2Context>::Adopt(static_cast<OpenGL2Context*>(background));
+    second->SetListener(background);
     return true;
 }

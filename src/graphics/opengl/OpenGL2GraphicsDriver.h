@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include "core/Ref.h"
 #include "graphics/GraphicsDriver.h"
 
 class OpenGL2Context;
@@ -9,6 +10,8 @@ class OpenGL2Context;
 // The base layer of the OpenGL driver: version and extension queries, the
 // hidden background context every window context shares its objects with,
 // textures, and the capability answers of GraphicsDriver.
+// Not OpenGL 2 code but the shared layer of the only driver, OpenGL 4; scripts
+// see the class name (GetClassName), so it stays.
 class OpenGL2GraphicsDriver : public GraphicsDriver
 {
 public:
@@ -31,16 +34,12 @@ public:
     Texture* CreateTexture(int width, int height, int format, int flags, int faces) override;
     Texture* CreateTexture() override;
     void SetContext(Context* context) override;
-    void ReservedDraw(int, int, int, int) override {}
     // 2-D drawing runs on the engine's drawing shaders; without them nothing is drawn.
+    // LATER(renderer): the drawing shaders and the 2-D drawing through them go here.
     void DrawRect(float x, float y, float width, float height, int style) override;
-    void BeginText(float x, float y, int lcd) override;
-    void EndText() override;
-    void DrawCharacter(float x, float y, float width, float height, const Vec4& texcoords) override;
     void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint) override;
     void Plot(float x, float y) override;
     void DrawImage(Texture* texture, float x, float y, float width, float height) override;
-    void DrawFullScreenImage(Texture* texture) override;
 
     // Exact, case-sensitive extension names.
     virtual bool HasExtension(const std::string& name);
@@ -59,7 +58,7 @@ public:
     // The background GL context in use, the driver's records unchanged: render
     // targets do their frame-buffer work there, since frame buffers are not shared.
     void UseBackgroundGLContext();
-    OpenGL2Context* GetBackgroundContext() const { return backgroundcontext; }
+    OpenGL2Context* GetBackgroundContext() const { return backgroundcontext.Get(); }
 
     // Bytes of texture storage allocated, as the textures count it.
     long texturememory = 0;
@@ -70,7 +69,7 @@ protected:
 
     int maxtextureunits = -1;                       // read on first use
     std::map<std::string, std::string> extensions;  // every extension name, mapped to itself
-    OpenGL2Context* backgroundcontext = nullptr;    // on a hidden window; owned
+    Ref<OpenGL2Context> backgroundcontext;          // on a hidden window
     bool initializationfailed = false;
     int vendor = -1;                                // computed once
     int maxcontextsamples = 0;                      // largest sample count a window context took

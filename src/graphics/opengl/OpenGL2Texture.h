@@ -3,7 +3,8 @@
 
 // A texture held in one OpenGL texture object: storage for every face and
 // level, uploads and read-backs in each pixel format, and binding with the
-// texture's sampling state.
+// texture's sampling state. Named after the OpenGL2GraphicsDriver layer it
+// belongs to, not after OpenGL 2; scripts see it as "Texture".
 class OpenGL2Texture : public Texture
 {
 public:

@@ -27,8 +27,6 @@ OpenGL4GraphicsDriver::OpenGL4GraphicsDriver()
 {
     apilevel = 400;
     deferredlightinglevel = 2;
-    terrainunitflag = true;
-    dynamicshadows = true;
 }
 
 bool OpenGL4GraphicsDriver::Initialize()
@@ -40,9 +38,7 @@ bool OpenGL4GraphicsDriver::Initialize()
     if (!initializationfailed && (GetVersion() < RequiredVersion || GetShadingLanguageVersion() < RequiredVersion))
     {
         System::Print("Error: OpenGL4 graphics driver is not supported.");
-        OpenGL2Context* background = backgroundcontext;
         backgroundcontext = nullptr;
-        background->Release();
         initializationfailed = true;
     }
     if (initializationfailed) return false;

@@ -3,7 +3,7 @@
 
 // The graphics driver that runs: OpenGL 4.1 core contexts (OpenGL 4.0 and
 // GLSL 4.00 at least), frame-buffer render targets and the two uniform
-// buffers of bone and instance matrices.
+// buffers of bone and instance matrices. Scripts see the class name (GetClassName).
 class OpenGL4GraphicsDriver : public OpenGL2GraphicsDriver
 {
 public:

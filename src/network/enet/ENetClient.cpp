@@ -4,6 +4,7 @@
 #include "core/Debug.h"
 #include "network/Address.h"
 #include "network/Message.h"
+#include "network/enet/ENetConvert.h"
 #include "network/enet/ENetLibrary.h"
 #include "network/enet/ENetNetworkDriver.h"
 #include "network/enet/ENetPackets.h"
@@ -19,16 +20,16 @@ constexpr size_t ClientChannelCount = 4;
 
 ENetClient::ENetClient()
 {
+    // "enet" here, "ENet" in the driver's message: both texts are the engine's own, as users know them.
     if (!ENetNetworkDriver::Initialize()) Debug::Error("Failed to initialize enet.");
     // No address: the client is not bound to a chosen port. Bandwidths 0: unlimited.
-    host = enet::enet_host_create(nullptr, ClientPeerCount, ClientChannelCount, 0, 0);
+    host.reset(enet::enet_host_create(nullptr, ClientPeerCount, ClientChannelCount, 0, 0));
     if (host == nullptr) Debug::Error("Failed to create client.");
 }
 
 ENetClient::~ENetClient()
 {
     Disconnect(true);
-    enet::enet_host_destroy(host);
 }
 
 Peer* ENetClient::Connect(const Address& address)
@@ -37,25 +38,24 @@ Peer* ENetClient::Connect(const Address& address)
     // Host 0 is what a name that did not resolve leaves: it names no server,
     // though the system would deliver to this machine.
     if (address.host == 0) return nullptr;
-    const enet::ENetAddress target = ToENetAddress(address);
-    enet::ENetPeer* handle = enet::enet_host_connect(host, &target, ClientChannelCount, 0);
+    const enet::ENetAddress target = ToENet(address);
+    enet::ENetPeer* handle = enet::enet_host_connect(host.get(), &target, ClientChannelCount, 0);
     if (handle == nullptr) return nullptr;
     // Made here rather than through the driver: the handle must go to an ENet peer.
     ENetPeer* enetpeer = new ENetPeer;
     enetpeer->Attach(handle);
-    peer = enetpeer;
-    return peer;
+    peer.reset(enetpeer);
+    return enetpeer;
 }
 
 void ENetClient::Disconnect(bool force)
 {
     ENetPeer* enetpeer = GetENetPeer();
     if (enetpeer == nullptr) return;
-    enet::enet_host_flush(host);
+    enet::enet_host_flush(host.get());
     if (force)
     {
         // The peer's destructor drops the connection at once.
-        delete enetpeer;
         peer = nullptr;
     }
     else if (enetpeer->handle != nullptr)
@@ -82,7 +82,7 @@ bool ENetClient::Send(int id, const std::string& data, int channel, int flags)
 Message* ENetClient::Update(int timeout)
 {
     enet::ENetEvent event;
-    if (enet::enet_host_service(host, &event, timeout < 0 ? 0 : static_cast<enet::enet_uint32>(timeout)) <= 0)
+    if (enet::enet_host_service(host.get(), &event, timeout < 0 ? 0 : static_cast<enet::enet_uint32>(timeout)) <= 0)
         return nullptr;
 
     ENetPeer* enetpeer = GetENetPeer();
@@ -90,10 +90,10 @@ Message* ENetClient::Update(int timeout)
     switch (event.type)
     {
     case enet::ENET_EVENT_TYPE_CONNECT:
-        return ours ? new Message(Message::Connect, peer, nullptr) : nullptr;
+        return ours ? new Message(Message::Connect, enetpeer, nullptr) : nullptr;
     case enet::ENET_EVENT_TYPE_DISCONNECT:
         if (!ours) return nullptr;
-        enet::enet_host_flush(host);
+        enet::enet_host_flush(host.get());
         return new Message(Message::Disconnect, nullptr, nullptr);
     case enet::ENET_EVENT_TYPE_RECEIVE:
     {
@@ -106,4 +106,4 @@ Message* ENetClient::Update(int timeout)
     }
 }
 
-ENetPeer* ENetClient::GetENetPeer() const { return static_cast<ENetPeer*>(peer); }
+ENetPeer* ENetClient::GetENetPeer() const { return static_cast<ENetPeer*>(peer.get()); }

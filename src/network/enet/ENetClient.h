@@ -1,9 +1,6 @@
 #pragma once
 #include "network/Client.h"
-
-namespace enet {
-struct _ENetHost;
-}
+#include "network/enet/ENetHost.h"
 
 class ENetPeer;
 
@@ -27,5 +24,5 @@ public:
 private:
     ENetPeer* GetENetPeer() const;
 
-    enet::_ENetHost* host = nullptr;  // owned
+    ENetHost host;
 };

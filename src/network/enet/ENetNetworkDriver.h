@@ -14,12 +14,11 @@ public:
     Client* CreateClient() override;
     Peer* CreatePeer() override;
     Server* CreateServer(uint16_t port) override;
+    // Through ENet's resolver: IPv4 only.
+    uint32_t ResolveHost(const std::string& hostname) override;
 
     // Initialises ENet once per process; false when ENet refuses.
     static bool Initialize();
-    // The IPv4 host, in network byte order, of a dotted IPv4 text or a host
-    // name; 0 when it cannot be resolved.
-    static uint32_t ResolveHost(const std::string& hostname);
 
 private:
     static bool initialized;

@@ -3,24 +3,7 @@
 #include <limits>
 
 #include "core/Bank.h"
-#include "network/Address.h"
 #include "network/Message.h"
-
-enet::ENetAddress ToENetAddress(const Address& address)
-{
-    enet::ENetAddress result;
-    result.host = address.host;
-    result.port = address.port;
-    return result;
-}
-
-enet::enet_uint32 ToENetPacketFlags(int flags)
-{
-    enet::enet_uint32 result = 0;
-    if ((flags & Message::Reliable) != 0) result |= enet::ENET_PACKET_FLAG_RELIABLE;
-    if ((flags & Message::Sequenced) == 0) result |= enet::ENET_PACKET_FLAG_UNSEQUENCED;
-    return result;
-}
 
 bool IsEventId(int id) { return id == Message::Connect || id == Message::Disconnect; }
 

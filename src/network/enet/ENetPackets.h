@@ -5,7 +5,6 @@
 
 #include "network/enet/ENetLibrary.h"
 
-class Address;
 class Bank;
 class Message;
 class Peer;
@@ -14,11 +13,6 @@ class Peer;
 constexpr enet::enet_uint8 PacketChannel = 0;
 // Bytes of the message id at the start of every packet.
 constexpr int PacketIdSize = 4;
-
-enet::ENetAddress ToENetAddress(const Address& address);
-// Message send flags to ENet packet flags: Reliable gives ENet's reliable
-// flag; Sequenced clear gives ENet's unsequenced flag; other bits are ignored.
-enet::enet_uint32 ToENetPacketFlags(int flags);
 
 // True for the ids of connect and disconnect messages, which no packet may carry.
 bool IsEventId(int id);

@@ -4,6 +4,7 @@
 #include "core/String.h"
 #include "core/System.h"
 #include "network/Message.h"
+#include "network/enet/ENetConvert.h"
 #include "network/enet/ENetLibrary.h"
 #include "network/enet/ENetPackets.h"
 #include "network/enet/ENetPeer.h"
@@ -11,21 +12,13 @@
 namespace {
 constexpr size_t ServerPeerCount = 1024;
 constexpr size_t ServerChannelCount = 64;
-
-// The engine peer linked to an ENet peer, or null.
-ENetPeer* EnginePeer(enet::ENetPeer* handle) { return handle != nullptr ? static_cast<ENetPeer*>(handle->data) : nullptr; }
-
-// The ENet peer of an engine peer of this driver, or null.
-enet::ENetPeer* Handle(Peer* peer) { return peer != nullptr ? static_cast<ENetPeer*>(peer)->handle : nullptr; }
 }
 
 ENetServer::ENetServer(uint16_t port)
 {
-    enet::ENetAddress address;
-    address.host = ENET_HOST_ANY;
-    address.port = port;
+    const enet::ENetAddress address = ToENet(Address(ENET_HOST_ANY, port));
     // Bandwidths 0: unlimited.
-    host = enet::enet_host_create(&address, ServerPeerCount, ServerChannelCount, 0, 0);
+    host.reset(enet::enet_host_create(&address, ServerPeerCount, ServerChannelCount, 0, 0));
 }
 
 ENetServer::~ENetServer()
@@ -33,17 +26,16 @@ ENetServer::~ENetServer()
     if (host == nullptr) return;
     for (size_t i = 0; i < host->peerCount; ++i)
     {
-        ENetPeer* enginepeer = EnginePeer(&host->peers[i]);
+        ENetPeer* enginepeer = ToEngine(&host->peers[i]);
         if (enginepeer != nullptr) enginepeer->Detach();
     }
-    enet::enet_host_destroy(host);
 }
 
 Message* ENetServer::Update(int timeout)
 {
     if (host == nullptr) return nullptr;
     enet::ENetEvent event;
-    if (enet::enet_host_service(host, &event, timeout < 0 ? 0 : static_cast<enet::enet_uint32>(timeout)) <= 0)
+    if (enet::enet_host_service(host.get(), &event, timeout < 0 ? 0 : static_cast<enet::enet_uint32>(timeout)) <= 0)
         return nullptr;
 
     switch (event.type)
@@ -56,8 +48,9 @@ Message* ENetServer::Update(int timeout)
     }
     case enet::ENET_EVENT_TYPE_DISCONNECT:
     {
+        // The server's printed lines (this one, "Empty packet received?", "data size: ") are fixed texts.
         System::Print("Disconnected...");
-        ENetPeer* enginepeer = EnginePeer(event.peer);
+        ENetPeer* enginepeer = ToEngine(event.peer);
         if (enginepeer == nullptr) return nullptr;
         enginepeer->Detach();
         return new Message(Message::Disconnect, enginepeer, nullptr);
@@ -69,7 +62,7 @@ Message* ENetServer::Update(int timeout)
             System::Print("Empty packet received?");
             return nullptr;
         }
-        Message* message = ReadPacket(event.packet, EnginePeer(event.peer));
+        Message* message = ReadPacket(event.packet, ToEngine(event.peer));
         enet::enet_packet_destroy(event.packet);
         return message;
     }
@@ -80,9 +73,9 @@ Message* ENetServer::Update(int timeout)
 
 void ENetServer::Disconnect(Peer* peer, bool force)
 {
-    enet::ENetPeer* handle = Handle(peer);
+    enet::ENetPeer* handle = ToENet(peer);
     if (host == nullptr || handle == nullptr) return;
-    enet::enet_host_flush(host);
+    enet::enet_host_flush(host.get());
     if (force)
     {
         // No message follows, so the engine peer is done with the connection now.
@@ -109,7 +102,7 @@ bool ENetServer::Send(Peer* peer, int id, Bank* data, int, int flags)
     enet::ENetPacket* packet = CreatePacket(id, data, ToENetPacketFlags(flags));
     if (packet == nullptr) return false;
     System::Print("data size: " + String::FromULong(packet->dataLength));
-    return SendPacket(Handle(peer), packet);
+    return SendPacket(ToENet(peer), packet);
 }
 
 bool ENetServer::Broadcast(int id, Bank* data, int, int flags)
@@ -118,7 +111,7 @@ bool ENetServer::Broadcast(int id, Bank* data, int, int flags)
     enet::ENetPacket* packet = CreatePacket(id, data, ToENetPacketFlags(flags));
     if (packet == nullptr) return false;
     // ENet frees the packet after its last peer sent it, or at once when none is connected.
-    enet::enet_host_broadcast(host, PacketChannel, packet);
+    enet::enet_host_broadcast(host.get(), PacketChannel, packet);
     return true;
 }
 

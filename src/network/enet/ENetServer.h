@@ -2,10 +2,7 @@
 #include <cstdint>
 
 #include "network/Server.h"
-
-namespace enet {
-struct _ENetHost;
-}
+#include "network/enet/ENetHost.h"
 
 class ENetPeer;
 
@@ -34,5 +31,5 @@ public:
     bool Broadcast(int id, const std::string& data, int channel, int flags) override;
 
 private:
-    enet::_ENetHost* host = nullptr;  // owned; null when the port could not be had
+    ENetHost host;  // null when the port could not be had
 };

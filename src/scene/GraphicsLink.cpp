@@ -1,8 +1,0 @@
-#include "scene/GraphicsLink.h"
-
-#include "graphics/GraphicsDriver.h"
-
-GraphicsDriver* SceneGraphicsDriver()
-{
-    return GraphicsDriver::GetCurrent();
-}
