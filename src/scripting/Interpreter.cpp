@@ -33,18 +33,6 @@ std::map<std::string, bool> reservednames;
 // Lower-case real paths of every file ExecuteFile was asked to run since the last Reset.
 std::map<std::string, bool> executedfiles;
 
-std::string ReadWholeStream(Stream* stream)
-{
-    std::string bytes;
-    int remaining = stream->GetSize() - stream->GetPos();
-    if (remaining > 0)
-    {
-        bytes.resize(static_cast<size_t>(remaining));
-        stream->Read(&bytes[0], remaining);
-    }
-    return bytes;
-}
-
 // Joins the trimmed lines of an error message with "|".
 std::string JoinLines(const std::string& text)
 {
@@ -148,7 +136,7 @@ bool Interpreter::ExecuteFile(const std::string& path)
         System::Print("Error: Failed to read file \"" + realpath + "\".");
         return false;
     }
-    std::string bytes = ReadWholeStream(stream);
+    std::string bytes = stream->ReadAll();
     stream->Release();
 
     // The chunk name is the path as it stands: breakpoints match it.
@@ -172,7 +160,7 @@ bool Interpreter::EvaluateFile(const std::string& path)
     GetStackSize();
     Stream* stream = FileSystem::ReadFile(FileSystem::RealPath(path));
     if (stream == nullptr) return false;
-    std::string bytes = ReadWholeStream(stream);
+    std::string bytes = stream->ReadAll();
     stream->Release();
     return EvaluateString(bytes);
 }
