@@ -21,6 +21,8 @@
 #include "scripting/ComponentBase.h"
 #include "scripting/Connection.h"
 #include "scripting/Interpreter.h"
+#include "scripting/ScriptNames.h"
+#include "scripting/ScriptStackGuard.h"
 
 namespace {
 // The asset load flag that keeps a class whose file could not be read.
@@ -37,16 +39,16 @@ bool PushValueCopy(const Object& value)
     else if (auto v = dynamic_cast<const Mat3*>(&value)) Interpreter::PushMat3(*v);
     else if (auto v = dynamic_cast<const Mat4*>(&value)) Interpreter::PushMat4(*v);
     else if (auto v = dynamic_cast<const AABB*>(&value)) Interpreter::PushAABB(*v);
-    else if (auto v = dynamic_cast<const dVec3*>(&value)) (new dVec3(v->x, v->y, v->z))->Push(true);
-    else if (auto v = dynamic_cast<const Quat*>(&value)) (new Quat(v->x, v->y, v->z, v->w))->Push(true);
-    else if (auto v = dynamic_cast<const Plane*>(&value)) (new Plane(v->a, v->b, v->c, v->d))->Push(true);
+    else if (auto v = dynamic_cast<const dVec3*>(&value)) Interpreter::PushObject(new dVec3(v->x, v->y, v->z), true);
+    else if (auto v = dynamic_cast<const Quat*>(&value)) Interpreter::PushObject(new Quat(v->x, v->y, v->z, v->w), true);
+    else if (auto v = dynamic_cast<const Plane*>(&value)) Interpreter::PushObject(new Plane(v->a, v->b, v->c, v->d), true);
     else if (auto v = dynamic_cast<const Event*>(&value))
     {
         Event* copy = new Event(v->id, v->source, v->data);
         copy->x = v->x;
         copy->y = v->y;
         copy->z = v->z;
-        copy->Push(true);
+        Interpreter::PushObject(copy, true);
     }
     else
         return false;
@@ -61,15 +63,16 @@ Component::Component()
 
 Component::~Component()
 {
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal("componenttable");
-    if (Interpreter::IsTable(-1))
     {
-        Interpreter::PushObject(this);
-        Interpreter::PushNull();
-        Interpreter::SetTable(-3);
+        ScriptStackGuard stack;
+        Interpreter::GetGlobal(ScriptNames::ComponentTable);
+        if (Interpreter::IsTable(-1))
+        {
+            Interpreter::PushObject(this);
+            Interpreter::PushNull();
+            Interpreter::SetTable(-3);
+        }
     }
-    Interpreter::SetStackSize(size);
 
     // A connection of this component to itself sits in both lists: deleting it
     // from the inputs takes it out of the outputs as well, so it dies once.
@@ -118,60 +121,65 @@ Component* Component::Load(const std::string& path, int flags)
     return nullptr;
 }
 
-void Component::StoreValue(const std::string& name, int size)
+void Component::PushInstanceTable()
 {
-    Interpreter::GetGlobal("componenttable");
+    Interpreter::GetGlobal(ScriptNames::ComponentTable);
     Interpreter::PushObject(this);
     Interpreter::GetTable(-2);
+    Interpreter::Remove(-2);
+}
+
+void Component::StoreValue(const std::string& name)
+{
+    PushInstanceTable();
     if (Interpreter::IsTable(-1))
     {
         Interpreter::PushString(name);
-        Interpreter::PushValue(-4);
+        Interpreter::PushValue(-3);
         Interpreter::SetTable(-3);
     }
-    Interpreter::SetStackSize(size);
 }
 
 void Component::SetObject(const std::string& name, const Object& value)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     if (!PushValueCopy(value)) Debug::Error("Class " + value.GetClassName() + " is not a script value.");
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 void Component::SetObject(const std::string& name, Object* object, bool owned)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     Interpreter::PushObject(object, owned);
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 void Component::SetString(const std::string& name, const std::string& value)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     Interpreter::PushString(value);
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 void Component::SetFloat(const std::string& name, float value)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     Interpreter::PushFloat(value);
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 void Component::SetInt(const std::string& name, int value)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     Interpreter::PushInt(value);
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 void Component::SetBool(const std::string& name, bool value)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     Interpreter::PushBool(value);
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 Connection* Component::AddOutput(const std::string& output, Component* target, const std::string& input)

@@ -14,20 +14,18 @@
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
+#include "scripting/ScriptNames.h"
+#include "scripting/ScriptStackGuard.h"
 
 lua_State* Interpreter::state = nullptr;
 bool Interpreter::inprotectedcall = false;
 
 namespace {
 const char* const ErrorScriptPath = "Scripts/Error.lua";
-const char* const ErrorHandlerName = "LuaErrorHandler";
-const char* const EngineTableNames[] = {"componenttable", "scriptbasetable", "entityscripttable",
-                                        "posteffectscripttable"};
-// Engine globals left out of the debugger's globals listing, entered before the bindings open.
-const char* const FixedReservedNames[] = {"componenttable", "scriptbasetable", "entityscripttable",
-                                          "posteffectscripttable", "Vec2", "Vec3", "Vec4", "Mat3", "Mat4",
-                                          "AABB", "Window", "Buffer", "Context", "World", "Entity", "Model",
-                                          "Camera", "Pivot", "Material", "Shader"};
+// Engine classes left out of the debugger's globals listing, entered before the bindings open (with the engine tables).
+const char* const ReservedClassNames[] = {"Vec2", "Vec3", "Vec4", "Mat3", "Mat4", "AABB", "Window", "Buffer",
+                                          "Context", "World", "Entity", "Model", "Camera", "Pivot", "Material",
+                                          "Shader"};
 
 std::map<std::string, bool> reservednames;
 // Lower-case real paths of every file ExecuteFile was asked to run since the last Reset.
@@ -67,7 +65,8 @@ void Interpreter::Reset()
     executedfiles.clear();
     CreateDebuggerClient();
     System::Print("Initializing Lua...");
-    for (const char* name : FixedReservedNames) reservednames[name] = true;
+    for (const char* name : ScriptNames::EngineTables) reservednames[name] = true;
+    for (const char* name : ReservedClassNames) reservednames[name] = true;
 
     state = luaL_newstate();
     lua_sethook(state, DebugHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
@@ -78,7 +77,7 @@ void Interpreter::Reset()
 
     int bindingsize = lua_gettop(state);
     EnterGlobalNamesAsReserved();
-    for (const char* name : EngineTableNames)
+    for (const char* name : ScriptNames::EngineTables)
     {
         lua_newtable(state);
         lua_setglobal(state, name);
@@ -87,7 +86,7 @@ void Interpreter::Reset()
     Debug::Assert(bindingsize == 0);
 
     Debug::Assert(ExecuteFile(ErrorScriptPath));
-    GetGlobal(ErrorHandlerName);
+    GetGlobal(ScriptNames::ErrorHandler);
     // The handler stays as the bottom value for the life of the state: CheckError reports it.
     Debug::Assert(IsFunction(-GetStackSize()), "LuaErrorHandler() function not found.");
     ExecuteString("DEBUG=true\n");
@@ -109,15 +108,20 @@ void Interpreter::EnterGlobalNamesAsReserved()
     lua_settop(state, size);
 }
 
-lua_State* Interpreter::GetState()
+void Interpreter::EnsureState()
 {
     if (state == nullptr) Reset();
+}
+
+lua_State* Interpreter::GetState()
+{
+    EnsureState();
     return state;
 }
 
 bool Interpreter::ExecuteFile(const std::string& path)
 {
-    int size = GetStackSize();
+    ScriptStackGuard stack;
     std::string realpath = FileSystem::RealPath(path);
     if (String::Lower(FileSystem::ExtractExt(path)) == "lua")
     {
@@ -141,23 +145,19 @@ bool Interpreter::ExecuteFile(const std::string& path)
 
     // The chunk name is the path as it stands: breakpoints match it.
     if (luaL_loadbuffer(state, bytes.data(), bytes.size(), realpath.c_str()) != 0) HandleError();
-    bool result = Invoke(0, 0, 0);
-    SetStackSize(size);
-    return result;
+    return Invoke(0, 0, 0);
 }
 
 bool Interpreter::ExecuteString(const std::string& source)
 {
-    int size = GetStackSize();
+    ScriptStackGuard stack;
     if (luaL_loadbuffer(state, source.data(), source.size(), "") != 0) HandleError();
-    bool result = Invoke(0, 0, 0);
-    SetStackSize(size);
-    return result;
+    return Invoke(0, 0, 0);
 }
 
 bool Interpreter::EvaluateFile(const std::string& path)
 {
-    GetStackSize();
+    EnsureState();
     Stream* stream = FileSystem::ReadFile(FileSystem::RealPath(path));
     if (stream == nullptr) return false;
     std::string bytes = stream->ReadAll();
@@ -167,16 +167,11 @@ bool Interpreter::EvaluateFile(const std::string& path)
 
 bool Interpreter::EvaluateString(const std::string& source)
 {
-    int size = GetStackSize();
-    bool result = true;
-    if (luaL_loadbuffer(state, source.data(), source.size(), "") != 0)
-    {
-        const char* message = lua_tostring(state, -1);
-        System::Print(std::string("Lua:") + (message != nullptr ? message : ""));
-        result = false;
-    }
-    SetStackSize(size);
-    return result;
+    ScriptStackGuard stack;
+    if (luaL_loadbuffer(state, source.data(), source.size(), "") == 0) return true;
+    const char* message = lua_tostring(state, -1);
+    System::Print(std::string("Lua:") + (message != nullptr ? message : ""));
+    return false;
 }
 
 bool Interpreter::Invoke(int argumentcount, int resultcount, int errorfunction)
@@ -224,7 +219,7 @@ int Interpreter::Panic(lua_State*)
 bool import(const std::string& path)
 {
     std::string realpath = FileSystem::RealPath(path);
-    Interpreter::GetStackSize();
+    Interpreter::EnsureState();
     if (executedfiles.count(String::Lower(realpath)) != 0) return true;
     if (Interpreter::ExecuteFile(realpath)) return true;
     Debug::Error("Failed to import file \"" + realpath + "\".");
@@ -232,7 +227,7 @@ bool import(const std::string& path)
 
 std::string Interpreter::GetStackDump()
 {
-    int size = GetStackSize();
+    ScriptStackGuard stack;
     // Room for what the walks push: a level's function and one local, or the globals table, a key and a value.
     if (!lua_checkstack(state, 3)) return "";
     int levels = CountStackLevels();
@@ -287,6 +282,5 @@ std::string Interpreter::GetStackDump()
         }
     }
     dump += "\t}}";
-    SetStackSize(size);
     return dump;
 }

@@ -115,6 +115,8 @@ public:
     // Sends the stack dump and holds until the debugger lets go.
     static void ReportStop();
 
+    // Creates the state when there is none; every stack operation does this first.
+    static void EnsureState();
     // The state itself, for the scripting layer's own glue (object pushes, the bindings).
     static lua_State* GetState();
     // False before the first state is made and while Reset replaces it.

@@ -7,6 +7,8 @@
 #include "core/Object.h"
 #include "scripting/Interpreter.h"
 #include "scripting/LuaRegistry.h"
+#include "scripting/ScriptNames.h"
+#include "scripting/ScriptStackGuard.h"
 
 namespace {
 const char* const RootTypeName = "Object";
@@ -172,14 +174,10 @@ void Object::ForgetScriptHandle()
 void Object::SetObjectTableEntry(bool registered)
 {
     if (inobjecttable == registered) return;
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal("objecttable");
-    if (!Interpreter::IsTable(-1))
-    {
-        // Left unregistered, so that its destruction does not fail again.
-        Interpreter::SetStackSize(size);
-        Debug::Error("Object table not found.");
-    }
+    ScriptStackGuard stack;
+    Interpreter::GetGlobal(ScriptNames::ObjectTable);
+    // Left unregistered, so that its destruction does not fail again.
+    if (!Interpreter::IsTable(-1)) Debug::Error("Object table not found.");
     inobjecttable = registered;
     Interpreter::PushObject(this);
     if (registered)
@@ -187,5 +185,4 @@ void Object::SetObjectTableEntry(bool registered)
     else
         Interpreter::PushNull();
     Interpreter::SetTable(-3);
-    Interpreter::SetStackSize(size);
 }
