@@ -10,6 +10,7 @@
 #include "files/Directory.h"
 #include "files/FileSystem.h"
 #include "files/Package.h"
+#include "scripting/Debugger.h"
 #include "scripting/Interpreter.h"
 #include "steam/Steamworks.h"
 
@@ -47,7 +48,7 @@ bool ConnectDebugger()
     }
     System::Print("Successfully connected to debugger.");
     std::string breakpoints = System::GetProperty("breakpointsfile", "");
-    if (!breakpoints.empty() && !Interpreter::LoadBreakpoints(breakpoints))
+    if (!breakpoints.empty() && !Debugger::LoadBreakpoints(breakpoints))
         System::Print("Error: Failed to load breakpoints file \"" + breakpoints + "\".");
     return true;
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/System.h"
+#include "scripting/Debugger.h"
 #include "scripting/Interpreter.h"
 
 void Debug::Error(const std::string& text)
@@ -21,7 +22,7 @@ void Debug::Error(const std::string& text)
         System::Print(text);
     else
         System::Print("Error: " + text);
-    if (Interpreter::IsConnected()) Interpreter::ReportError(text);
+    if (Debugger::IsConnected()) Debugger::ReportError(text);
     System::ErrorCallback errorcallback = System::GetErrorCallback();
     if (errorcallback != nullptr)
     {
@@ -51,10 +52,10 @@ void Debug::Assert(bool condition, const std::string& text)
 void Debug::Stop()
 {
     if (!Interpreter::InProtectedCall()) return;
-    if (Interpreter::IsConnected())
+    if (Debugger::IsConnected())
     {
         System::Print("Sending stack to debugger...");
-        Interpreter::ReportStop();
+        Debugger::ReportStop();
         return;
     }
     System::Print("Interpreter is not connected to debugger.");

@@ -14,6 +14,7 @@
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
+#include "scripting/Debugger.h"
 #include "scripting/ScriptNames.h"
 #include "scripting/ScriptStackGuard.h"
 
@@ -58,18 +59,15 @@ void Interpreter::Reset()
         lua_close(state);
     }
     state = nullptr;
-    DeleteDebuggerClient();
-
+    Debugger::Restart();
     reservednames.clear();
-    connected = false;
     executedfiles.clear();
-    CreateDebuggerClient();
     System::Print("Initializing Lua...");
     for (const char* name : ScriptNames::EngineTables) reservednames[name] = true;
     for (const char* name : ReservedClassNames) reservednames[name] = true;
 
     state = luaL_newstate();
-    lua_sethook(state, DebugHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+    lua_sethook(state, Debugger::Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
     lua_atpanic(state, Panic);
     luaL_openlibs(state);
     tolua_open(state);
@@ -214,6 +212,21 @@ void Interpreter::HandleError()
 int Interpreter::Panic(lua_State*)
 {
     Debug::Error("Lua panic triggered.");
+}
+
+bool Interpreter::Connect(const std::string& hostname, int port, int timeout)
+{
+    return Debugger::Connect(hostname, port, timeout);
+}
+
+bool Interpreter::Disconnect(int timeout)
+{
+    return Debugger::Disconnect(timeout);
+}
+
+bool Interpreter::IsConnected()
+{
+    return Debugger::IsConnected();
 }
 
 bool import(const std::string& path)
