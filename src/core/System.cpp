@@ -8,10 +8,10 @@
 #include <map>
 
 #include "core/Object.h"
+#include "core/ScriptHooks.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "files/FileSystem.h"
-#include "scripting/Interpreter.h"
 
 std::string System::applicationname = "Orvantesk";
 int System::gcsuspendcount = 0;
@@ -179,7 +179,7 @@ void System::GCResume()
 
 void System::CollectGarbage()
 {
-    Interpreter::CollectGarbage();
+    if (ScriptHooks::current.collectgarbage != nullptr) ScriptHooks::current.collectgarbage();
     Object::DeleteQueuedObjects();
 }
 

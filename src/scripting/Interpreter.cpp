@@ -10,11 +10,13 @@
 
 #include "bindings/EngineBindings.h"
 #include "core/Debug.h"
+#include "core/ScriptHooks.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
 #include "scripting/Debugger.h"
+#include "scripting/ObjectScripting.h"
 #include "scripting/ScriptNames.h"
 #include "scripting/ScriptStackGuard.h"
 
@@ -31,6 +33,21 @@ const char* const ReservedClassNames[] = {"Vec2", "Vec3", "Vec4", "Mat3", "Mat4"
 std::map<std::string, bool> reservednames;
 // Lower-case real paths of every file ExecuteFile was asked to run since the last Reset.
 std::map<std::string, bool> executedfiles;
+
+// Lets core reach this layer (core/ScriptHooks.h).
+void FillScriptHooks()
+{
+    ScriptHooks& hooks = ScriptHooks::current;
+    hooks.inscriptcall = Interpreter::InProtectedCall;
+    hooks.debuggerconnected = Debugger::IsConnected;
+    hooks.reportstop = Debugger::ReportStop;
+    hooks.reporterror = Debugger::ReportError;
+    hooks.collectgarbage = Interpreter::CollectGarbage;
+    hooks.pushobject = ObjectScripting::Push;
+    hooks.forgetluaownership = ObjectScripting::ForgetLuaOwnership;
+    hooks.forgetscripthandle = ObjectScripting::ForgetScriptHandle;
+    hooks.setobjecttableentry = ObjectScripting::SetObjectTableEntry;
+}
 
 // Joins the trimmed lines of an error message with "|".
 std::string JoinLines(const std::string& text)
@@ -63,6 +80,7 @@ void Interpreter::Reset()
     reservednames.clear();
     executedfiles.clear();
     System::Print("Initializing Lua...");
+    FillScriptHooks();
     for (const char* name : ScriptNames::EngineTables) reservednames[name] = true;
     for (const char* name : ReservedClassNames) reservednames[name] = true;
 
