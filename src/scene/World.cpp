@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Debug.h"
+#include "core/GCSuspension.h"
 #include "core/System.h"
 #include "core/Time.h"
 #include "graphics/Context.h"
@@ -38,15 +39,6 @@ int OctreeLevels(float size)
     float levels = Math::Log2(Math::Round(size));
     return std::isfinite(levels) && levels > 0 ? static_cast<int>(levels) : 0;
 }
-
-// Suspends Lua garbage collection for its lifetime; objects released meanwhile are deleted at the end.
-struct GCSuspension
-{
-    GCSuspension() { System::GCSuspend(); }
-    ~GCSuspension() { System::GCResume(); }
-    GCSuspension(const GCSuspension&) = delete;
-    GCSuspension& operator=(const GCSuspension&) = delete;
-};
 
 // Counts one more in count for its lifetime.
 struct Counted
