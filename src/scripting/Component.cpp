@@ -6,9 +6,11 @@
 
 #include "core/Debug.h"
 #include "core/Event.h"
+#include "core/Ref.h"
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
+#include "graphics/GraphicsDriver.h"
 #include "math/AABB.h"
 #include "math/Mat3.h"
 #include "math/Mat4.h"
@@ -25,9 +27,6 @@
 #include "scripting/ScriptStackGuard.h"
 
 namespace {
-// The asset load flag that keeps a class whose file could not be read.
-const int CreateNewFlag = 2;
-
 // Pushes a new copy of a script value that Lua owns; false for a class that is no script value.
 // Copies are made from the values' fields, not copy-constructed, so that no
 // object header (reference count, flags) comes along.
@@ -92,33 +91,26 @@ Component::~Component()
 
 Component* Component::Load(const std::string& path, int flags)
 {
-    std::string realpath = FileSystem::RealPath(path);
-    std::string key = String::Lower(realpath);
-    ComponentBase* cached = ComponentBase::FindCached(key);
-    if (cached != nullptr) return cached->Instance();
-
-    System::Print("Loading component \"" + realpath + "...\"");
-    ComponentBase* scriptclass = new ComponentBase;
-    scriptclass->path = key;
-    if (scriptclass->Reload(flags) || (flags & CreateNewFlag) != 0)
-    {
-        scriptclass->EnterCache();
-        Component* component = scriptclass->Instance();
-        if (component != nullptr)
-        {
-            Debug::Assert(component->GetRefCount() == 1, "Component ref count does not equal 1.");
-            scriptclass->Release();
-            return component;
-        }
-        System::Print("Failed to load component \"" + realpath + "\"");
-        scriptclass->Release();
-        return nullptr;
-    }
-    System::Print("Failed to load component \"" + realpath + "\"");
-    // A class that never loaded prints nothing when it goes and touches no cache entry.
-    scriptclass->path.clear();
-    scriptclass->Release();
-    return nullptr;
+    bool loaded = false;  // read just now rather than found in the cache
+    // Script classes are always shared: the cache is used whatever the flags say.
+    ComponentBase* scriptclass = Asset::LoadCached<ComponentBase>(
+        GraphicsDriver::GetCurrent(), path, flags & ~Asset::Unmanaged,
+        [&] {
+            loaded = true;
+            // Printed whatever the flags: LoadQuiet does not silence script classes.
+            System::Print("Loading component \"" + FileSystem::RealPath(path) + "...\"");
+            return new ComponentBase;
+        },
+        "Failed to load component ");
+    if (scriptclass == nullptr) return nullptr;
+    // The instance holds a reference of its own. Should it fail, a class read just now keeps
+    // the loader's reference and stays cached (CreateNew keeps a class that never ran); a
+    // class found in the cache gives it back.
+    Ref<ComponentBase> lent = loaded ? nullptr : Ref<ComponentBase>::Adopt(scriptclass);
+    Component* component = scriptclass->Instance();
+    Debug::Assert(component->GetRefCount() == 1, "Component ref count does not equal 1.");
+    if (loaded) scriptclass->Release();
+    return component;
 }
 
 void Component::PushInstanceTable()

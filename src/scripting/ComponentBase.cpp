@@ -7,7 +7,6 @@
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
-#include "graphics/GraphicsDriver.h"
 #include "scripting/Component.h"
 #include "scripting/Interpreter.h"
 #include "scripting/ScriptCall.h"
@@ -50,6 +49,8 @@ ComponentBase::~ComponentBase()
 bool ComponentBase::Reload(int)
 {
     ScriptStackGuard stack;
+    // A class goes by its lower-case path: its file is read, and its global named, from that.
+    path = String::Lower(path);
     properties.clear();
     Stream* stream = FileSystem::ReadFile(path);
     if (stream == nullptr) return false;
@@ -133,14 +134,4 @@ void ComponentBase::AttachToEntity(Object* entity)
     Interpreter::GetGlobal(name);
     if (!Interpreter::IsTable(-1)) Debug::Error("Script classname " + name + " not found.");
     Interpreter::CopyTable(-1, -2);
-}
-
-ComponentBase* ComponentBase::FindCached(const std::string& key)
-{
-    return dynamic_cast<ComponentBase*>(GraphicsDriver::GetCurrent()->FindAsset(key));
-}
-
-void ComponentBase::EnterCache()
-{
-    GraphicsDriver::GetCurrent()->AddAsset(path, this);
 }
