@@ -62,7 +62,7 @@ struct ScriptWalk
         container.function = functionname;
     }
 
-    ScriptStackGuard stack;  // made first: the handler goes above the size it notes
+    ScriptStackGuard stack;  // made first, so the size it notes is below the handler
     int handler;             // stack position of LuaErrorHandler
     LuaHookContainer container;
     Object* viewer = nullptr;  // the camera of a visibility walk, as scripts receive it

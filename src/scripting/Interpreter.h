@@ -12,7 +12,8 @@ struct lua_State;
 
 // The one Lua state of the process: created on first use with the Lua
 // libraries, the engine's script bindings and the engine's global tables.
-// Engine code moves values to and from Lua only through these functions.
+// Engine code moves values to and from Lua only through these functions, and
+// calls Lua functions through ScriptCall, which restores the stack after.
 // A failed protected call or a script that does not compile ends the
 // program with a "Lua Error: " line and exit code 1.
 class Interpreter
@@ -29,7 +30,7 @@ public:
     static bool EvaluateString(const std::string& source);
     // Protected call of the function below the arguments; errorfunction is the handler's stack index.
     static bool Invoke(int argumentcount, int resultcount, int errorfunction);
-    // Asserts that the bottom value is a function; answers its negative index.
+    // Asserts that the bottom value of the current frame is a function; answers its negative index.
     static int CheckError();
     static void CollectGarbage();
     // Reports the error message on the stack top and ends the program.

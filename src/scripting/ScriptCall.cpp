@@ -34,6 +34,9 @@ ScriptCall::ScriptCall(Component* component, const std::string& method) : Script
     Method(method);
 }
 
+// Pushed anew rather than taken from the bottom of the stack, where Reset leaves
+// one: inside a native function that a script called, the bottom of the frame
+// is that function's first argument.
 int ScriptCall::PushHandler()
 {
     Reserve(CallSlots);

@@ -13,11 +13,13 @@ class Vec3;
 // Whatever happens meanwhile (a missing function, an early return, a thrown
 // engine error), the stack is back as it was when the call goes.
 //
-//   ScriptCall call(component, "Collision");   // handler, the function, self
-//   if (call.Exists()) call.Push(other).Push(position).Push(normal).Push(speed).Run();
+//   ScriptCall call(component, "Open");   // handler, the function, self
+//   if (call.Exists()) call.Push(other).Push(position).Push(speed).Run();
 //
 // A missing function is skipped without a message. A call that fails in Lua
-// ends the program through the interpreter's error handling.
+// ends the program through the interpreter's error handling. An entity's
+// script functions are called through Entity::CallFunction, which finds them
+// in the entity's "script" table.
 class ScriptCall
 {
 public:
@@ -57,7 +59,7 @@ public:
     static int PushHandler();
 
 private:
-    ScriptStackGuard stack;  // made first: the handler is already above the size it notes
+    ScriptStackGuard stack;  // made first, so the size it notes is below the handler
     int handler;             // stack position of the error handler
     int function = 0;        // stack position of the function to run; 0 when there is none
 };
