@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "app/DefaultDrivers.h"
+#include "scripting/Debugger.h"
 #include "scripting/Interpreter.h"
 #include "support/TestDebugger.h"
 #include "support/TestSupport.h"
@@ -58,7 +59,7 @@ void RunLoop(benchmark::State& state, bool hook, lua_Hook replacement = nullptr)
     }
     lua_pop(L, 1);
     state.SetItemsProcessed(state.iterations() * Rounds);
-    lua_sethook(L, Interpreter::DebugHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+    lua_sethook(L, Debugger::Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
 }
 
 void WithoutHook(benchmark::State& state)
@@ -93,9 +94,9 @@ void HookWithConnectedDebugger(benchmark::State& state)
 void HookWithConnectedDebuggerAndBreakpoints(benchmark::State& state)
 {
     // Breakpoints on the loop's lines, but in another file: the source is fetched and compared each time.
-    for (int line = 0; line < 7; ++line) Interpreter::SetBreakpoint("elsewhere.lua", line);
+    for (int line = 0; line < 7; ++line) Debugger::SetBreakpoint("elsewhere.lua", line);
     HookWithConnectedDebugger(state);
-    for (int line = 0; line < 7; ++line) Interpreter::RemoveBreakpoint("elsewhere.lua", line);
+    for (int line = 0; line < 7; ++line) Debugger::RemoveBreakpoint("elsewhere.lua", line);
 }
 }
 

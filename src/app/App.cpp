@@ -1,80 +1,41 @@
 #include "app/App.h"
 
-#include "core/System.h"
+#include "core/Debug.h"
 #include "scripting/Interpreter.h"
+#include "scripting/ScriptCall.h"
 
 namespace {
 const char* const AppTableName = "App";
-const char* const ErrorHandlerName = "LuaErrorHandler";
+const char* const AppScriptPath = "Scripts/App.lua";
 
-// The handler's position as a negative index from the current top.
-int HandlerIndex(int handler)
+// True when the result on the stack top is the boolean true.
+bool ResultIsTrue()
 {
-    return -(Interpreter::GetStackSize() - handler + 1);
+    return Interpreter::IsBool(-1) && Interpreter::ToBool(-1);
 }
 }
 
 bool App::Start()
 {
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal(ErrorHandlerName);
-    int handler = Interpreter::GetStackSize();
+    // The handler goes first: App.lua may replace the global, the call keeps the one the game started with.
+    ScriptCall call;
     Interpreter::NewTable();
     Interpreter::SetGlobal(AppTableName);
 
-    if (!Interpreter::ExecuteFile("Scripts/App.lua"))
-    {
-        System::Print("Error: Failed to execute script \"Scripts/App.lua\".");
-        return false;
-    }
+    if (!Interpreter::ExecuteFile(AppScriptPath))
+        return Debug::Failure("Failed to execute script \"" + std::string(AppScriptPath) + "\".");
     Interpreter::GetGlobal(AppTableName);
-    if (!Interpreter::IsTable(-1))
-    {
-        Interpreter::SetStackSize(size);
-        return true;
-    }
-    Interpreter::PushString("Start");
-    Interpreter::GetTable(-2);
-    if (!Interpreter::IsFunction(-1))
-    {
-        Interpreter::SetStackSize(size);
-        return true;
-    }
-    Interpreter::PushValue(-2);
-    if (!Interpreter::Invoke(1, 1, HandlerIndex(handler))) return false;
-    if (!Interpreter::IsBool(-1) || !Interpreter::ToBool(-1)) return false;
-    Interpreter::SetStackSize(size);
-    return true;
+    // Nothing to start is a start.
+    if (!call.Method("Start")) return true;
+    return call.Run(1) && ResultIsTrue();
 }
 
 bool App::Loop()
 {
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal(ErrorHandlerName);
-    int handler = Interpreter::GetStackSize();
+    ScriptCall call;
     Interpreter::GetGlobal(AppTableName);
-    if (!Interpreter::IsTable(-1))
-    {
-        System::Print("Error: App table not found.");
-        Interpreter::SetStackSize(size);
-        return false;
-    }
-    Interpreter::PushString("Loop");
-    Interpreter::GetTable(-2);
-    if (!Interpreter::IsFunction(-1))
-    {
-        System::Print("Error: App:Loop() function not found.");
-        Interpreter::SetStackSize(size);
-        return false;
-    }
-    Interpreter::PushValue(-2);
-    if (!Interpreter::Invoke(1, 1, HandlerIndex(handler)))
-    {
-        System::Print("Error: Script function App:Loop() was not successfully invoked.");
-        Interpreter::SetStackSize(size);
-        return false;
-    }
-    bool proceed = Interpreter::IsBool(-1) && Interpreter::ToBool(-1);
-    Interpreter::SetStackSize(size);
-    return proceed;
+    if (!Interpreter::IsTable(-1)) return Debug::Failure("App table not found.");
+    if (!call.Method("Loop")) return Debug::Failure("App:Loop() function not found.");
+    if (!call.Run(1)) return Debug::Failure("Script function App:Loop() was not successfully invoked.");
+    return ResultIsTrue();
 }

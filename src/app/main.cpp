@@ -15,6 +15,7 @@
 #include "files/SettingsFile.h"
 #include "platform/MessageBox.h"
 #include "scene/SceneClasses.h"
+#include "scripting/Debugger.h"
 #include "scripting/Interpreter.h"
 #include "steam/Steamworks.h"
 
@@ -52,7 +53,7 @@ bool ConnectDebugger()
     }
     System::Print("Successfully connected to debugger.");
     std::string breakpoints = System::GetProperty("breakpointsfile", "");
-    if (!breakpoints.empty() && !Interpreter::LoadBreakpoints(breakpoints))
+    if (!breakpoints.empty() && !Debugger::LoadBreakpoints(breakpoints))
         System::Print("Error: Failed to load breakpoints file \"" + breakpoints + "\".");
     return true;
 }

@@ -3,15 +3,30 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "core/ScriptHooks.h"
 #include "core/System.h"
-#include "scripting/Interpreter.h"
+
+namespace {
+bool InScriptCall()
+{
+    const ScriptHooks& script = ScriptHooks::current;
+    return script.inscriptcall != nullptr && script.inscriptcall();
+}
+
+bool DebuggerConnected()
+{
+    const ScriptHooks& script = ScriptHooks::current;
+    return script.debuggerconnected != nullptr && script.debuggerconnected();
+}
+}
 
 void Debug::Error(const std::string& text)
 {
     System::CallHooks(System::ErrorHook, text);
 
-    if (!Interpreter::InProtectedCall())
+    if (!InScriptCall())
     {
+        // Fixed output: the line with the prefix, then the text alone; tools read both.
         System::Print("Error: " + text);
         System::Print(text);
         throw std::runtime_error("Error: " + text);
@@ -21,7 +36,7 @@ void Debug::Error(const std::string& text)
         System::Print(text);
     else
         System::Print("Error: " + text);
-    if (Interpreter::IsConnected()) Interpreter::ReportError(text);
+    if (DebuggerConnected()) ScriptHooks::current.reporterror(text);
     System::ErrorCallback errorcallback = System::GetErrorCallback();
     if (errorcallback != nullptr)
     {
@@ -50,11 +65,11 @@ void Debug::Assert(bool condition, const std::string& text)
 
 void Debug::Stop()
 {
-    if (!Interpreter::InProtectedCall()) return;
-    if (Interpreter::IsConnected())
+    if (!InScriptCall()) return;
+    if (DebuggerConnected())
     {
         System::Print("Sending stack to debugger...");
-        Interpreter::ReportStop();
+        ScriptHooks::current.reportstop();
         return;
     }
     System::Print("Interpreter is not connected to debugger.");

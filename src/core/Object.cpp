@@ -6,6 +6,7 @@
 
 #include "core/Debug.h"
 #include "core/Ref.h"
+#include "core/ScriptHooks.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
@@ -58,6 +59,38 @@ int Object::Release()
     else
         delete this;
     return result;
+}
+
+void Object::Push(bool own)
+{
+    const ScriptHooks& script = ScriptHooks::current;
+    if (script.pushobject == nullptr) Debug::Error("No Lua state to push an object onto.");
+    // Lua's collector takes an object over once.
+    script.pushobject(this, own && !luaowned);
+    scripthandle = true;
+}
+
+void Object::SetObjectTableEntry(bool registered)
+{
+    if (inobjecttable == registered) return;
+    const ScriptHooks& script = ScriptHooks::current;
+    inobjecttable = registered;
+    if (script.setobjecttableentry != nullptr && script.setobjecttableentry(this, registered)) return;
+    // Left as it was, so that its destruction does not fail again.
+    inobjecttable = !registered;
+    Debug::Error("Object table not found.");
+}
+
+void Object::ForgetLuaOwnership()
+{
+    luaowned = false;
+    if (ScriptHooks::current.forgetluaownership != nullptr) ScriptHooks::current.forgetluaownership(this);
+}
+
+void Object::ForgetScriptHandle()
+{
+    scripthandle = false;
+    if (ScriptHooks::current.forgetscripthandle != nullptr) ScriptHooks::current.forgetscripthandle(this);
 }
 
 void Object::DeleteQueuedObjects()

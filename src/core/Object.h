@@ -91,6 +91,7 @@ public:
     virtual void AddHook(int id, HookFunction function);
     virtual void RemoveHook(int id, HookFunction function);
     // Pushes the object on the Lua stack as its bound class; own hands it to Lua's collector.
+    // Needs the Lua state: Interpreter::PushObject makes it first.
     virtual void Push(bool own = false);
     virtual bool Valid() { return true; }
     virtual void SetUserData(void* data) { userdata = data; }
@@ -146,7 +147,7 @@ private:
     // The destructor's rare work: the double-delete report, the delete hooks, the object table.
     // The report cannot leave a destructor as an exception: a double delete ends the process.
     void Retire();
-    // The scripting side of destruction (scripting/ObjectScripting.cpp).
+    // The scripting side of destruction, through the script hooks (core/ScriptHooks.h).
     void ForgetLuaOwnership();
     void ForgetScriptHandle();
 

@@ -89,6 +89,16 @@ void Stream::Read(void* buffer, int count)
     pos = Advance(pos, count);
 }
 
+std::string Stream::ReadAll()
+{
+    std::string bytes;
+    int remaining = GetSize() - GetPos();
+    if (remaining <= 0) return bytes;
+    bytes.resize(static_cast<size_t>(remaining));
+    Read(&bytes[0], remaining);
+    return bytes;
+}
+
 void Stream::Write(const void* buffer, int count)
 {
     if (count < 0) Debug::Error("Illegal stream write size.");

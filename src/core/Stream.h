@@ -37,6 +37,8 @@ public:
     virtual std::string ReadString(int length = 0);
     // Up to LF, CR, CR LF or a zero byte.
     virtual std::string ReadLine();
+    // Every byte from the position to the end, in one read; "" at or past the end.
+    std::string ReadAll();
     virtual void Read(void* buffer, int count);
     virtual void Write(const void* buffer, int count);
     virtual void WriteUChar(int value);

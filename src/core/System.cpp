@@ -8,9 +8,9 @@
 
 #include "core/Debug.h"
 #include "core/Object.h"
+#include "core/ScriptHooks.h"
 #include "core/Stream.h"
 #include "core/String.h"
-#include "scripting/Interpreter.h"
 
 std::string System::applicationname = "Orvantesk";
 int System::gcsuspendcount = 0;
@@ -171,7 +171,7 @@ void System::GCResume()
 
 void System::CollectGarbage()
 {
-    Interpreter::CollectGarbage();
+    if (ScriptHooks::current.collectgarbage != nullptr) ScriptHooks::current.collectgarbage();
     Object::DeleteQueuedObjects();
 }
 

@@ -319,8 +319,7 @@ std::string FileSystem::LoadFile(const std::string& path)
 {
     Stream* stream = ReadFile(path);
     if (stream == nullptr) return "";
-    std::string text(static_cast<size_t>(stream->GetSize()), '\0');
-    if (!text.empty()) stream->Read(&text[0], static_cast<int>(text.size()));
+    std::string text = stream->ReadAll();
     stream->Release();
     return text;
 }

@@ -331,8 +331,6 @@ protected:
     void LeaveUpdateLists();
 
 private:
-    // The scripting half of CallFunction: pushes the script function name, true when it is there.
-    bool PushScriptFunction(const std::string& name, int& handler);
     // Pushes the script table; true when it is a table.
     bool PushScriptTable();
 

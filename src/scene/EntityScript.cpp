@@ -4,91 +4,56 @@
 #include "scene/World.h"
 #include "scripting/Component.h"
 #include "scripting/Interpreter.h"
+#include "scripting/ScriptCall.h"
+#include "scripting/ScriptNames.h"
+#include "scripting/ScriptStackGuard.h"
 
-namespace {
-const char* const ErrorHandlerName = "LuaErrorHandler";
-const char* const ScriptField = "script";
-}
+using ScriptNames::EntityScriptField;
 
 bool Entity::PushScriptTable()
 {
-    Push(false);
-    Interpreter::GetField(ScriptField);
+    Interpreter::PushObject(this);
+    Interpreter::GetField(EntityScriptField);
     return Interpreter::IsTable(-1);
-}
-
-bool Entity::PushScriptFunction(const std::string& name, int& handler)
-{
-    Interpreter::GetGlobal(ErrorHandlerName);
-    handler = Interpreter::GetStackSize();
-    if (!PushScriptTable()) return false;
-    Interpreter::GetField(name);
-    if (!Interpreter::IsFunction(-1)) return false;
-    Interpreter::PushValue(-2);  // the script table is the function's first argument
-    return true;
 }
 
 bool Entity::CallFunction(const std::string& name, Object* extra)
 {
     if (component == nullptr) return false;
-    int size = Interpreter::GetStackSize();
-    int handler = 0;
-    bool result = false;
-    if (PushScriptFunction(name, handler))
-    {
-        int count = 1;
-        if (extra != nullptr)
-        {
-            extra->Push(false);
-            ++count;
-        }
-        result = Interpreter::Invoke(count, 0, handler - Interpreter::GetStackSize() - 1);
-    }
-    Interpreter::SetStackSize(size);
-    return result;
+    ScriptCall call;
+    if (!PushScriptTable() || !call.Method(name)) return false;
+    if (extra != nullptr) call.Push(extra);
+    return call.Run();
 }
 
+// LATER(physics): contacts call this form for "Collision" when the entity's script has that function.
 bool Entity::CallFunction(const std::string& name, Entity* entity, const Vec3& position, const Vec3& normal,
                           float speed)
 {
     if (component == nullptr) return false;
-    int size = Interpreter::GetStackSize();
-    int handler = 0;
-    bool result = false;
-    if (PushScriptFunction(name, handler))
-    {
-        Interpreter::PushObject(entity);
-        Interpreter::PushVec3(position);
-        Interpreter::PushVec3(normal);
-        Interpreter::PushFloat(speed);
-        result = Interpreter::Invoke(5, 0, handler - Interpreter::GetStackSize() - 1);
-    }
-    Interpreter::SetStackSize(size);
-    return result;
+    ScriptCall call;
+    if (!PushScriptTable() || !call.Method(name)) return false;
+    return call.Push(entity).Push(position).Push(normal).Push(speed).Run();
 }
 
 bool Entity::ContainsFunction(const std::string& name)
 {
-    int size = Interpreter::GetStackSize();
-    bool result = false;
-    if (PushScriptTable())
-    {
-        Interpreter::GetField(name);
-        result = Interpreter::IsFunction(-1);
-    }
-    Interpreter::SetStackSize(size);
-    return result;
+    ScriptStackGuard stack;
+    if (!PushScriptTable()) return false;
+    Interpreter::GetField(name);
+    return Interpreter::IsFunction(-1);
 }
 
 bool Entity::SetScript(const std::string& path, bool start)
 {
     if (component != nullptr)
     {
-        int size = Interpreter::GetStackSize();
-        Push(false);
-        Interpreter::PushNull();
-        Interpreter::SetField(ScriptField, -2);
-        Interpreter::SetStackSize(size);
+        {
+            ScriptStackGuard stack;
+            Interpreter::PushObject(this);
+            Interpreter::PushNull();
+            Interpreter::SetField(EntityScriptField, -2);
+        }
         component->entity = nullptr;
         component = nullptr;
     }
@@ -99,29 +64,24 @@ bool Entity::SetScript(const std::string& path, bool start)
     hasdraw = false;
     hasdraweach = false;
 
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal("componenttable");
-    Interpreter::PushObject(component);
-    Interpreter::GetTable(-2);
-    if (Interpreter::IsTable(-1))
     {
-        Push(false);
-        Interpreter::SetField("entity", -2);
+        ScriptStackGuard stack;
+        component->PushInstanceTable();
+        if (Interpreter::IsTable(-1))
+        {
+            Interpreter::PushObject(this);
+            Interpreter::SetField(ScriptNames::InstanceEntityField, -2);
+        }
     }
-    Interpreter::SetStackSize(size);
-
-    Interpreter::GetGlobal("componenttable");
-    Interpreter::PushObject(component);
-    Interpreter::GetTable(-2);
-    if (!Interpreter::IsTable(-1))
     {
-        Interpreter::SetStackSize(size);
-        Debug::Error("Err");
+        ScriptStackGuard stack;
+        component->PushInstanceTable();
+        // Fixed text: the engine has always reported a missing instance table with these three letters.
+        if (!Interpreter::IsTable(-1)) Debug::Error("Err");
+        Interpreter::PushObject(this);
+        Interpreter::PushValue(-2);
+        Interpreter::SetField(EntityScriptField, -2);
     }
-    Push(false);
-    Interpreter::PushValue(-2);
-    Interpreter::SetField(ScriptField, -2);
-    Interpreter::SetStackSize(size);
 
     if (!drawcounted && (ContainsFunction("Draw") || ContainsFunction("DrawEach")))
     {
@@ -139,85 +99,56 @@ bool Entity::SetScript(const std::string& path, bool start)
 
 void Entity::SetString(const std::string& name, const std::string& value)
 {
-    int size = Interpreter::GetStackSize();
-    if (PushScriptTable())
-    {
-        Interpreter::PushString(value);
-        Interpreter::SetField(name, -2);
-    }
-    Interpreter::SetStackSize(size);
+    ScriptStackGuard stack;
+    if (!PushScriptTable()) return;
+    Interpreter::PushString(value);
+    Interpreter::SetField(name, -2);
 }
 
 std::string Entity::GetString(const std::string& name)
 {
-    int size = Interpreter::GetStackSize();
-    std::string result;
-    if (PushScriptTable())
-    {
-        Interpreter::GetField(name);
-        if (Interpreter::IsString(-1)) result = Interpreter::ToString(-1);
-    }
-    Interpreter::SetStackSize(size);
-    return result;
+    ScriptStackGuard stack;
+    if (!PushScriptTable()) return "";
+    Interpreter::GetField(name);
+    return Interpreter::IsString(-1) ? Interpreter::ToString(-1) : "";
 }
 
 void Entity::SetObject(const std::string& name, Object* object)
 {
-    int size = Interpreter::GetStackSize();
-    if (PushScriptTable())
-    {
-        Interpreter::PushObject(object);
-        Interpreter::SetField(name, -2);
-    }
-    Interpreter::SetStackSize(size);
+    ScriptStackGuard stack;
+    if (!PushScriptTable()) return;
+    Interpreter::PushObject(object);
+    Interpreter::SetField(name, -2);
 }
 
 Object* Entity::GetObject(const std::string& name)
 {
-    int size = Interpreter::GetStackSize();
-    Object* result = nullptr;
-    if (PushScriptTable())
-    {
-        Interpreter::GetField(name);
-        if (Interpreter::IsObject(-1)) result = Interpreter::ToObject(-1);
-    }
-    Interpreter::SetStackSize(size);
-    return result;
+    ScriptStackGuard stack;
+    if (!PushScriptTable()) return nullptr;
+    Interpreter::GetField(name);
+    return Interpreter::IsObject(-1) ? Interpreter::ToObject(-1) : nullptr;
 }
 
 bool Entity::GetBool(const std::string& name)
 {
-    int size = Interpreter::GetStackSize();
-    bool result = false;
-    if (PushScriptTable())
-    {
-        Interpreter::GetField(name);
-        if (Interpreter::IsBool(-1)) result = Interpreter::ToBool(-1);
-    }
-    Interpreter::SetStackSize(size);
-    return result;
+    ScriptStackGuard stack;
+    if (!PushScriptTable()) return false;
+    Interpreter::GetField(name);
+    return Interpreter::IsBool(-1) && Interpreter::ToBool(-1);
 }
 
 void Entity::SetFloat(const std::string& name, float value)
 {
-    int size = Interpreter::GetStackSize();
-    if (PushScriptTable())
-    {
-        Interpreter::PushFloat(value);
-        Interpreter::SetField(name, -2);
-    }
-    Interpreter::SetStackSize(size);
+    ScriptStackGuard stack;
+    if (!PushScriptTable()) return;
+    Interpreter::PushFloat(value);
+    Interpreter::SetField(name, -2);
 }
 
 float Entity::GetFloat(const std::string& name)
 {
-    int size = Interpreter::GetStackSize();
-    float result = 0;
-    if (PushScriptTable())
-    {
-        Interpreter::GetField(name);
-        if (Interpreter::IsNumber(-1)) result = Interpreter::ToNumber(-1);
-    }
-    Interpreter::SetStackSize(size);
-    return result;
+    ScriptStackGuard stack;
+    if (!PushScriptTable()) return 0;
+    Interpreter::GetField(name);
+    return Interpreter::IsNumber(-1) ? Interpreter::ToNumber(-1) : 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Debug.h"
+#include "core/GCSuspension.h"
 #include "core/System.h"
 #include "core/Time.h"
 #include "graphics/Context.h"
@@ -13,7 +14,8 @@
 #include "scene/LuaHookContainer.h"
 #include "scene/OctreeNode.h"
 #include "scene/PickInfo.h"
-#include "scripting/Interpreter.h"
+#include "scripting/ScriptCall.h"
+#include "scripting/ScriptStackGuard.h"
 #include "sound/SoundDriver.h"
 
 namespace {
@@ -25,7 +27,6 @@ const float BoundsFloorMargin = 10;
 // A direction shallower than 45 degrees below the horizon is lowered to it.
 const float ShadowDirectionMinimumDrop = -0.70710678f;
 const float ShadowDirectionDrop = -0.70710677f;
-const char* const ErrorHandlerName = "LuaErrorHandler";
 
 // Levels of the octree of a world of this size: log2 of the rounded size. A
 // size that gives no whole positive logarithm (below 2, negative, not a
@@ -35,15 +36,6 @@ int OctreeLevels(float size)
     float levels = Math::Log2(Math::Round(size));
     return std::isfinite(levels) && levels > 0 ? static_cast<int>(levels) : 0;
 }
-
-// Suspends Lua garbage collection for its lifetime; objects released meanwhile are deleted at the end.
-struct GCSuspension
-{
-    GCSuspension() { System::GCSuspend(); }
-    ~GCSuspension() { System::GCResume(); }
-    GCSuspension(const GCSuspension&) = delete;
-    GCSuspension& operator=(const GCSuspension&) = delete;
-};
 
 // Counts one more in count for its lifetime.
 struct Counted
@@ -57,55 +49,40 @@ struct Counted
 };
 
 // What a script-function walk hands to its callback: the Lua global to call
-// per entity with the extra object, under the error handler it pushes. The
-// stack is restored when the walk ends.
+// per entity with the extra object, under the error handler it pushes once
+// for the whole walk. The stack is restored when the walk ends.
 struct ScriptWalk
 {
-    ScriptWalk(const std::string& functionname, Object* extra) : stacksize(Interpreter::GetStackSize())
+    ScriptWalk(const std::string& functionname, Object* extra) : handler(ScriptCall::PushHandler())
     {
         container.SetUserData(extra);
         container.function = functionname;
-        Interpreter::GetGlobal(ErrorHandlerName);
-        handler = Interpreter::GetStackSize();
     }
-    ~ScriptWalk() { Interpreter::SetStackSize(stacksize); }
-    ScriptWalk(const ScriptWalk&) = delete;
-    ScriptWalk& operator=(const ScriptWalk&) = delete;
 
+    ScriptStackGuard stack;  // made first, so the size it notes is below the handler
+    int handler;             // stack position of LuaErrorHandler
     LuaHookContainer container;
-    int stacksize;
-    int handler = 0;           // stack index of LuaErrorHandler
     Object* viewer = nullptr;  // the camera of a visibility walk, as scripts receive it
 };
+
+Object* WalkExtra(const ScriptWalk* walk)
+{
+    return static_cast<Object*>(walk->container.GetUserData());
+}
 
 void CallScriptForEntity(Entity* entity, void* extra)
 {
     ScriptWalk* walk = static_cast<ScriptWalk*>(extra);
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal(walk->container.function);
-    if (Interpreter::IsFunction(-1))
-    {
-        Interpreter::PushObject(entity);
-        Interpreter::PushObject(static_cast<Object*>(walk->container.GetUserData()));
-        Interpreter::Invoke(2, 0, walk->handler - Interpreter::GetStackSize() - 1);
-    }
-    Interpreter::SetStackSize(size);
+    ScriptCall call(walk->handler);
+    if (call.Global(walk->container.function)) call.Push(entity).Push(WalkExtra(walk)).Run();
 }
 
 // The camera reaches the script as the walk's viewer: it is already an engine object there.
 void CallScriptForVisibleEntity(Camera*, Entity* entity, void* extra)
 {
     ScriptWalk* walk = static_cast<ScriptWalk*>(extra);
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal(walk->container.function);
-    if (Interpreter::IsFunction(-1))
-    {
-        Interpreter::PushObject(walk->viewer);
-        Interpreter::PushObject(entity);
-        Interpreter::PushObject(static_cast<Object*>(walk->container.GetUserData()));
-        Interpreter::Invoke(3, 0, walk->handler - Interpreter::GetStackSize() - 1);
-    }
-    Interpreter::SetStackSize(size);
+    ScriptCall call(walk->handler);
+    if (call.Global(walk->container.function)) call.Push(walk->viewer).Push(entity).Push(WalkExtra(walk)).Run();
 }
 }
 

@@ -6,9 +6,11 @@
 
 #include "core/Debug.h"
 #include "core/Event.h"
+#include "core/Ref.h"
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
+#include "graphics/GraphicsDriver.h"
 #include "math/AABB.h"
 #include "math/Mat3.h"
 #include "math/Mat4.h"
@@ -21,11 +23,10 @@
 #include "scripting/ComponentBase.h"
 #include "scripting/Connection.h"
 #include "scripting/Interpreter.h"
+#include "scripting/ScriptNames.h"
+#include "scripting/ScriptStackGuard.h"
 
 namespace {
-// The asset load flag that keeps a class whose file could not be read.
-const int CreateNewFlag = 2;
-
 // Pushes a new copy of a script value that Lua owns; false for a class that is no script value.
 // Copies are made from the values' fields, not copy-constructed, so that no
 // object header (reference count, flags) comes along.
@@ -37,16 +38,16 @@ bool PushValueCopy(const Object& value)
     else if (auto v = dynamic_cast<const Mat3*>(&value)) Interpreter::PushMat3(*v);
     else if (auto v = dynamic_cast<const Mat4*>(&value)) Interpreter::PushMat4(*v);
     else if (auto v = dynamic_cast<const AABB*>(&value)) Interpreter::PushAABB(*v);
-    else if (auto v = dynamic_cast<const dVec3*>(&value)) (new dVec3(v->x, v->y, v->z))->Push(true);
-    else if (auto v = dynamic_cast<const Quat*>(&value)) (new Quat(v->x, v->y, v->z, v->w))->Push(true);
-    else if (auto v = dynamic_cast<const Plane*>(&value)) (new Plane(v->a, v->b, v->c, v->d))->Push(true);
+    else if (auto v = dynamic_cast<const dVec3*>(&value)) Interpreter::PushObject(new dVec3(v->x, v->y, v->z), true);
+    else if (auto v = dynamic_cast<const Quat*>(&value)) Interpreter::PushObject(new Quat(v->x, v->y, v->z, v->w), true);
+    else if (auto v = dynamic_cast<const Plane*>(&value)) Interpreter::PushObject(new Plane(v->a, v->b, v->c, v->d), true);
     else if (auto v = dynamic_cast<const Event*>(&value))
     {
         Event* copy = new Event(v->id, v->source, v->data);
         copy->x = v->x;
         copy->y = v->y;
         copy->z = v->z;
-        copy->Push(true);
+        Interpreter::PushObject(copy, true);
     }
     else
         return false;
@@ -61,15 +62,16 @@ Component::Component()
 
 Component::~Component()
 {
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal("componenttable");
-    if (Interpreter::IsTable(-1))
     {
-        Interpreter::PushObject(this);
-        Interpreter::PushNull();
-        Interpreter::SetTable(-3);
+        ScriptStackGuard stack;
+        Interpreter::GetGlobal(ScriptNames::ComponentTable);
+        if (Interpreter::IsTable(-1))
+        {
+            Interpreter::PushObject(this);
+            Interpreter::PushNull();
+            Interpreter::SetTable(-3);
+        }
     }
-    Interpreter::SetStackSize(size);
 
     // A connection of this component to itself sits in both lists: deleting it
     // from the inputs takes it out of the outputs as well, so it dies once.
@@ -89,89 +91,87 @@ Component::~Component()
 
 Component* Component::Load(const std::string& path, int flags)
 {
-    std::string realpath = FileSystem::RealPath(path);
-    std::string key = String::Lower(realpath);
-    ComponentBase* cached = ComponentBase::FindCached(key);
-    if (cached != nullptr) return cached->Instance();
-
-    System::Print("Loading component \"" + realpath + "...\"");
-    ComponentBase* scriptclass = new ComponentBase;
-    scriptclass->path = key;
-    if (scriptclass->Reload(flags) || (flags & CreateNewFlag) != 0)
-    {
-        scriptclass->EnterCache();
-        Component* component = scriptclass->Instance();
-        if (component != nullptr)
-        {
-            Debug::Assert(component->GetRefCount() == 1, "Component ref count does not equal 1.");
-            scriptclass->Release();
-            return component;
-        }
-        System::Print("Failed to load component \"" + realpath + "\"");
-        scriptclass->Release();
-        return nullptr;
-    }
-    System::Print("Failed to load component \"" + realpath + "\"");
-    // A class that never loaded prints nothing when it goes and touches no cache entry.
-    scriptclass->path.clear();
-    scriptclass->Release();
-    return nullptr;
+    bool loaded = false;  // read just now rather than found in the cache
+    // Script classes are always shared: the cache is used whatever the flags say.
+    ComponentBase* scriptclass = Asset::LoadCached<ComponentBase>(
+        GraphicsDriver::GetCurrent(), path, flags & ~Asset::Unmanaged,
+        [&] {
+            loaded = true;
+            // Printed whatever the flags: LoadQuiet does not silence script classes.
+            System::Print("Loading component \"" + FileSystem::RealPath(path) + "...\"");
+            return new ComponentBase;
+        },
+        "Failed to load component ");
+    if (scriptclass == nullptr) return nullptr;
+    // The instance holds a reference of its own. Should it fail, a class read just now keeps
+    // the loader's reference and stays cached (CreateNew keeps a class that never ran); a
+    // class found in the cache gives it back.
+    Ref<ComponentBase> lent = loaded ? nullptr : Ref<ComponentBase>::Adopt(scriptclass);
+    Component* component = scriptclass->Instance();
+    Debug::Assert(component->GetRefCount() == 1, "Component ref count does not equal 1.");
+    if (loaded) scriptclass->Release();
+    return component;
 }
 
-void Component::StoreValue(const std::string& name, int size)
+void Component::PushInstanceTable()
 {
-    Interpreter::GetGlobal("componenttable");
+    Interpreter::GetGlobal(ScriptNames::ComponentTable);
     Interpreter::PushObject(this);
     Interpreter::GetTable(-2);
+    Interpreter::Remove(-2);
+}
+
+void Component::StoreValue(const std::string& name)
+{
+    PushInstanceTable();
     if (Interpreter::IsTable(-1))
     {
         Interpreter::PushString(name);
-        Interpreter::PushValue(-4);
+        Interpreter::PushValue(-3);
         Interpreter::SetTable(-3);
     }
-    Interpreter::SetStackSize(size);
 }
 
 void Component::SetObject(const std::string& name, const Object& value)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     if (!PushValueCopy(value)) Debug::Error("Class " + value.GetClassName() + " is not a script value.");
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 void Component::SetObject(const std::string& name, Object* object, bool owned)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     Interpreter::PushObject(object, owned);
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 void Component::SetString(const std::string& name, const std::string& value)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     Interpreter::PushString(value);
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 void Component::SetFloat(const std::string& name, float value)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     Interpreter::PushFloat(value);
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 void Component::SetInt(const std::string& name, int value)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     Interpreter::PushInt(value);
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 void Component::SetBool(const std::string& name, bool value)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     Interpreter::PushBool(value);
-    StoreValue(name, size);
+    StoreValue(name);
 }
 
 Connection* Component::AddOutput(const std::string& output, Component* target, const std::string& input)

@@ -35,6 +35,8 @@ public:
     virtual Connection* AddOutput(const std::string& output, Component* target, const std::string& input);
     // Fires every connection of that output name, newest first.
     virtual void CallOutputs(const std::string& name);
+    // Pushes the instance table, componenttable[this] (nil once it is gone).
+    void PushInstanceTable();
 
     ComponentBase* scriptclass = nullptr;  // counted reference
     Object* entity = nullptr;              // the entity using this as its script; not counted
@@ -42,6 +44,6 @@ public:
     std::list<Connection*> inputs;         // connections arriving here, newest first
 
 private:
-    // Stores the value on the stack top as instance[name]; restores the stack to size.
-    void StoreValue(const std::string& name, int size);
+    // Stores the value on the stack top as instance[name]; the caller restores the stack.
+    void StoreValue(const std::string& name);
 };

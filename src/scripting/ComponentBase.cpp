@@ -7,9 +7,11 @@
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
-#include "graphics/GraphicsDriver.h"
 #include "scripting/Component.h"
 #include "scripting/Interpreter.h"
+#include "scripting/ScriptCall.h"
+#include "scripting/ScriptNames.h"
+#include "scripting/ScriptStackGuard.h"
 
 namespace {
 const char* const ClassTableName = "Script";
@@ -46,7 +48,9 @@ ComponentBase::~ComponentBase()
 
 bool ComponentBase::Reload(int)
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
+    // A class goes by its lower-case path: its file is read, and its global named, from that.
+    path = String::Lower(path);
     properties.clear();
     Stream* stream = FileSystem::ReadFile(path);
     if (stream == nullptr) return false;
@@ -56,39 +60,30 @@ bool ComponentBase::Reload(int)
     classname = FileSystem::StripAll(path);
     Interpreter::NewTable();
     Interpreter::SetGlobal(ClassTableName);
-    Interpreter::SetStackSize(size);
     if (!Interpreter::ExecuteFile(path)) return false;
 
     Interpreter::GetGlobal(ClassTableName);
     Interpreter::SetGlobal(classname);
-    Interpreter::SetStackSize(size);
     Interpreter::PushNull();
     Interpreter::SetGlobal(ClassTableName);
-    Interpreter::SetStackSize(size);
     return true;
 }
 
 void ComponentBase::Reset()
 {
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal("LuaErrorHandler");
-    int handler = Interpreter::GetStackSize();
-    Interpreter::GetGlobal(classname);
-    if (Interpreter::IsTable(-1))
     {
-        Interpreter::PushValue(-1);
-        Interpreter::SetGlobal(ClassTableName);
-        Interpreter::GetField("Cleanup", -1);
-        if (Interpreter::IsFunction(-1))
+        ScriptCall call;
+        Interpreter::GetGlobal(classname);
+        if (Interpreter::IsTable(-1))
         {
-            Interpreter::PushValue(-2);
-            Interpreter::Invoke(1, 0, handler - Interpreter::GetStackSize() - 1);
+            // The class cleans up as it was made: as the global Script.
+            Interpreter::PushValue(-1);
+            Interpreter::SetGlobal(ClassTableName);
+            if (call.Method("Cleanup")) call.Run();
         }
     }
-    Interpreter::SetStackSize(size);
     Interpreter::PushNull();
     Interpreter::SetGlobal(classname);
-    Interpreter::SetStackSize(size);
 }
 
 ComponentBase* ComponentBase::Copy()
@@ -98,39 +93,38 @@ ComponentBase* ComponentBase::Copy()
 
 Component* ComponentBase::Instance()
 {
-    int size = Interpreter::GetStackSize();
+    ScriptStackGuard stack;
     Component* component = new Component;
     component->scriptclass = this;
 
-    Interpreter::GetGlobal("componenttable");
+    Interpreter::GetGlobal(ScriptNames::ComponentTable);
     Interpreter::PushObject(component);
     Interpreter::NewTable();
     Interpreter::SetTable(-3);
     Interpreter::PushObject(component);
     Interpreter::GetTable(-2);
     Interpreter::PushObject(component);
-    Interpreter::SetField("component", -2);
+    Interpreter::SetField(ScriptNames::InstanceComponentField, -2);
 
     std::string name = FileSystem::StripAll(path);
     Interpreter::GetGlobal(name);
     if (!Interpreter::IsTable(-1))
     {
         // Leave nothing behind: the component and its table go before the error is raised.
-        Interpreter::SetStackSize(size);
+        stack.Restore();
         component->scriptclass = nullptr;
         component->Release();
         Debug::Error("Script classname " + name + " not found.");
     }
     Interpreter::CopyTable(-1, -2);
-    Interpreter::SetStackSize(size);
     AddRef();
     return component;
 }
 
 void ComponentBase::AttachToEntity(Object* entity)
 {
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal("entityscripttable");
+    ScriptStackGuard stack;
+    Interpreter::GetGlobal(ScriptNames::EntityScriptTable);
     Interpreter::PushObject(entity);
     Interpreter::NewTable();
     Interpreter::SetTable(-3);
@@ -138,21 +132,6 @@ void ComponentBase::AttachToEntity(Object* entity)
     Interpreter::GetTable(-2);
     std::string name = FileSystem::StripAll(path);
     Interpreter::GetGlobal(name);
-    if (!Interpreter::IsTable(-1))
-    {
-        Interpreter::SetStackSize(size);
-        Debug::Error("Script classname " + name + " not found.");
-    }
+    if (!Interpreter::IsTable(-1)) Debug::Error("Script classname " + name + " not found.");
     Interpreter::CopyTable(-1, -2);
-    Interpreter::SetStackSize(size);
-}
-
-ComponentBase* ComponentBase::FindCached(const std::string& key)
-{
-    return dynamic_cast<ComponentBase*>(GraphicsDriver::GetCurrent()->FindAsset(key));
-}
-
-void ComponentBase::EnterCache()
-{
-    GraphicsDriver::GetCurrent()->AddAsset(path, this);
 }

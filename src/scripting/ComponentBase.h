@@ -11,8 +11,9 @@ class Component;
 // "--" comments declare and keeps the class table as the Lua global named
 // after the file. Its instances are Components.
 //
-// Script classes are assets of the current graphics driver's cache, under the
-// lower-case real path of their file (which is also their path).
+// Script classes are assets of the current graphics driver's cache, loaded by
+// Component::Load, under the lower-case real path of their file (which Reload
+// makes their path).
 class ComponentBase : public Asset
 {
 public:
@@ -22,7 +23,7 @@ public:
 
     std::string GetClassName() const override { return "ComponentBase"; }
 
-    // Reads the property declarations and runs the file as the class; false when unreadable.
+    // Lower-cases the path, reads the property declarations and runs the file as the class; false when unreadable.
     bool Reload(int flags = 0) override;
     // Runs the class's Cleanup function and removes its global.
     void Reset() override;
@@ -32,11 +33,6 @@ public:
     void AttachToEntity(Object* entity);
     // A new component of this class with its own instance table (reference count 1).
     Component* Instance();
-
-    // The class cached under a lower-case real path by the current graphics driver, or null.
-    static ComponentBase* FindCached(const std::string& key);
-    // Enters this class in the current graphics driver's cache under its path, replacing whatever was there.
-    void EnterCache();
 
     std::string classname;                          // the Lua global holding the class table
     std::map<std::string, std::string> properties;  // property name to its lower-case type word

@@ -1,45 +1,29 @@
 #include "scripting/Connection.h"
 
-#include "core/System.h"
+#include "core/Debug.h"
 #include "scripting/Component.h"
 #include "scripting/Interpreter.h"
-
-namespace {
-const char* const ErrorHandlerName = "LuaErrorHandler";
-
-// Pushes componenttable[component], the component's instance table.
-void PushInstanceTable(Component* component)
-{
-    Interpreter::GetGlobal("componenttable");
-    Interpreter::PushObject(component);
-    Interpreter::GetTable(-2);
-}
-}
+#include "scripting/ScriptCall.h"
 
 bool Argument::Evaluate()
 {
-    int size = Interpreter::GetStackSize();
     if (component == nullptr)
     {
         Interpreter::PushNull();
         return false;
     }
-    Interpreter::GetGlobal(ErrorHandlerName);
-    int handler = Interpreter::GetStackSize();
-    PushInstanceTable(component);
-    if (Interpreter::IsTable(-1)) Interpreter::GetField(function, -1);
-    if (Interpreter::IsFunction(-1))
     {
-        Interpreter::PushValue(-2);
-        Interpreter::Invoke(1, 1, handler - Interpreter::GetStackSize() - 1);
-        // Only the result stays.
-        while (Interpreter::GetStackSize() > size + 1) Interpreter::Remove(-2);
-        return true;
+        ScriptCall call(component, function);
+        if (call.Exists())
+        {
+            call.Run(1);
+            call.KeepResult();
+            return true;
+        }
     }
-    System::Print("Warning: Componentis missing function \"" + function + "\".");
-    Interpreter::SetStackSize(size);
     Interpreter::PushNull();
-    return false;
+    // Fixed text, run-together words included: games and tools match the line as printed.
+    return Debug::Warning("Componentis missing function \"" + function + "\".");
 }
 
 Connection::Connection(Component* source, const std::string& output, Component* target, const std::string& input)
@@ -68,20 +52,16 @@ bool Connection::Fire()
     Component* heldsource = source;
     heldtarget->AddRef();
     if (heldsource != nullptr) heldsource->AddRef();
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal(ErrorHandlerName);
-    int handler = Interpreter::GetStackSize();
-    PushInstanceTable(target);
-    if (Interpreter::IsTable(-1)) Interpreter::GetField(input, -1);
     bool result = false;
-    if (Interpreter::IsFunction(-1))
     {
-        Interpreter::PushValue(-2);
-        for (Argument& argument : arguments) argument.Evaluate();
-        result = Interpreter::Invoke(1 + static_cast<int>(arguments.size()), 0,
-                                     handler - Interpreter::GetStackSize() - 1);
+        ScriptCall call(target, input);
+        if (call.Exists())
+        {
+            // Each argument pushes exactly one value.
+            for (Argument& argument : arguments) argument.Evaluate();
+            result = call.Run();
+        }
     }
-    Interpreter::SetStackSize(size);
     // Either release may delete this connection: nothing of it is touched afterwards.
     if (heldsource != nullptr) heldsource->Release();
     heldtarget->Release();

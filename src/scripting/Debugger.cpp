@@ -1,7 +1,6 @@
-// The engine's end of the remote script debugger: a network client that
-// connects to the debugger tool, a Lua hook that stops at breakpoints and
-// steps, and the polling that obeys the tool's commands. Everything runs on
-// the main thread; the link is polled, never served by a thread.
+// Everything runs on the main thread: the link is polled, never served by a thread.
+#include "scripting/Debugger.h"
+
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -24,7 +23,7 @@
 #include "platform/Window.h"
 #include "scripting/Interpreter.h"
 
-bool Interpreter::connected = false;
+bool Debugger::connected = false;
 
 namespace {
 // Message ids, engine to debugger.
@@ -70,7 +69,7 @@ constexpr int MaxBreakpointEntries = 65536;
 // Bytes of the smallest entry: kind, an empty source's zero byte, line.
 constexpr int MinBreakpointEntrySize = 4 + 1 + 4;
 
-Client* client = nullptr;  // owned; made by every Reset of the Lua state
+Client* client = nullptr;  // owned; made anew for every Lua state
 Address address;           // of the last Connect
 int stepmode = NoStep;     // survives Reset
 int breakdepth = 0;        // holds opened by breaks that are still waiting
@@ -195,9 +194,9 @@ void ApplyBreakpointMessage(const Bank* data)
     for (const BreakpointChange& change : changes)
     {
         if (change.set)
-            Interpreter::SetBreakpoint(change.source, change.line);
+            Debugger::SetBreakpoint(change.source, change.line);
         else
-            Interpreter::RemoveBreakpoint(change.source, change.line);
+            Debugger::RemoveBreakpoint(change.source, change.line);
     }
 }
 
@@ -215,7 +214,7 @@ bool HandleMessage(const Message& message)
         }
         ++breakdepth;
         SendStackDump();
-        Interpreter::PollDebugger(true);
+        Debugger::Poll(true);
         --breakdepth;
         return false;
     case BreakpointsId:
@@ -257,21 +256,18 @@ bool StepStopsAt(int event)
 }
 }
 
-void Interpreter::CreateDebuggerClient()
-{
-    client = NetworkDriver::GetCurrent()->CreateClient();
-}
-
-void Interpreter::DeleteDebuggerClient()
+void Debugger::Restart()
 {
     delete client;
     client = nullptr;
+    connected = false;
+    client = NetworkDriver::GetCurrent()->CreateClient();
 }
 
-bool Interpreter::Connect(const std::string& hostname, int port, int timeout)
+bool Debugger::Connect(const std::string& hostname, int port, int timeout)
 {
     lastpoll = Time::Millisecs();
-    GetState();
+    Interpreter::EnsureState();
     // A port the transport cannot name must not wrap round to one it can.
     if (port < 0 || port > MaxPort) return false;
     address = Address(hostname, static_cast<uint16_t>(port));
@@ -295,7 +291,7 @@ bool Interpreter::Connect(const std::string& hostname, int port, int timeout)
     }
 }
 
-bool Interpreter::Disconnect(int timeout)
+bool Debugger::Disconnect(int timeout)
 {
     if (!connected) return true;
     client->Disconnect(false);
@@ -318,12 +314,12 @@ bool Interpreter::Disconnect(int timeout)
     }
 }
 
-bool Interpreter::Reconnect()
+bool Debugger::Reconnect()
 {
     return client != nullptr && client->Connect(address) != nullptr;
 }
 
-void Interpreter::DebugHook(lua_State* L, lua_Debug* record)
+void Debugger::Hook(lua_State* L, lua_Debug* record)
 {
     if (stepmode != NoStep && StepStopsAt(record->event))
     {
@@ -355,11 +351,11 @@ void Interpreter::DebugHook(lua_State* L, lua_Debug* record)
     if (now - lastpoll >= PollIntervalMs)
     {
         lastpoll = now;
-        PollDebugger(false);
+        Poll(false);
     }
 }
 
-void Interpreter::PollDebugger(bool wait)
+void Debugger::Poll(bool wait)
 {
     if (!connected || client == nullptr) return;
     const bool waspaused = Time::IsPaused();
@@ -379,29 +375,29 @@ void Interpreter::PollDebugger(bool wait)
     if (!waspaused) Time::Resume();
 }
 
-void Interpreter::ReportError(const std::string& text)
+void Debugger::ReportError(const std::string& text)
 {
     if (!connected) return;
     SendStackDump();
     Send(ErrorTextId, text);
-    PollDebugger(true);
+    Poll(true);
 }
 
-void Interpreter::ReportStop()
+void Debugger::ReportStop()
 {
     if (!connected) return;
     SendStackDump();
-    PollDebugger(true);
+    Poll(true);
 }
 
-void Interpreter::SetBreakpoint(const std::string& source, int line)
+void Debugger::SetBreakpoint(const std::string& source, int line)
 {
     std::string key = BreakpointSource(source);
     System::Print("Setting breakpoint " + key + " (" + String::FromInt(line) + ")");
     breakpoints[line].insert(key);
 }
 
-void Interpreter::RemoveBreakpoint(const std::string& source, int line)
+void Debugger::RemoveBreakpoint(const std::string& source, int line)
 {
     std::string key = BreakpointSource(source);
     System::Print("Removing breakpoint " + key + " (" + String::FromInt(line) + ")");
@@ -411,13 +407,13 @@ void Interpreter::RemoveBreakpoint(const std::string& source, int line)
     if (entry->second.empty()) breakpoints.erase(entry);
 }
 
-bool Interpreter::IsBreakpoint(const std::string& source, int lualine)
+bool Debugger::IsBreakpoint(const std::string& source, int lualine)
 {
     auto entry = breakpoints.find(lualine - 1);
     return entry != breakpoints.end() && entry->second.count(BreakpointSource(source)) != 0;
 }
 
-bool Interpreter::LoadBreakpoints(const std::string& path)
+bool Debugger::LoadBreakpoints(const std::string& path)
 {
     Stream* stream = FileSystem::ReadFile(path);
     if (stream == nullptr) return false;

@@ -10,39 +10,43 @@
 
 #include "bindings/EngineBindings.h"
 #include "core/Debug.h"
+#include "core/ScriptHooks.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
+#include "scripting/Debugger.h"
+#include "scripting/ObjectScripting.h"
+#include "scripting/ScriptNames.h"
+#include "scripting/ScriptStackGuard.h"
 
 lua_State* Interpreter::state = nullptr;
 bool Interpreter::inprotectedcall = false;
 
 namespace {
 const char* const ErrorScriptPath = "Scripts/Error.lua";
-const char* const ErrorHandlerName = "LuaErrorHandler";
-const char* const EngineTableNames[] = {"componenttable", "scriptbasetable", "entityscripttable",
-                                        "posteffectscripttable"};
-// Engine globals left out of the debugger's globals listing, entered before the bindings open.
-const char* const FixedReservedNames[] = {"componenttable", "scriptbasetable", "entityscripttable",
-                                          "posteffectscripttable", "Vec2", "Vec3", "Vec4", "Mat3", "Mat4",
-                                          "AABB", "Window", "Buffer", "Context", "World", "Entity", "Model",
-                                          "Camera", "Pivot", "Material", "Shader"};
+// Engine classes left out of the debugger's globals listing, entered before the bindings open (with the engine tables).
+const char* const ReservedClassNames[] = {"Vec2", "Vec3", "Vec4", "Mat3", "Mat4", "AABB", "Window", "Buffer",
+                                          "Context", "World", "Entity", "Model", "Camera", "Pivot", "Material",
+                                          "Shader"};
 
 std::map<std::string, bool> reservednames;
 // Lower-case real paths of every file ExecuteFile was asked to run since the last Reset.
 std::map<std::string, bool> executedfiles;
 
-std::string ReadWholeStream(Stream* stream)
+// Lets core reach this layer (core/ScriptHooks.h).
+void FillScriptHooks()
 {
-    std::string bytes;
-    int remaining = stream->GetSize() - stream->GetPos();
-    if (remaining > 0)
-    {
-        bytes.resize(static_cast<size_t>(remaining));
-        stream->Read(&bytes[0], remaining);
-    }
-    return bytes;
+    ScriptHooks& hooks = ScriptHooks::current;
+    hooks.inscriptcall = Interpreter::InProtectedCall;
+    hooks.debuggerconnected = Debugger::IsConnected;
+    hooks.reportstop = Debugger::ReportStop;
+    hooks.reporterror = Debugger::ReportError;
+    hooks.collectgarbage = Interpreter::CollectGarbage;
+    hooks.pushobject = ObjectScripting::Push;
+    hooks.forgetluaownership = ObjectScripting::ForgetLuaOwnership;
+    hooks.forgetscripthandle = ObjectScripting::ForgetScriptHandle;
+    hooks.setobjecttableentry = ObjectScripting::SetObjectTableEntry;
 }
 
 // Joins the trimmed lines of an error message with "|".
@@ -72,17 +76,16 @@ void Interpreter::Reset()
         lua_close(state);
     }
     state = nullptr;
-    DeleteDebuggerClient();
-
+    Debugger::Restart();
     reservednames.clear();
-    connected = false;
     executedfiles.clear();
-    CreateDebuggerClient();
     System::Print("Initializing Lua...");
-    for (const char* name : FixedReservedNames) reservednames[name] = true;
+    FillScriptHooks();
+    for (const char* name : ScriptNames::EngineTables) reservednames[name] = true;
+    for (const char* name : ReservedClassNames) reservednames[name] = true;
 
     state = luaL_newstate();
-    lua_sethook(state, DebugHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+    lua_sethook(state, Debugger::Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
     lua_atpanic(state, Panic);
     luaL_openlibs(state);
     tolua_open(state);
@@ -90,7 +93,7 @@ void Interpreter::Reset()
 
     int bindingsize = lua_gettop(state);
     EnterGlobalNamesAsReserved();
-    for (const char* name : EngineTableNames)
+    for (const char* name : ScriptNames::EngineTables)
     {
         lua_newtable(state);
         lua_setglobal(state, name);
@@ -99,7 +102,7 @@ void Interpreter::Reset()
     Debug::Assert(bindingsize == 0);
 
     Debug::Assert(ExecuteFile(ErrorScriptPath));
-    GetGlobal(ErrorHandlerName);
+    GetGlobal(ScriptNames::ErrorHandler);
     // The handler stays as the bottom value for the life of the state: CheckError reports it.
     Debug::Assert(IsFunction(-GetStackSize()), "LuaErrorHandler() function not found.");
     ExecuteString("DEBUG=true\n");
@@ -121,15 +124,20 @@ void Interpreter::EnterGlobalNamesAsReserved()
     lua_settop(state, size);
 }
 
-lua_State* Interpreter::GetState()
+void Interpreter::EnsureState()
 {
     if (state == nullptr) Reset();
+}
+
+lua_State* Interpreter::GetState()
+{
+    EnsureState();
     return state;
 }
 
 bool Interpreter::ExecuteFile(const std::string& path)
 {
-    int size = GetStackSize();
+    ScriptStackGuard stack;
     std::string realpath = FileSystem::RealPath(path);
     if (String::Lower(FileSystem::ExtractExt(path)) == "lua")
     {
@@ -148,47 +156,38 @@ bool Interpreter::ExecuteFile(const std::string& path)
         System::Print("Error: Failed to read file \"" + realpath + "\".");
         return false;
     }
-    std::string bytes = ReadWholeStream(stream);
+    std::string bytes = stream->ReadAll();
     stream->Release();
 
     // The chunk name is the path as it stands: breakpoints match it.
     if (luaL_loadbuffer(state, bytes.data(), bytes.size(), realpath.c_str()) != 0) HandleError();
-    bool result = Invoke(0, 0, 0);
-    SetStackSize(size);
-    return result;
+    return Invoke(0, 0, 0);
 }
 
 bool Interpreter::ExecuteString(const std::string& source)
 {
-    int size = GetStackSize();
+    ScriptStackGuard stack;
     if (luaL_loadbuffer(state, source.data(), source.size(), "") != 0) HandleError();
-    bool result = Invoke(0, 0, 0);
-    SetStackSize(size);
-    return result;
+    return Invoke(0, 0, 0);
 }
 
 bool Interpreter::EvaluateFile(const std::string& path)
 {
-    GetStackSize();
+    EnsureState();
     Stream* stream = FileSystem::ReadFile(FileSystem::RealPath(path));
     if (stream == nullptr) return false;
-    std::string bytes = ReadWholeStream(stream);
+    std::string bytes = stream->ReadAll();
     stream->Release();
     return EvaluateString(bytes);
 }
 
 bool Interpreter::EvaluateString(const std::string& source)
 {
-    int size = GetStackSize();
-    bool result = true;
-    if (luaL_loadbuffer(state, source.data(), source.size(), "") != 0)
-    {
-        const char* message = lua_tostring(state, -1);
-        System::Print(std::string("Lua:") + (message != nullptr ? message : ""));
-        result = false;
-    }
-    SetStackSize(size);
-    return result;
+    ScriptStackGuard stack;
+    if (luaL_loadbuffer(state, source.data(), source.size(), "") == 0) return true;
+    const char* message = lua_tostring(state, -1);
+    System::Print(std::string("Lua:") + (message != nullptr ? message : ""));
+    return false;
 }
 
 bool Interpreter::Invoke(int argumentcount, int resultcount, int errorfunction)
@@ -233,10 +232,25 @@ int Interpreter::Panic(lua_State*)
     Debug::Error("Lua panic triggered.");
 }
 
+bool Interpreter::Connect(const std::string& hostname, int port, int timeout)
+{
+    return Debugger::Connect(hostname, port, timeout);
+}
+
+bool Interpreter::Disconnect(int timeout)
+{
+    return Debugger::Disconnect(timeout);
+}
+
+bool Interpreter::IsConnected()
+{
+    return Debugger::IsConnected();
+}
+
 bool import(const std::string& path)
 {
     std::string realpath = FileSystem::RealPath(path);
-    Interpreter::GetStackSize();
+    Interpreter::EnsureState();
     if (executedfiles.count(String::Lower(realpath)) != 0) return true;
     if (Interpreter::ExecuteFile(realpath)) return true;
     Debug::Error("Failed to import file \"" + realpath + "\".");
@@ -244,7 +258,7 @@ bool import(const std::string& path)
 
 std::string Interpreter::GetStackDump()
 {
-    int size = GetStackSize();
+    ScriptStackGuard stack;
     // Room for what the walks push: a level's function and one local, or the globals table, a key and a value.
     if (!lua_checkstack(state, 3)) return "";
     int levels = CountStackLevels();
@@ -299,6 +313,5 @@ std::string Interpreter::GetStackDump()
         }
     }
     dump += "\t}}";
-    SetStackSize(size);
     return dump;
 }

@@ -9,11 +9,11 @@ class Vec2;
 class Vec3;
 class Vec4;
 struct lua_State;
-struct lua_Debug;
 
 // The one Lua state of the process: created on first use with the Lua
 // libraries, the engine's script bindings and the engine's global tables.
-// Engine code moves values to and from Lua only through these functions.
+// Engine code moves values to and from Lua only through these functions, and
+// calls Lua functions through ScriptCall, which restores the stack after.
 // A failed protected call or a script that does not compile ends the
 // program with a "Lua Error: " line and exit code 1.
 class Interpreter
@@ -30,7 +30,7 @@ public:
     static bool EvaluateString(const std::string& source);
     // Protected call of the function below the arguments; errorfunction is the handler's stack index.
     static bool Invoke(int argumentcount, int resultcount, int errorfunction);
-    // Asserts that the bottom value is a function; answers its negative index.
+    // Asserts that the bottom value of the current frame is a function; answers its negative index.
     static int CheckError();
     static void CollectGarbage();
     // Reports the error message on the stack top and ends the program.
@@ -90,44 +90,23 @@ public:
     // Hands the object to Lua's collector, which later releases it.
     static void TakeOwnership(Object* object);
 
-    // Remote script debugger: the engine connects to the debugger tool, reports
-    // stops and errors, and obeys its break, step and continue commands.
-    // Connects and waits for the link; a time-out of 0 or less waits without limit.
-    // A port outside 0 to 65535 gives false at once.
+    // The remote script debugger (Debugger), under the names scripts call it by.
     static bool Connect(const std::string& hostname = "127.0.0.1", int port = 7777, int timeout = 5000);
-    // False when the debugger did not confirm in time: the link is then dropped at once.
     static bool Disconnect(int timeout = 5000);
-    static bool IsConnected() { return connected; }
-    // Asks the client to connect again to the last address; does not wait.
-    static bool Reconnect();
-    static bool LoadBreakpoints(const std::string& path);
-    // Lines are 0-based; sources compare in lower case with "/" separators.
-    static void SetBreakpoint(const std::string& source, int line);
-    static void RemoveBreakpoint(const std::string& source, int line);
-    // The Lua line is 1-based.
-    static bool IsBreakpoint(const std::string& source, int lualine);
-    // Installed for call, return and line events: step and breakpoint stops, and a look at the link every 200 ms.
-    static void DebugHook(lua_State* state, lua_Debug* record);
-    // Handles the debugger's messages with the game clock paused; with wait, holds until it lets the program go on.
-    static void PollDebugger(bool wait);
-    // Sends the stack dump and the error text to the debugger and holds until it lets go.
-    static void ReportError(const std::string& text);
-    // Sends the stack dump and holds until the debugger lets go.
-    static void ReportStop();
+    static bool IsConnected();
 
+    // Creates the state when there is none; every stack operation does this first.
+    static void EnsureState();
     // The state itself, for the scripting layer's own glue (object pushes, the bindings).
     static lua_State* GetState();
     // False before the first state is made and while Reset replaces it.
     static bool HasState() { return state != nullptr; }
 
 private:
-    static void CreateDebuggerClient();
-    static void DeleteDebuggerClient();
     static void EnterGlobalNamesAsReserved();
 
     static lua_State* state;
     static bool inprotectedcall;
-    static bool connected;
 };
 
 // Runs a script file once per Lua state; true when it ran now or had run before.

@@ -99,7 +99,7 @@ void Interpreter::PushCObject(void* pointer)
 
 void Interpreter::PushObject(Object* object, bool owned)
 {
-    GetState();
+    EnsureState();
     if (object == nullptr)
         lua_pushnil(state);
     else
@@ -280,7 +280,7 @@ int Interpreter::Release(Object* object)
 void Interpreter::TakeOwnership(Object* object)
 {
     if (object == nullptr) return;
-    GetState();
+    EnsureState();
     object->Push(true);
     lua_pop(state, 1);
 }

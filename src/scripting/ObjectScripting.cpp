@@ -1,12 +1,15 @@
 // The Lua side of Object: pushing objects, Lua ownership and the "objecttable" registry.
+#include "scripting/ObjectScripting.h"
+
 #include <lua.hpp>
 #include <tolua++.h>
 
 #include "bindings/EngineBindings.h"
-#include "core/Debug.h"
 #include "core/Object.h"
 #include "scripting/Interpreter.h"
 #include "scripting/LuaRegistry.h"
+#include "scripting/ScriptNames.h"
+#include "scripting/ScriptStackGuard.h"
 
 namespace {
 const char* const RootTypeName = "Object";
@@ -111,35 +114,32 @@ int ScriptTakeOwnership(lua_State* L, int index)
     return result;
 }
 
-void Object::Push(bool own)
+void ObjectScripting::Push(Object* object, bool own)
 {
     lua_State* L = Interpreter::GetState();
-    std::string classname = GetClassName();
-    tolua_pushusertype(L, this, BoundTypeName(L, classname));
-    scripthandle = true;
-    if (!own || luaowned) return;
+    std::string classname = object->GetClassName();
+    tolua_pushusertype(L, object, BoundTypeName(L, classname));
+    if (!own) return;
     EnsureCollector(L, -1);
     ScriptTakeOwnership(L, lua_gettop(L));
 }
 
-void Object::ForgetLuaOwnership()
+void ObjectScripting::ForgetLuaOwnership(Object* object)
 {
-    luaowned = false;
     lua_State* L = Interpreter::GetState();
     lua_pushstring(L, CollectorTableName);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1))
     {
-        lua_pushlightuserdata(L, this);
+        lua_pushlightuserdata(L, object);
         lua_pushnil(L);
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
 }
 
-void Object::ForgetScriptHandle()
+void ObjectScripting::ForgetScriptHandle(Object* object)
 {
-    scripthandle = false;
     // No state: the handles went with the last one (a new state is being made).
     if (!Interpreter::HasState()) return;
     lua_State* L = Interpreter::GetState();
@@ -162,30 +162,23 @@ void Object::ForgetScriptHandle()
     for (int table : {size + 2, size + 3})
     {
         if (!lua_istable(L, table)) continue;
-        lua_pushlightuserdata(L, this);
+        lua_pushlightuserdata(L, object);
         lua_pushnil(L);
         lua_rawset(L, table);
     }
     lua_settop(L, size);
 }
 
-void Object::SetObjectTableEntry(bool registered)
+bool ObjectScripting::SetObjectTableEntry(Object* object, bool registered)
 {
-    if (inobjecttable == registered) return;
-    int size = Interpreter::GetStackSize();
-    Interpreter::GetGlobal("objecttable");
-    if (!Interpreter::IsTable(-1))
-    {
-        // Left unregistered, so that its destruction does not fail again.
-        Interpreter::SetStackSize(size);
-        Debug::Error("Object table not found.");
-    }
-    inobjecttable = registered;
-    Interpreter::PushObject(this);
+    ScriptStackGuard stack;
+    Interpreter::GetGlobal(ScriptNames::ObjectTable);
+    if (!Interpreter::IsTable(-1)) return false;
+    Interpreter::PushObject(object);
     if (registered)
-        Interpreter::PushObject(this);
+        Interpreter::PushObject(object);
     else
         Interpreter::PushNull();
     Interpreter::SetTable(-3);
-    Interpreter::SetStackSize(size);
+    return true;
 }

@@ -230,3 +230,35 @@ TEST_F(FileStream, ReadStringOnFilesAndBanksAlike)
         stream->Release();
     }
 }
+
+TEST_F(FileStream, ReadAllTakesTheRestOnFilesAndBanksAlike)
+{
+    struct RestCase
+    {
+        std::string bytes;
+        int position;  // sought before ReadAll
+        std::string rest;
+    };
+    std::vector<RestCase> cases = {
+        {"", 0, ""},
+        {std::string("a\0b\r\n", 5), 0, std::string("a\0b\r\n", 5)},  // every byte, zeros and line ends kept
+        {"abcdef", 4, "ef"},
+        {"abcdef", 6, ""},
+    };
+    for (const RestCase& test : cases)
+    {
+        for (Stream* stream : BothKinds(folder, test.bytes))
+        {
+            stream->Seek(test.position);
+            EXPECT_EQ(test.rest, stream->ReadAll()) << test.position;
+            EXPECT_TRUE(stream->Eof());
+            stream->Release();
+        }
+    }
+    // A file may be positioned past its end: there is nothing left to read.
+    Stream* stream = Open("abc");
+    stream->Seek(10);
+    EXPECT_EQ("", stream->ReadAll());
+    EXPECT_EQ(10, stream->GetPos());
+    stream->Release();
+}

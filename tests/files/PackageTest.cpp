@@ -36,8 +36,7 @@ protected:
     {
         Stream* stream = FileSystem::ReadFile(path);
         if (stream == nullptr) return "<null>";
-        std::string bytes(static_cast<size_t>(stream->GetSize()), '\0');
-        if (!bytes.empty()) stream->Read(&bytes[0], static_cast<int>(bytes.size()));
+        std::string bytes = stream->ReadAll();
         stream->Release();
         return bytes;
     }

@@ -116,6 +116,40 @@ TEST_F(ComponentTest, LoadsOnceAndGivesEachInstanceItsOwnTable)
     first->Release();
 }
 
+TEST_F(ComponentTest, ClassesAreSharedAndNamedInLowerCaseWhateverTheFlags)
+{
+    PrintCapture capture;
+    Component* first = Component::Load("SCRIPTS/Door.LUA", Asset::Unmanaged | Asset::LoadQuiet);
+    ASSERT_NE(nullptr, first);
+    Component* second = Component::Load("scripts/door.lua", Asset::Unmanaged);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(std::vector<std::string>({"Loading component \"" + Path() + "/SCRIPTS/Door.LUA...\"",
+                                        "Executing file \"" + Path() + "/scripts/door.lua\""}),
+              capture.Lines());
+    EXPECT_EQ(first->scriptclass, second->scriptclass);
+    EXPECT_EQ(Path() + "/scripts/door.lua", first->scriptclass->path);
+    EXPECT_EQ("door", first->scriptclass->classname);
+    second->Release();
+    first->Release();
+}
+
+TEST_F(ComponentTest, ACreateNewClassThatNeverRanStaysCached)
+{
+    PrintCapture capture;
+    EXPECT_ENGINE_ERROR(Component::Load("scripts/ghost.lua", Asset::CreateNew), "Script classname ghost not found.");
+    EXPECT_EQ(std::vector<std::string>({"Loading component \"" + Path() + "/scripts/ghost.lua...\"",
+                                        "Error: Script classname ghost not found.", "Script classname ghost not found."}),
+              capture.Lines());
+    EXPECT_EQ(1, Interpreter::GetStackSize());
+    // Once a table of its name exists, the cached class makes instances without reading its file again.
+    Interpreter::ExecuteString("ghost = {speed = 3}");
+    Component* component = Component::Load("scripts/ghost.lua");
+    ASSERT_NE(nullptr, component);
+    EXPECT_EQ(3u, capture.Lines().size());
+    EXPECT_EQ("3", About(component, "componenttable[c].speed"));
+    component->Release();
+}
+
 TEST_F(ComponentTest, ReleasingTheLastInstanceCleansTheClassUp)
 {
     Component* component = Component::Load("scripts/door.lua");

@@ -8,6 +8,7 @@
 #include "core/String.h"
 #include "core/Time.h"
 #include "support/ScriptTest.h"
+#include "scripting/Debugger.h"
 #include "support/TestDebugger.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST_F(DebuggerTest, ConnectsWithEnoughChannelsAndDisconnectsOnce)
     ASSERT_TRUE(Connect());
     EXPECT_TRUE(Interpreter::IsConnected());
     // The debugger counts the link once the engine's answer leaves, at its next poll.
-    Interpreter::PollDebugger(false);
+    Debugger::Poll(false);
     ASSERT_TRUE(debugger.WaitConnected());
     // The link names channel 3.
     EXPECT_GE(debugger.ConnectionChannels(), 4u);
@@ -115,7 +116,7 @@ TEST_F(DebuggerTest, PortsOutsideTheirRangeReachNoDebugger)
 TEST_F(DebuggerTest, ResetDropsTheLinkAndStopsThenHoldNothing)
 {
     ASSERT_TRUE(Connect());
-    Interpreter::PollDebugger(false);
+    Debugger::Poll(false);
     ASSERT_TRUE(debugger.WaitConnected());
     Interpreter::Reset();
     EXPECT_FALSE(Interpreter::IsConnected());
@@ -123,13 +124,13 @@ TEST_F(DebuggerTest, ResetDropsTheLinkAndStopsThenHoldNothing)
 
     // Breakpoints survive, but without a debugger the script runs through.
     folder.Write("scripts/plain.lua", "a = 1\nb = 2\n");
-    Interpreter::SetBreakpoint(ScriptPath("scripts/plain.lua"), 1);
+    Debugger::SetBreakpoint(ScriptPath("scripts/plain.lua"), 1);
     PrintCapture capture;
     EXPECT_TRUE(Interpreter::ExecuteFile("scripts/plain.lua"));
     Interpreter::ExecuteString("Debug:Stop()");
     EXPECT_EQ("2", Evaluate("b"));
     EXPECT_EQ("Interpreter is not connected to debugger.", capture.Lines().back());
-    Interpreter::RemoveBreakpoint(ScriptPath("scripts/plain.lua"), 1);
+    Debugger::RemoveBreakpoint(ScriptPath("scripts/plain.lua"), 1);
 }
 
 TEST_F(DebuggerTest, BreakpointFromTheDebuggerStopsAtItsLineInAnySpelling)
@@ -149,7 +150,7 @@ TEST_F(DebuggerTest, BreakpointFromTheDebuggerStopsAtItsLineInAnySpelling)
     EXPECT_EQ(std::vector<std::string>({"Sending stack to debugger...", "Setting breakpoint " + key + " (9)",
                                         "Setting breakpoint " + key + " (9)"}),
               capture.Lines());
-    EXPECT_TRUE(Interpreter::IsBreakpoint(key, 10));
+    EXPECT_TRUE(Debugger::IsBreakpoint(key, 10));
 
     EXPECT_TRUE(Interpreter::ExecuteFile("scripts/ten.lua"));
     EXPECT_EQ("11", Evaluate("n"));
@@ -165,7 +166,7 @@ TEST_F(DebuggerTest, BreakpointFromTheDebuggerStopsAtItsLineInAnySpelling)
                                           TestDebugger::BreakpointPayload({{0, key, 9}, {2, spelled, 9}})),
                      TestDebugger::Packet(TestDebugger::Continue)});
     Interpreter::ExecuteString("Debug:Stop()");
-    EXPECT_FALSE(Interpreter::IsBreakpoint(key, 10));
+    EXPECT_FALSE(Debugger::IsBreakpoint(key, 10));
     EXPECT_TRUE(Interpreter::ExecuteFile("scripts/ten.lua"));
     EXPECT_EQ(3u, Dumps(debugger).size());
 }
@@ -181,7 +182,7 @@ TEST_F(DebuggerTest, StepsStopAtTheNextCallLineAndReturn)
                  "total = add(total, 1)\n"     // 6
                  "finished = tostring(total)\n");
     std::string key = ScriptPath("scripts/steps.lua");
-    Interpreter::SetBreakpoint(key, 5);
+    Debugger::SetBreakpoint(key, 5);
     debugger.OnStop({TestDebugger::Packet(TestDebugger::StepIn)});
     debugger.OnStop({TestDebugger::Packet(TestDebugger::StepOver)});
     debugger.OnStop({TestDebugger::Packet(TestDebugger::StepOut)});
@@ -200,7 +201,7 @@ TEST_F(DebuggerTest, StepsStopAtTheNextCallLineAndReturn)
     EXPECT_EQ("3", InnermostField(dumps[3], "currentline"));
     EXPECT_EQ("tostring", InnermostField(dumps[4], "name"));
     EXPECT_EQ("C", InnermostField(dumps[4], "what"));
-    Interpreter::RemoveBreakpoint(key, 5);
+    Debugger::RemoveBreakpoint(key, 5);
 }
 
 TEST_F(DebuggerTest, BreakWhileHeldNestsAndNeedsTwoResumes)
@@ -258,8 +259,8 @@ TEST_F(DebuggerTest, RunningScriptObeysTheDebuggerBetweenStops)
     Interpreter::ExecuteString("local start = os.time() while Interpreter:IsConnected() and os.time() - start < 10 do end");
     EXPECT_FALSE(Interpreter::IsConnected());
     EXPECT_EQ(1u, Dumps(debugger).size());
-    EXPECT_TRUE(Interpreter::IsBreakpoint(key, 5));
-    Interpreter::RemoveBreakpoint(key, 4);
+    EXPECT_TRUE(Debugger::IsBreakpoint(key, 5));
+    Debugger::RemoveBreakpoint(key, 4);
 }
 
 TEST_F(DebuggerTest, DamagedOrShortBreakpointMessagesAreDroppedWhole)
@@ -297,10 +298,10 @@ TEST_F(DebuggerTest, DamagedOrShortBreakpointMessagesAreDroppedWhole)
     Interpreter::ExecuteString("Debug:Stop() after = 1");
     EXPECT_EQ(expected, capture.Lines());
     EXPECT_EQ("1", Evaluate("after"));
-    EXPECT_TRUE(Interpreter::IsBreakpoint("kept.lua", 4));
-    EXPECT_FALSE(Interpreter::IsBreakpoint("cut.lua", 4));
+    EXPECT_TRUE(Debugger::IsBreakpoint("kept.lua", 4));
+    EXPECT_FALSE(Debugger::IsBreakpoint("cut.lua", 4));
     EXPECT_TRUE(Interpreter::IsConnected());
-    Interpreter::RemoveBreakpoint("kept.lua", 3);
+    Debugger::RemoveBreakpoint("kept.lua", 3);
 }
 
 namespace {
@@ -328,4 +329,22 @@ TEST_F(DebuggerTest, HeldProgramKeepsTheGameClockStill)
     EXPECT_GE(moved, 1000u) << "the hold slept at least once";
     EXPECT_EQ("0", Evaluate("held"));
     EXPECT_FALSE(Time::IsPaused());
+}
+
+TEST_F(ScriptTest, BreakpointsFileSetsLinesOfItsSources)
+{
+    folder.Write("breakpoints.txt", "C:\\Game\\Scripts\\Door.lua\n3,5\nScripts/Other.lua\n");
+    PrintCapture capture;
+    EXPECT_TRUE(Debugger::LoadBreakpoints("breakpoints.txt"));
+    EXPECT_EQ(std::vector<std::string>({"Setting breakpoint c:/game/scripts/door.lua (3)",
+                                        "Setting breakpoint c:/game/scripts/door.lua (5)"}),
+              capture.Lines());
+    EXPECT_TRUE(Debugger::IsBreakpoint("c:/game/scripts/door.lua", 4));
+    EXPECT_TRUE(Debugger::IsBreakpoint("C:/Game/Scripts/Door.lua", 6));
+    EXPECT_FALSE(Debugger::IsBreakpoint("c:/game/scripts/door.lua", 3));
+    EXPECT_FALSE(Debugger::IsBreakpoint("scripts/other.lua", 1));
+    Debugger::RemoveBreakpoint("c:/game/scripts/door.lua", 3);
+    Debugger::RemoveBreakpoint("c:/game/scripts/door.lua", 3);
+    EXPECT_FALSE(Debugger::IsBreakpoint("c:/game/scripts/door.lua", 4));
+    EXPECT_FALSE(Debugger::LoadBreakpoints("missing.txt"));
 }

@@ -270,21 +270,3 @@ TEST_F(ScriptTest, EvaluateCompilesWithoutRunning)
     EXPECT_FALSE(Interpreter::EvaluateFile("Scripts/Missing.lua"));
     EXPECT_EQ(1, Interpreter::GetStackSize());
 }
-
-TEST_F(ScriptTest, BreakpointsFileSetsLinesOfItsSources)
-{
-    folder.Write("breakpoints.txt", "C:\\Game\\Scripts\\Door.lua\n3,5\nScripts/Other.lua\n");
-    PrintCapture capture;
-    EXPECT_TRUE(Interpreter::LoadBreakpoints("breakpoints.txt"));
-    EXPECT_EQ(std::vector<std::string>({"Setting breakpoint c:/game/scripts/door.lua (3)",
-                                        "Setting breakpoint c:/game/scripts/door.lua (5)"}),
-              capture.Lines());
-    EXPECT_TRUE(Interpreter::IsBreakpoint("c:/game/scripts/door.lua", 4));
-    EXPECT_TRUE(Interpreter::IsBreakpoint("C:/Game/Scripts/Door.lua", 6));
-    EXPECT_FALSE(Interpreter::IsBreakpoint("c:/game/scripts/door.lua", 3));
-    EXPECT_FALSE(Interpreter::IsBreakpoint("scripts/other.lua", 1));
-    Interpreter::RemoveBreakpoint("c:/game/scripts/door.lua", 3);
-    Interpreter::RemoveBreakpoint("c:/game/scripts/door.lua", 3);
-    EXPECT_FALSE(Interpreter::IsBreakpoint("c:/game/scripts/door.lua", 4));
-    EXPECT_FALSE(Interpreter::LoadBreakpoints("missing.txt"));
-}
