@@ -8,7 +8,7 @@
 
 #include <lua.hpp>
 
-#include "app/DefaultDrivers.h"
+#include "app/Defaults.h"
 #include "scripting/Debugger.h"
 #include "scripting/Interpreter.h"
 #include "support/TestDebugger.h"
@@ -108,7 +108,7 @@ BENCHMARK(HookWithConnectedDebuggerAndBreakpoints)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv)
 {
     // The game program's drivers, made when the benchmarks first ask for them.
-    RegisterDefaultDrivers();
+    RegisterDefaults();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

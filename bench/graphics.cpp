@@ -7,7 +7,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include "app/DefaultDrivers.h"
+#include "app/Defaults.h"
 #include "core/System.h"
 #include "graphics/Buffer.h"
 #include "graphics/Context.h"
@@ -80,7 +80,7 @@ BENCHMARK(BareClearAndPresent)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Use
 int main(int argc, char** argv)
 {
     // The game program's drivers, made when the benchmarks first ask for them.
-    RegisterDefaultDrivers();
+    RegisterDefaults();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/DefaultDrivers.h"
+#include "app/Defaults.h"
 #include "core/Bank.h"
 #include "core/System.h"
 #include "network/Address.h"
@@ -245,7 +245,7 @@ BENCHMARK(BareENetOneWay)->UseRealTime();
 int main(int argc, char** argv)
 {
     // The game program's drivers, made when the benchmarks first ask for them.
-    RegisterDefaultDrivers();
+    RegisterDefaults();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DefaultDrivers.h"
+#include "app/Defaults.h"
 #include "scene/Pivot.h"
 #include "scene/PickInfo.h"
 #include "scene/World.h"
@@ -200,7 +200,7 @@ BENCHMARK(BM_PickThroughWorld)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     // The game program's drivers, made when the benchmarks first ask for them.
-    RegisterDefaultDrivers();
+    RegisterDefaults();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -12,7 +12,9 @@ file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/support/*.
 list(REMOVE_ITEM SUPPORT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/support/TestMain.cpp)
 add_library(orvantesk_testsupport STATIC ${SUPPORT_SOURCES})
 target_include_directories(orvantesk_testsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(orvantesk_testsupport PUBLIC orvantesk_engine GTest::gtest PRIVATE PkgConfig::MINIZIP ZLIB::ZLIB)
+# Tests reach into every layer, Lua included.
+target_link_libraries(orvantesk_testsupport PUBLIC orvantesk_engine GTest::gtest tolua::tolua PkgConfig::LUA51
+                      PRIVATE PkgConfig::MINIZIP ZLIB::ZLIB)
 # The test debugger is a raw ENet server, and free ports are found through ENet's sockets.
 target_link_libraries(orvantesk_testsupport PRIVATE PkgConfig::ENET)
 target_compile_definitions(orvantesk_testsupport PUBLIC
@@ -21,4 +23,4 @@ target_compile_definitions(orvantesk_testsupport PUBLIC
 
 # The main of every test program: it registers the game program's drivers first.
 add_library(orvantesk_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/support/TestMain.cpp)
-target_link_libraries(orvantesk_testmain PUBLIC orvantesk_testsupport PRIVATE orvantesk_default_drivers)
+target_link_libraries(orvantesk_testmain PUBLIC orvantesk_testsupport PRIVATE orvantesk_defaults)

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/App.h"
-#include "app/DefaultDrivers.h"
+#include "app/Defaults.h"
 #include "core/Debug.h"
 #include "core/String.h"
 #include "core/System.h"
@@ -14,7 +14,6 @@
 #include "files/Package.h"
 #include "files/SettingsFile.h"
 #include "platform/MessageBox.h"
-#include "scene/SceneClasses.h"
 #include "scripting/Debugger.h"
 #include "scripting/Interpreter.h"
 #include "steam/Steamworks.h"
@@ -67,8 +66,7 @@ std::string ApplicationNameFrom(const char* programpath)
 
 int Run(int argc, char* argv[])
 {
-    RegisterDefaultDrivers();
-    SceneClasses::Register();
+    RegisterDefaults();
     System::SetMessageBox(ShowMessageBox);
     System::SetApplicationName(ApplicationNameFrom(argc > 0 ? argv[0] : ""));
 

@@ -122,7 +122,7 @@ public:
     // Makes a new object of one class for ReadObject (one reference for the caller).
     using Factory = Object* (*)();
     // Lets ReadObject make objects of class id. The subsystem that defines a class
-    // registers it (the scene: SceneClasses::Register); a null factory forgets the id.
+    // registers it (the scene: SceneClasses::Register, called at start); a null factory forgets the id.
     static void RegisterClass(int id, Factory factory);
     // Reads a class id and the record of a new object of that class (one reference for
     // the caller); an id no subsystem registered is an error.

@@ -8,7 +8,6 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
-#include "bindings/EngineBindings.h"
 #include "core/Debug.h"
 #include "core/ScriptHooks.h"
 #include "core/Stream.h"
@@ -21,6 +20,7 @@
 #include "scripting/ScriptStackGuard.h"
 
 lua_State* Interpreter::state = nullptr;
+Interpreter::ApiOpener Interpreter::apiopener = nullptr;
 bool Interpreter::inprotectedcall = false;
 
 namespace {
@@ -89,7 +89,7 @@ void Interpreter::Reset()
     lua_atpanic(state, Panic);
     luaL_openlibs(state);
     tolua_open(state);
-    tolua_engine_open(state);
+    if (apiopener != nullptr) apiopener(state);
 
     int bindingsize = lua_gettop(state);
     EnterGlobalNamesAsReserved();

@@ -102,10 +102,17 @@ public:
     // False before the first state is made and while Reset replaces it.
     static bool HasState() { return state != nullptr; }
 
+    // Registers the script API (every bound class, function and constant) in a new state.
+    using ApiOpener = int (*)(lua_State* state);
+    // The script API sits above every subsystem, so the program hands its opener
+    // over at start; without one a state has the Lua libraries only.
+    static void SetApiOpener(ApiOpener opener) { apiopener = opener; }
+
 private:
     static void EnterGlobalNamesAsReserved();
 
     static lua_State* state;
+    static ApiOpener apiopener;
     static bool inprotectedcall;
 };
 

@@ -2,7 +2,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
-#include "bindings/EngineBindings.h"
+#include "scripting/ObjectScripting.h"
 #include "core/Debug.h"
 #include "core/Object.h"
 #include "core/String.h"

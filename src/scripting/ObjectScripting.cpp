@@ -4,7 +4,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
-#include "bindings/EngineBindings.h"
+#include "scripting/ObjectScripting.h"
 #include "core/Object.h"
 #include "scripting/Interpreter.h"
 #include "scripting/LuaRegistry.h"

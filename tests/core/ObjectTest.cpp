@@ -202,9 +202,9 @@ TEST_F(ClassRegistry, ARegisteredIdReadsItsRecord)
 TEST_F(ClassRegistry, UnknownIdsAreErrors)
 {
     PrintCapture capture;
-    // 1000 after it is forgotten; 1 because core alone registers nothing (the scene registers Pivot).
+    // 1000 after it is forgotten; 16 is no class's id.
     Object::RegisterClass(Record::ClassId, nullptr);
-    for (int id : {Record::ClassId, 16, 0, -3, +Object::PivotClass})
+    for (int id : {Record::ClassId, 16, 0, -3})
     {
         BankStream* stream = StreamOf({id, 42});
         EXPECT_ENGINE_ERROR(Object::ReadObject(stream), "Invalid class id " + std::to_string(id));

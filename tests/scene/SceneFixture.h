@@ -8,7 +8,6 @@
 #include "scene/OctreeNode.h"
 #include "scene/PickInfo.h"
 #include "scene/Pivot.h"
-#include "scene/SceneClasses.h"
 #include "scene/World.h"
 #include "support/CpuGraphicsDriver.h"
 #include "support/MathExpectations.h"
@@ -21,7 +20,7 @@
 class SceneTest : public testing::Test
 {
 protected:
-    SceneTest() : world(World::Create()) { SceneClasses::Register(); }
+    SceneTest() : world(World::Create()) {}
     ~SceneTest() override
     {
         world->Release();

@@ -3,11 +3,11 @@
 // driver makes it current (ScopedCurrent.h).
 #include <gtest/gtest.h>
 
-#include "app/DefaultDrivers.h"
+#include "app/Defaults.h"
 
 int main(int argc, char** argv)
 {
-    RegisterDefaultDrivers();
+    RegisterDefaults();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
