@@ -61,4 +61,3 @@ void PlainNativeFunction(benchmark::State& state)
 
 BENCHMARK(BoundStaticFunction)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainNativeFunction)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

@@ -67,5 +67,3 @@ void PlainSplit(benchmark::State& state)
 }
 BENCHMARK(PlainSplit);
 }
-
-BENCHMARK_MAIN();

@@ -8,7 +8,6 @@
 
 #include <lua.hpp>
 
-#include "app/Defaults.h"
 #include "scripting/Debugger.h"
 #include "scripting/Interpreter.h"
 #include "support/TestDebugger.h"
@@ -105,13 +104,3 @@ BENCHMARK(EmptyHook)->Unit(benchmark::kMillisecond);
 BENCHMARK(HookWithoutDebugger)->Unit(benchmark::kMillisecond);
 BENCHMARK(HookWithConnectedDebugger)->Unit(benchmark::kMillisecond);
 BENCHMARK(HookWithConnectedDebuggerAndBreakpoints)->Unit(benchmark::kMillisecond);
-int main(int argc, char** argv)
-{
-    // The game program's drivers, made when the benchmarks first ask for them.
-    RegisterDefaults();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

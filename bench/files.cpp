@@ -178,5 +178,3 @@ void DiskReadAllOtherCase(benchmark::State& state)
 }
 BENCHMARK(DiskReadAllOtherCase)->Unit(benchmark::kMillisecond);
 }
-
-BENCHMARK_MAIN();

@@ -7,7 +7,6 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include "app/Defaults.h"
 #include "core/System.h"
 #include "graphics/Buffer.h"
 #include "graphics/Context.h"
@@ -75,15 +74,4 @@ void BareClearAndPresent(benchmark::State& state)
     SDL_DestroyWindow(window);
 }
 BENCHMARK(BareClearAndPresent)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-}
-
-int main(int argc, char** argv)
-{
-    // The game program's drivers, made when the benchmarks first ask for them.
-    RegisterDefaults();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

@@ -249,13 +249,9 @@ BENCHMARK(PlainVec3AddInPlace)->Iterations(Products);
 BENCHMARK(Vec3Chain)->Iterations(Products);
 BENCHMARK(PlainVec3Chain)->Iterations(Products);
 
-int main(int argc, char** argv)
-{
+// The sizes the figures above depend on, printed once before the benchmarks run.
+const bool PrintedSizes = [] {
     std::printf("sizeof(Vec3) = %zu, sizeof(Vec4) = %zu, sizeof(Mat4) = %zu, sizeof(Object) = %zu\n", sizeof(Vec3),
                 sizeof(Vec4), sizeof(Mat4), sizeof(Object));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+    return true;
+}();

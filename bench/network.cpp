@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/Defaults.h"
 #include "core/Bank.h"
 #include "core/System.h"
 #include "network/Address.h"
@@ -240,15 +239,4 @@ void BareENetOneWay(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations() * MessagesPerBatch), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BareENetOneWay)->UseRealTime();
-}
-
-int main(int argc, char** argv)
-{
-    // The game program's drivers, made when the benchmarks first ask for them.
-    RegisterDefaults();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Defaults.h"
 #include "scene/Pivot.h"
 #include "scene/PickInfo.h"
 #include "scene/World.h"
@@ -195,15 +194,4 @@ void BM_PickThroughWorld(benchmark::State& state)
     state.SetLabel(std::string(closest ? "closest" : "first") + (hit ? " hit" : " miss"));
 }
 BENCHMARK(BM_PickThroughWorld)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-}
-
-int main(int argc, char** argv)
-{
-    // The game program's drivers, made when the benchmarks first ask for them.
-    RegisterDefaults();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
