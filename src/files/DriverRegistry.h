@@ -3,7 +3,7 @@
 // The current driver of one driver family (graphics, network, physics, sound)
 // and the implementation the family makes when none is current. The abstract
 // base of a family never names an implementation: the program registers the
-// default of each family (app/DefaultDrivers.cpp), and tests make their own
+// default of each family (app/Defaults.cpp), and tests make their own
 // drivers current.
 //
 // The rule every family follows, through its static GetCurrent and SetCurrent:
