@@ -43,6 +43,12 @@ struct PanCase
     bool right;  // louder on the right
 };
 
+// Parameters print as their names in test listings.
+void PrintTo(const PanCase& test, std::ostream* stream)
+{
+    *stream << test.name;
+}
+
 class Panning : public Loopback, public testing::WithParamInterface<PanCase>
 {
 };

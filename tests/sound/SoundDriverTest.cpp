@@ -81,6 +81,12 @@ struct RangeCase
     bool heardaftermove;   // holds a channel after the next update
 };
 
+// Parameters print as their names in test listings.
+void PrintTo(const RangeCase& test, std::ostream* stream)
+{
+    *stream << test.name;
+}
+
 class SoundRange : public SoundTest, public testing::WithParamInterface<RangeCase>
 {
 };
@@ -298,6 +304,12 @@ struct ErrorCase
     bool device;                                            // the check reads the device's error
     const char* text;
 };
+
+// Parameters print as their names in test listings.
+void PrintTo(const ErrorCase& test, std::ostream* stream)
+{
+    *stream << test.name;
+}
 
 class OpenALErrors : public testing::TestWithParam<ErrorCase>
 {

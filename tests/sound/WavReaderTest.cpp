@@ -50,6 +50,12 @@ struct ReaderCase
     float length = 0;
 };
 
+// Parameters print as their names in test listings.
+void PrintTo(const ReaderCase& test, std::ostream* stream)
+{
+    *stream << test.name;
+}
+
 const char* const Loading = "Loading sound \"{path}...\"";
 const char* const Failed = "Error: Failed to load sound \"{path}\"";
 const char* const Deleted = "Deleting sound \"{path}\"";
