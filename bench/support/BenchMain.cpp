@@ -3,10 +3,14 @@
 // that the benchmarks measure what the game runs.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "app/Defaults.h"
 
 int main(int argc, char** argv)
 {
+    // As in the tests: OpenAL Soft's null device unless the caller chose one.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     RegisterDefaults();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,6 +1,7 @@
 -- The demo game: opens a window, fades its colour over a few frames while a
--- small world turns a planet and its moon, takes a screenshot of the last
--- frame and ends. Escape or the close box end it early.
+-- small world turns a planet and its moon, whose chime is heard from where the
+-- moon is, takes a screenshot of the last frame and ends. Escape or the close
+-- box end it early.
 
 local FrameCount = 30
 
@@ -26,6 +27,11 @@ function App:Start()
     self.planet:SetPosition(10, 0, 0)
     self.moon = Pivot:Create(self.planet)
     self.moon:SetPosition(2, 0, 0)
+    -- The chime follows the moon. Heard from the origin (the sun), where the
+    -- listener stays while no Listener entity moves it, it pans and fades as
+    -- the moon goes round. The sound is kept for the whole run.
+    self.chime = Sound:Load("Sounds/chime.wav")
+    if self.chime ~= nil then self.moon:EmitSound(self.chime, 50) end
 
     self.frame = 0
     return true

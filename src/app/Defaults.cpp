@@ -6,13 +6,14 @@
 #include "network/enet/ENetNetworkDriver.h"
 #include "scene/SceneClasses.h"
 #include "scripting/Interpreter.h"
+#include "sound/openal/OpenALSoundDriver.h"
 
 void RegisterDefaults()
 {
     DriverRegistry<GraphicsDriver>::SetDefault<OpenGL4GraphicsDriver>();
     DriverRegistry<NetworkDriver>::SetDefault<ENetNetworkDriver>();
     // LATER(physics): the Bullet driver (physics/bullet/) registers here as the physics default.
-    // LATER(sound): the OpenAL driver (sound/openal/) registers here as the sound default.
+    DriverRegistry<SoundDriver>::SetDefault<OpenALSoundDriver>();
     SceneClasses::Register();
     Interpreter::SetApiOpener(tolua_engine_open);
 }

@@ -12,6 +12,7 @@
 #include "scene/OctreeNode.h"
 #include "scene/World.h"
 #include "scripting/Component.h"
+#include "sound/Source.h"
 
 namespace {
 // Puts entity at the front of one of its world's lazy lists unless its flag says it is there.
@@ -77,6 +78,7 @@ Entity::~Entity()
     component = nullptr;
     body.reset();
     shape = nullptr;
+    ReleaseEmittedSounds();
 
     // Each child keeps its global placement and loses the reference its parent held.
     std::vector<Entity*> snapshot;

@@ -1,4 +1,5 @@
 #pragma once
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ class OctreeNode;
 class PhysicsDriver;
 class PickInfo;
 class Shape;
+class Sound;
+class Source;
 class Stream;
 class World;
 class dVec3;
@@ -216,6 +219,16 @@ public:
     virtual Shape* GetShape() { return shape; }
     virtual int GetPhysicsMode() { return physicsmode; }
 
+    // --- Sound.
+    // Plays sound from the entity's position through a new source that follows
+    // the entity and is released when its sound ends or the entity goes.
+    // Asserts that sound is not null.
+    virtual void EmitSound(Sound* sound, float range = 50, float volume = 1, float pitch = 1, bool loop = false);
+    // Drops source from the emitted sounds and releases the reference the list held.
+    void ReleaseEmittedSound(Source* source);
+    // Releases every emitted source (the entity is going).
+    void ReleaseEmittedSounds();
+
     // --- Copies.
     virtual void CopyTo(Entity* target, int mode = 0);
     virtual void CopyKids(Entity* target, int mode = 0);
@@ -234,8 +247,8 @@ public:
     virtual void UpdateLocalTransform();
     virtual void UpdateKidsMatrices();
     virtual void InvalidateLightLinks();
-    // LATER(sound): the sources the entity emitted follow it here.
-    virtual void UpdateEmittedSounds() {}
+    // The emitted sources follow the entity; those that have stopped are released.
+    virtual void UpdateEmittedSounds();
     // LATER(navigation): an entity in navigation mode queues itself for the world's navigation update
     // (UpdateNavigation) when the mode is set and whenever its box changes.
     virtual void SetNavigationMode(bool mode, bool recursive = false);
@@ -296,6 +309,7 @@ public:
     int physicsmode = RigidBodyPhysics;
     int lights = 0;  // point and spot lights in the subtree, itself included
     Ref<Shape> shape;
+    std::list<Ref<Source>> sounds;  // emitted sources, newest first
     bool lightingchanged = true;
     bool shadowredraw = true;
     int clearindex = -1;  // index in the world's cleararray during World::Clear

@@ -26,6 +26,12 @@ SoundDriver::SoundDriver() = default;
 SoundDriver::~SoundDriver()
 {
     Registry::Forget(this);
+    while (Source* source = sources.Front())
+    {
+        sources.Erase(source);
+        source->driver = nullptr;
+        source->channel = nullptr;
+    }
     channels.clear();
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 #include <vector>
 
+#include "core/LinkedList.h"
 #include "core/Ref.h"
 #include "files/Driver.h"
+#include "sound/Source.h"
 
 class Channel;
 class Listener;
 class Sound;
-class Source;
 
 // The sound driver family: owns the audio device, every sound source of the
 // program, a fixed pool of hardware channels and the listener position, and
@@ -25,24 +26,29 @@ public:
     static SoundDriver* SetCurrent(SoundDriver* driver);
 
     SoundDriver();
+    // Sources still listed lose their link to the driver and any channel.
     ~SoundDriver() override;
 
     // Every source holding a channel loses it; states stay.
     virtual void ReleaseChannels() = 0;
     // Called when the driver becomes current.
     virtual void Activate() = 0;
-    // A new listener entity in the current world.
+    // A new listener entity in the current world (one reference), or null.
     virtual Listener* CreateListener() = 0;
     virtual int CountChannels() = 0;
     virtual Channel* CreateChannel() = 0;
     // The first free channel (the pool is filled on first use), or null.
     virtual Channel* AcquireChannel();
+    // A new, empty sound of this driver (one reference), or null.
     virtual Sound* CreateSound() = 0;
+    // A new source in this driver's list (one reference), or null.
     virtual Source* CreateSource() = 0;
     // Assigns the channels among the playing sources.
     virtual void Update() = 0;
     virtual int CountChannelsInUse() { return channelsinuse; }
 
+    using SourceList = LinkedList<Source, &Source::driverlink>;
+    SourceList sources;                  // every source made by the driver, newest first; not counted
     std::vector<Ref<Channel>> channels;  // the pool; filled once
     int channelsinuse = 0;
 };

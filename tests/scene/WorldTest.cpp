@@ -2,6 +2,7 @@
 #include "core/BankStream.h"
 #include "core/System.h"
 #include "scene/SceneFixture.h"
+#include "files/DriverRegistry.h"
 #include "support/TestSoundDriver.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(SceneTest, UpdateEndsWithTheSoundDriver)
     (void)second;
     SoundDriver::SetCurrent(nullptr);
     EXPECT_EQ(1, sound.releases);
-    EXPECT_EQ(nullptr, SoundDriver::GetCurrent());
+    EXPECT_EQ(nullptr, DriverRegistry<SoundDriver>::Current());
 }
 
 TEST(PhysicsDriverBase, ResponseTableAndContactLists)
