@@ -252,9 +252,14 @@ void BulletSimulation::CopyBackMoved()
     }
 }
 
+double BulletSimulation::StepFraction() const
+{
+    return (clock() - lastupdatetime) / StepMilliseconds;
+}
+
 void BulletSimulation::Interpolate()
 {
-    double fraction = (clock() - lastupdatetime) / StepMilliseconds;
+    double fraction = StepFraction();
     LinkedList<BulletBody, &BulletBody::movedlink>::Walk walk(movedbodies);
     while (BulletBody* body = walk.Step())
     {

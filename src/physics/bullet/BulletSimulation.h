@@ -57,6 +57,8 @@ public:
     virtual void ProcessCollisions();
     // Places the moved entities by the fraction of a step since the last step.
     virtual void Interpolate();
+    // The fraction of a step the clock has run past the last whole step (0 to 1 after Update).
+    double StepFraction() const;
 
     // The library's world, for bodies.
     btDiscreteDynamicsWorld* GetLibraryWorld() const { return library.get(); }
