@@ -5,6 +5,7 @@
 #include "core/Ref.h"
 #include "physics/bullet/BulletBody.h"
 #include "physics/bullet/BulletCollision.h"
+#include "physics/bullet/BulletConvert.h"
 #include "physics/bullet/BulletPhysicsDriver.h"
 #include "physics/bullet/BulletShape.h"
 #include "physics/bullet/BulletSimulation.h"
