@@ -86,6 +86,26 @@ TEST_F(BulletWorldTest, WhichPairsTouchFollowsTheirTypesAndVisibility)
     }
 }
 
+TEST_F(BulletWorldTest, APairThatStopsTouchingLetsGoAtTheNextStep)
+{
+    Floor();
+    Pivot* hidden = Place(Shape::Box(), Vec3(-2, 0.5f, 0), 1);
+    Pivot* scene = Place(Shape::Box(), Vec3(2, 0.5f, 0), 1);
+    Steps(10);
+    ASSERT_NEAR(0.5f, hidden->GetPosition(true).y, 0.05f);
+    ASSERT_NEAR(0.5f, scene->GetPosition(true).y, 0.05f);
+    hidden->Hide();
+    scene->SetCollisionType(Collision::Debris);
+    for (Pivot* pivot : {hidden, scene}) pivot->SetVelocity(Vec3(0, -0.1f, 0));
+    Steps(60);
+    EXPECT_LT(hidden->GetPosition(true).y, -1);
+    EXPECT_NEAR(0.5f, scene->GetPosition(true).y, 0.05f);  // debris still rests on a prop floor
+    scene->SetCollisionType(0);
+    scene->SetVelocity(Vec3(0, -0.1f, 0));
+    Steps(60);
+    EXPECT_LT(scene->GetPosition(true).y, -1);
+}
+
 TEST_F(BulletWorldTest, ContactsReachBothEntitiesWithTheNormalFromTheSecondBodyToTheFirst)
 {
     Pivot* floor = Floor();

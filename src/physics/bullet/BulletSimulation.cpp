@@ -313,15 +313,19 @@ void BulletSimulation::HandlePair(btBroadphasePair& pair, const btDispatcherInfo
     const btCollisionObject* object1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     BulletBody* body0 = BodyOf(object0);
     BulletBody* body1 = BodyOf(object1);
-    switch (DecidePair(body0, body1))
+    PairResponse response = DecidePair(body0, body1);
+    if (response != PairResponse::Solid && pair.m_algorithm != nullptr)
     {
-    case PairResponse::None:
-        return;
-    case PairResponse::Trigger:
+        // The pair touched until now: its contacts go with their algorithm, or the solver would keep them.
+        pair.m_algorithm->~btCollisionAlgorithm();
+        dispatcher->freeCollisionAlgorithm(pair.m_algorithm);
+        pair.m_algorithm = nullptr;
+    }
+    if (response == PairResponse::None) return;
+    if (response == PairResponse::Trigger)
+    {
         HandleTrigger(pair, body0, body1, info);
         return;
-    case PairResponse::Solid:
-        break;
     }
     btCollisionDispatcher::defaultNearCallback(pair, *dispatcher, info);
     if (pair.m_algorithm == nullptr) return;
