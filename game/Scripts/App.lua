@@ -1,15 +1,22 @@
--- The demo game: opens a window, fades its colour over a few frames while a
--- small world turns a planet and its moon, whose chime is heard from where the
--- moon is, takes a screenshot of the last frame and ends. Escape or the close
--- box end it early.
+-- The demo game: opens a window and drops a few boxes and spheres onto a
+-- floor for three seconds of game time while the window's colour fades (one
+-- sphere chimes as it falls), takes a screenshot of the last frame, tells how
+-- many bodies came to rest and ends. Escape or the close box end it early.
 
 local FrameCount = 30
+-- Game time of one frame: 30 frames make three seconds.
+local FrameRate = 10
 
--- The nearest whole number, so that rounding noise never prints as "-0".
-function Round(value)
-    return math.floor(value + 0.5)
-end
 local Width, Height = 640, 480
+
+-- Where the bodies start: a box or a sphere each, a little above the floor.
+local Drops = {
+    { shape = "box", x = -3, y = 1.5, z = 0 },
+    { shape = "sphere", x = -1, y = 2, z = 1 },
+    { shape = "box", x = 1, y = 1, z = -1 },
+    { shape = "sphere", x = 3, y = 1.5, z = 0 },
+    { shape = "box", x = 0, y = 2.5, z = 2 },
+}
 
 function App:Start()
     System:Print("Hello from " .. System:GetPlatformName() .. "! The demo shows " .. FrameCount .. " frames.")
@@ -19,19 +26,29 @@ function App:Start()
     self.context = Context:Create(self.window)
     if self.context == nil then return false end
 
-    -- A world with a planet orbiting the sun and a moon orbiting the planet:
-    -- each turns its children, so the moon's global position follows both.
+    -- A world with a static floor and bodies that fall onto it in fixed steps of 1/60 s.
     self.world = World:Create()
-    self.sun = Pivot:Create()
-    self.planet = Pivot:Create(self.sun)
-    self.planet:SetPosition(10, 0, 0)
-    self.moon = Pivot:Create(self.planet)
-    self.moon:SetPosition(2, 0, 0)
-    -- The chime follows the moon. Heard from the origin (the sun), where the
-    -- listener stays while no Listener entity moves it, it pans and fades as
-    -- the moon goes round. The sound is kept for the whole run.
+    self.world:SetGravity(0, -10, 0)
+    local floor = Pivot:Create()
+    local slab = Shape:Box(0, 0, 0, 0, 0, 0, 20, 1, 20)
+    floor:SetShape(slab)
+    slab:Release()
+    floor:SetPosition(0, -0.5, 0)
+    -- LATER(models): the floor, boxes and spheres are models the camera renders.
+    self.bodies = {}
+    for _, drop in ipairs(Drops) do
+        local body = Pivot:Create()
+        local shape = drop.shape == "box" and Shape:Box() or Shape:Sphere()
+        body:SetShape(shape)
+        shape:Release()
+        body:SetPosition(drop.x, drop.y, drop.z)
+        body:SetMass(1)
+        table.insert(self.bodies, body)
+    end
+    -- The chime follows the first sphere, heard from the origin, where the
+    -- listener stays while no Listener entity moves it. The sound is kept for the whole run.
     self.chime = Sound:Load("Sounds/chime.wav")
-    if self.chime ~= nil then self.moon:EmitSound(self.chime, 50) end
+    if self.chime ~= nil then self.bodies[2]:EmitSound(self.chime, 50) end
 
     self.frame = 0
     return true
@@ -39,10 +56,8 @@ end
 
 function App:Loop()
     if self.window:Closed() or self.window:KeyHit(Key.Escape) then return self:Finish() end
-    Time:Update()
+    Time:Step(FrameRate)
     self.frame = self.frame + 1
-    self.sun:Turn(0, 3, 0)
-    self.planet:Turn(0, 12, 0)
     self.world:Update()
     self.world:Render()
 
@@ -61,13 +76,17 @@ function App:Loop()
     return self:Finish()
 end
 
--- Gives the world, the window and its context back and ends the loop.
+-- Tells what the bodies did, gives the world, the window and its context back and ends the loop.
 function App:Finish()
     System:Print("Showed " .. self.frame .. " frames in " .. self.window:GetClientWidth() .. " x " ..
                  self.window:GetClientHeight() .. " pixels.")
-    local moon = self.moon:GetPosition(true)
-    System:Print("The world holds " .. self.world:CountEntities() .. " entities; the moon is at (" ..
-                 Round(moon.x) .. ", " .. Round(moon.y) .. ", " .. Round(moon.z) .. ").")
+    -- A body at rest has gone to sleep: it no longer moves until something wakes it.
+    local resting = 0
+    for _, body in ipairs(self.bodies) do
+        if not body:Active() then resting = resting + 1 end
+    end
+    System:Print(resting .. " of " .. #self.bodies .. " bodies came to rest on the floor after " ..
+                 Time:GetCurrent() / 1000 .. " seconds.")
     self.world:Release()
     self.context:Release()
     self.window:Release()

@@ -4,6 +4,7 @@
 #include "files/DriverRegistry.h"
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
 #include "network/enet/ENetNetworkDriver.h"
+#include "physics/bullet/BulletPhysicsDriver.h"
 #include "scene/SceneClasses.h"
 #include "scripting/Interpreter.h"
 #include "sound/openal/OpenALSoundDriver.h"
@@ -12,7 +13,7 @@ void RegisterDefaults()
 {
     DriverRegistry<GraphicsDriver>::SetDefault<OpenGL4GraphicsDriver>();
     DriverRegistry<NetworkDriver>::SetDefault<ENetNetworkDriver>();
-    // LATER(physics): the Bullet driver (physics/bullet/) registers here as the physics default.
+    DriverRegistry<PhysicsDriver>::SetDefault<BulletPhysicsDriver>();
     DriverRegistry<SoundDriver>::SetDefault<OpenALSoundDriver>();
     SceneClasses::Register();
     Interpreter::SetApiOpener(tolua_engine_open);

@@ -184,32 +184,3 @@ void Entity::Free()
     if (GetRefCount() == 0) return;
     delete this;
 }
-
-void Entity::SetMass(float mass)
-{
-    this->mass = mass;
-    if (body != nullptr) body->SetMass(mass);
-}
-
-void Entity::SetCollisionType(int type)
-{
-    collisiontype = type;
-    if (body != nullptr) body->SetCollisionType(type);
-}
-
-void Entity::SetShape(Shape* shape)
-{
-    SetShape(shape, Mat4());
-}
-
-void Entity::SetShape(Shape* newshape, const Mat4& offset)
-{
-    if (newshape == shape) return;
-    shape.Reset(newshape);
-    if (body != nullptr) body->SetShape(shape, offset);
-}
-
-bool Entity::Active()
-{
-    return body != nullptr && body->Active();
-}

@@ -208,7 +208,10 @@ public:
     // Clears the flag that the light links changed.
     virtual void SkipLightingUpdate() { lightingchanged = false; }
 
-    // --- Physics settings the scene keeps (the body does the rest).
+    // --- Physics (EntityPhysics.cpp): the settings the scene keeps, forwarded to
+    // the body, which does the rest. Vectors are global, or in the entity's own
+    // space when global is false; without a body nothing happens and readings are 0.
+    // Kept here and given to the body in every mode.
     virtual void SetMass(float mass);
     virtual float GetMass() { return mass; }
     virtual void SetCollisionType(int type);
@@ -217,7 +220,48 @@ public:
     virtual void SetShape(Shape* shape);
     virtual void SetShape(Shape* shape, const Mat4& offset);
     virtual Shape* GetShape() { return shape; }
+    // Nothing for a plain entity; kinds with geometry build their shape.
+    virtual void BuildShape(bool, bool) {}
+    // 0 none, RigidBodyPhysics, CharacterPhysics; anything else is an error (stored first).
+    virtual void SetPhysicsMode(int mode);
     virtual int GetPhysicsMode() { return physicsmode; }
+    // Rigid-body mode: to the body; other modes go to the character controller.
+    virtual void AddForce(const Vec3& force, bool global = true);
+    virtual void AddForce(float x, float y, float z, bool global = true);
+    // Degree units.
+    virtual void AddTorque(const Vec3& torque, bool global = true);
+    virtual void AddTorque(float x, float y, float z, bool global = true);
+    // The force, and the torque it gives about the body's centre of mass.
+    virtual void AddPointForce(const Vec3& force, const Vec3& point, bool global = true);
+    virtual void AddPointForce(float fx, float fy, float fz, float px, float py, float pz, bool global = true);
+    // The fluid below the plane nx x + ny y + nz z + d = 0 lifts and drags the body.
+    virtual void AddBuoyancyForce(float nx, float ny, float nz, float d, float density = 1, float viscosity = 0.1f);
+    // Rigid-body mode: the body's; other modes: the character controller's.
+    virtual Vec3 GetVelocity(bool global = true);
+    virtual void SetVelocity(const Vec3& velocity, bool global = true);
+    // Radians per second.
+    virtual Vec3 GetOmega(bool global = true);
+    virtual void SetOmega(const Vec3& omega, bool global = true);
+    // The velocity of a global point moving with the body.
+    virtual Vec3 GetPointVelocity(const Vec3& point);
+    virtual Vec3 GetPointVelocity(float x, float y, float z);
+    virtual void SetFriction(float staticfriction, float kineticfriction);
+    virtual void SetGravityMode(bool mode);
+    virtual bool GetGravityMode();
+    virtual void SetSweptCollisionMode(bool mode);
+    virtual bool GetSweptCollisionMode();
+    // The velocity that covers the share blend of the way to the point in one step.
+    virtual void PhysicsSetPosition(float x, float y, float z, float blend = 0.5f);
+    // The torque that turns the body the share blend of the way to the rotation in one step.
+    virtual void PhysicsSetRotation(const Quat& rotation, float blend = 0.5f);
+    virtual void PhysicsSetRotation(float pitch, float yaw, float roll, float blend = 0.5f);
+    // The average angular velocity, degrees per unit of time, that turns q0 into q1 in time.
+    static Vec3 CalcAverageOmega(const Quat& q0, const Quat& q1, double time);
+    // Told of each contact of a physics step, before the script's "Collision"; does nothing here.
+    virtual void OnCollision(Entity* other, const Vec3& position, const Vec3& normal, float speed);
+    // Places the entity between its body's last two states (fraction 0 to 1 of
+    // a step past the last one), without moving the body.
+    virtual void Interpolate(double fraction);
 
     // --- Sound.
     // Plays sound from the entity's position through a new source that follows
@@ -345,12 +389,19 @@ protected:
     void LeaveUpdateLists();
 
 private:
+    // Interpolate is placing the entity where its body already is: the body is not told.
+    bool interpolating = false;
+
     // Pushes the script table; true when it is a table.
     bool PushScriptTable();
 
     // Set by the destructor: no list, queue or octree node takes the entity again.
     bool leaving = false;
 };
+
+// The form of collision hooks (Object::CollisionHook): the entity, the other
+// entity, the contact point and normal as three floats each, and the speed.
+using CollisionHookFunction = void (*)(Entity* entity, Entity* other, float* position, float* normal, float speed);
 
 // D = A * B for affine matrices (B first, then A); D keeps its w parts.
 void MultiplyAffineMatrices(const Mat4& a, const Mat4& b, Mat4& d);

@@ -26,7 +26,7 @@ bool Entity::CallFunction(const std::string& name, Object* extra)
     return call.Run();
 }
 
-// LATER(physics): contacts call this form for "Collision" when the entity's script has that function.
+// The physics dispatch calls this form for "Collision" with each contact of a step.
 bool Entity::CallFunction(const std::string& name, Entity* entity, const Vec3& position, const Vec3& normal,
                           float speed)
 {

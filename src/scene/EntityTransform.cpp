@@ -97,7 +97,7 @@ void Entity::UpdateMatrix()
     UpdateKidsMatrices();
     lockcount = saved;
     InvalidateLightLinks();
-    if (body != nullptr)
+    if (body != nullptr && !interpolating)
     {
         body->SetMatrix(mat, quat);
         body->SetScale(scale);
@@ -131,7 +131,7 @@ void Entity::SetMatrix(const Mat4& m, bool global)
     UpdateAABB(GlobalAABB);
     InvalidateRecursiveAABB();
     if (parent == nullptr) UpdateOctree(false);
-    if (body != nullptr)
+    if (body != nullptr && !interpolating)
     {
         body->SetMatrix(mat, quat);
         body->SetScale(scale);

@@ -215,6 +215,11 @@ void World::WalkLazyList(List& list, bool Entity::*member, const std::string& fu
     }
 }
 
+void World::UpdatePhysicsEntities()
+{
+    WalkLazyList(updatephysicslist, &Entity::inupdatephysicslist, "UpdatePhysics", nullptr, UpdatePhysicsHook);
+}
+
 void World::Update()
 {
     int start = Time::Millisecs();

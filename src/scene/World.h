@@ -97,6 +97,10 @@ public:
     // simulation; the body leaves the list when it is detached or destroyed.
     void AddBody(Body* body);
 
+    // The physics step's walk of the physics-update list: "UpdatePhysics"
+    // functions and physics-update hooks; an entity with neither leaves the list.
+    void UpdatePhysicsEntities();
+
     // The lazy-list walk: calls function (with extra) and the hooks of hookid on
     // every entity of list; an entity that has neither leaves the list.
     template <class List>

@@ -1,5 +1,5 @@
-// The demo game in game/: it opens a window, fades its colour while a small
-// world turns, takes a screenshot of the last frame and ends normally.
+// The demo game in game/: it opens a window, fades its colour while bodies
+// fall onto a floor, takes a screenshot of the last frame and ends normally.
 #include <filesystem>
 #include <iterator>
 
@@ -19,8 +19,8 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_EQ("Writing screenshot \"" + screenshot + "\"...", lines[lines.size() - 4]);
     EXPECT_EQ("Saved screenshot \"" + screenshot + "\".", lines[lines.size() - 3]);
     EXPECT_EQ("Showed 30 frames in 640 x 480 pixels.", lines[lines.size() - 2]);
-    // 30 frames turn the sun by 90 degrees and the planet once round and a quarter.
-    EXPECT_EQ("The world holds 3 entities; the moon is at (0, 0, -12).", lines.back());
+    // Three seconds of game time: every body has landed and gone to sleep.
+    EXPECT_EQ("5 of 5 bodies came to rest on the floor after 3 seconds.", lines.back());
 
     // The last frame's colour, (0.4, 0.7, 0.9).
     EXPECT_TRUE(IsFilledTga(screenshot, 640, 480, 102, 178, 230));

@@ -1,0 +1,160 @@
+// Bodies on Bullet: when a library body exists, what collision and mass it
+// gets from the shape's parts, the matrices it keeps, and forces in a step.
+#include <cmath>
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
+#include "physics/BulletFixture.h"
+
+namespace {
+// A shape of the current driver with these parts (null: a part the library rejected).
+Shape* ShapeOfParts(const std::vector<bool>& parts)
+{
+    BulletShape* shape = static_cast<BulletShape*>(PhysicsDriver::GetCurrent()->CreateShape());
+    float x = 0;
+    for (bool made : parts)
+    {
+        BulletPrimitive box{Shape::BoxShape, Vec3(x, 0, 0), Vec3(), Vec3(1, 1, 1)};
+        shape->AddPart(made ? box.MakeCollision() : nullptr, box);
+        x += 2;
+    }
+    shape->kind = Shape::BoxShape;
+    shape->FinishParts();
+    return shape;
+}
+
+bool Finite(const btTransform& transform)
+{
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (!std::isfinite(transform.getBasis()[row][column])) return false;
+    return std::isfinite(transform.getOrigin().length());
+}
+}
+
+TEST_F(BulletWorldTest, MassAloneMakesALibraryBodyWithTheFallbackInertiaAndLosingItDropsIt)
+{
+    Pivot* pivot = Pivot::Create();
+    BulletBody* body = BodyOf(pivot);
+    EXPECT_EQ(nullptr, body->GetRigidBody());
+    // Without a library body nothing accumulates.
+    pivot->AddForce(Vec3(1, 2, 3));
+    pivot->AddTorque(Vec3(1, 2, 3));
+    ExpectVec3Near(Vec3(), body->force);
+    ExpectVec3Near(Vec3(), body->torque);
+    EXPECT_FALSE(pivot->Active());
+
+    pivot->SetMass(2);
+    ASSERT_NE(nullptr, body->GetRigidBody());
+    EXPECT_EQ(EMPTY_SHAPE_PROXYTYPE, body->GetRigidBody()->getCollisionShape()->getShapeType());
+    EXPECT_FLOAT_EQ(0.5f, body->GetRigidBody()->getInvMass());
+    ExpectVec3Near(Vec3(0.002f, 0.002f, 0.002f), ToVec3(body->GetRigidBody()->getLocalInertia()), 1e-7f);
+    EXPECT_TRUE(pivot->Active());
+
+    pivot->SetMass(0);
+    EXPECT_EQ(nullptr, body->GetRigidBody());
+}
+
+TEST_F(BulletWorldTest, RemovingTheShapeKeepsALibraryBodyOnlyForMass)
+{
+    Pivot* still = Place(Shape::Box(), Vec3(), 0);
+    Pivot* heavy = Place(Shape::Box(), Vec3(), 2);
+    still->SetShape(nullptr);
+    heavy->SetShape(nullptr);
+    EXPECT_EQ(nullptr, BodyOf(still)->GetRigidBody());
+    ASSERT_NE(nullptr, BodyOf(heavy)->GetRigidBody());
+    EXPECT_EQ(EMPTY_SHAPE_PROXYTYPE, BodyOf(heavy)->GetRigidBody()->getCollisionShape()->getShapeType());
+}
+
+TEST_F(BulletWorldTest, TheLibraryShapeFollowsTheNumberOfParts)
+{
+    struct Case
+    {
+        std::vector<bool> parts;
+        int shapetype;
+        int children;  // of a compound
+    };
+    const Case cases[] = {
+        {{}, EMPTY_SHAPE_PROXYTYPE, 0},
+        {{true}, BOX_SHAPE_PROXYTYPE, 0},
+        {{true, true, true}, COMPOUND_SHAPE_PROXYTYPE, 3},
+        // A rejected part stays out of the compound.
+        {{true, false, true}, COMPOUND_SHAPE_PROXYTYPE, 2},
+    };
+    for (const Case& c : cases)
+    {
+        Pivot* pivot = Place(ShapeOfParts(c.parts), Vec3(), 1);
+        const btCollisionShape* shape = BodyOf(pivot)->GetRigidBody()->getCollisionShape();
+        EXPECT_EQ(c.shapetype, shape->getShapeType()) << c.parts.size();
+        if (c.children > 0)
+        {
+            EXPECT_EQ(c.children, static_cast<const btCompoundShape*>(shape)->getNumChildShapes()) << c.parts.size();
+        }
+        pivot->Release();
+    }
+}
+
+TEST_F(BulletWorldTest, MassPropertiesComeFromThePartsAroundTheirCommonCentre)
+{
+    // Two unit boxes 2 apart: the centre between them, each 1 from it.
+    Pivot* pair = Place(ShapeOfParts({true, true}), Vec3(), 2);
+    ExpectVec3Near(Vec3(1, 0, 0), BodyOf(pair)->centerofmass);
+    ExpectVec3Near(Vec3(2.0f / 6, 2.0f / 6 + 2, 2.0f / 6 + 2),
+                   ToVec3(BodyOf(pair)->GetRigidBody()->getLocalInertia()), 1e-5f);
+    // A 1 x 2 x 3 box of mass 2.
+    Pivot* box = Place(Shape::Box(0, 0, 0, 0, 0, 0, 1, 2, 3), Vec3(), 2);
+    ExpectVec3Near(Vec3(13.0f / 6, 10.0f / 6, 5.0f / 6), ToVec3(BodyOf(box)->GetRigidBody()->getLocalInertia()),
+                   1e-5f);
+}
+
+TEST_F(BulletWorldTest, SetMatrixKeepsUnitAxesAndSurvivesAZeroScale)
+{
+    Pivot* pivot = Place(Shape::Box(), Vec3(1, 2, 3), 1);
+    BulletBody* body = BodyOf(pivot);
+    pivot->SetScale(2, 3, 4);
+    for (const Vec4* row : {&body->matrix.i, &body->matrix.j, &body->matrix.k})
+        EXPECT_NEAR(1, Vec3(row->x, row->y, row->z).Length(), 1e-6f);
+    ExpectMat4Near(body->matrix, body->prevmatrix, 0);
+    // The scaled box in the library.
+    btVector3 low;
+    btVector3 high;
+    body->GetRigidBody()->getAabb(low, high);
+    ExpectVec3Near(Vec3(2, 3, 4), ToVec3(high - low), 0.1f);
+
+    pivot->SetScale(0, 1, 1);
+    EXPECT_TRUE(Finite(body->GetRigidBody()->getWorldTransform()));
+    ExpectVec3Near(Vec3(1, 0, 0), Vec3(body->matrix.i.x, body->matrix.i.y, body->matrix.i.z));
+    Steps(2);
+    EXPECT_TRUE(Finite(body->GetRigidBody()->getWorldTransform()));
+}
+
+TEST_F(BulletWorldTest, TorqueReachesTheLibraryInRadiansAndForcesStartAgainEachStep)
+{
+    world->SetGravity(0, 0, 0);
+    Pivot* ball = Place(Shape::Sphere(), Vec3(), 1);  // moment of inertia 0.1
+    ball->AddTorque(Vec3(90, 0, 0));
+    ball->AddForce(Vec3(0, 6, 0));
+    Steps(1);
+    float pi = 3.14159265f;
+    ExpectVec3Near(Vec3(pi / 2 / 0.1f / 60, 0, 0), ball->GetOmega(), 1e-4f);
+    ExpectVec3Near(Vec3(0, 0.1f, 0), ball->GetVelocity(), 1e-5f);
+    ExpectVec3Near(Vec3(), BodyOf(ball)->torque);
+    Steps(1);
+    ExpectVec3Near(Vec3(pi / 2 / 0.1f / 60, 0, 0), ball->GetOmega(), 1e-4f);
+    ExpectVec3Near(Vec3(0, 0.1f, 0), ball->GetVelocity(), 1e-5f);
+}
+
+TEST_F(BulletWorldTest, BuoyancyLiftsWhatTheFluidDisplaces)
+{
+    world->SetGravity(0, -10, 0);
+    // A unit box half under the surface y = 0 of a fluid of density 2: it displaces 0.5.
+    Pivot* box = Place(Shape::Box(), Vec3(0, 0, 0), 1);
+    box->AddBuoyancyForce(0, 1, 0, 0, 2, 0);
+    ExpectVec3Near(Vec3(0, 10, 0), BodyOf(box)->force, 1e-3f);
+    ExpectVec3Near(Vec3(), BodyOf(box)->torque, 1e-3f);
+    // Above the surface nothing is displaced.
+    box->SetPosition(0, 2, 0);
+    BodyOf(box)->force = Vec3();
+    box->AddBuoyancyForce(0, 1, 0, 0, 2, 0);
+    ExpectVec3Near(Vec3(), BodyOf(box)->force);
+}

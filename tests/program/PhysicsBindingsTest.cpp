@@ -1,0 +1,116 @@
+// Physics as game scripts drive it: the collision constants, the drivers,
+// the primitive shapes and the entity's physics functions, with their errors,
+// and a contact reaching an entity script's "Collision" function.
+#include <algorithm>
+
+#include "program/GameFolder.h"
+#include "program/ScriptSnippets.h"
+
+TEST(ScriptApi, PhysicsSnippets)
+{
+    ExpectSnippets({
+        // Collision, PhysicsDriver and the driver under its script name.
+        {"local c = Collision return c.None, c.Collide, c.Prop, c.Scene, c.Character, c.Trigger, c.Debris, "
+         "c.Projectile, c.LineOfSight, c.Fluid",
+         "ok: 0, 1, 1, 2, 3, 4, 5, 6, 7, 8"},
+        {"local d = PhysicsDriver:GetCurrent() return d == PhysicsDriver:GetCurrent(), d:GetName()", "ok: true, "},
+        {"local a, b = NewtonDynamicsPhysicsDriver:Create(), NewtonDynamicsPhysicsDriver:Create() "
+         "local c = PhysicsDriver:GetCurrent() "
+         "local r = {a ~= b, c ~= a and c ~= b, c == PhysicsDriver:GetCurrent(), tolua.type(a)} "
+         "a:Release() b:Release() return unpack(r)",
+         "ok: true, true, true, NewtonDynamicsPhysicsDriver"},
+        {"local old = PhysicsDriver:GetCurrent() PhysicsDriver:SetCurrent(nil) local new = PhysicsDriver:GetCurrent() "
+         "PhysicsDriver:SetCurrent(old) return new ~= old, PhysicsDriver:GetCurrent() == old",
+         "ok: true, true"},
+        {"return PhysicsDriver.GetCurrent()",
+         "error: snippet:1: error in function 'GetCurrent'.|     argument #1 is '[no object]'; 'PhysicsDriver' expected.|"},
+        {"return NewtonDynamicsPhysicsDriver:GetCurrent()",
+         "error: snippet:1: attempt to call method 'GetCurrent' (a nil value)"},
+
+        // Shapes: defaults, placement, and their argument errors.
+        // The entity's box holds its shape's box turned any way: a sphere about the box's half diagonal.
+        {"World:Create() local e = Pivot:Create() local s = Shape:Box() e:SetShape(s) s:Release() "
+         "e:SetPosition(0, 0, 0) local b = e:GetAABB() return s:GetClassName(), b.min.x, b.max.y",
+         "ok: Shape, -0.86602538824081, 0.86602538824081"},
+        {"local e = Pivot:Create() local s = Shape:Cylinder(1, 2, 3) e:SetShape(s) s:Release() "
+         "e:SetPosition(0, 0, 0) local b = e:GetAABB() return b.max.x, b.max.y, b.max.z",
+         "ok: 1.8660254478455, 2.8660254478455, 3.8660254478455"},
+        {"local e = Pivot:Create() local s = Shape:Sphere(0, 0, 0, 0, 0, 0, 4, 1, 1) e:SetShape(s) s:Release() "
+         "e:SetPosition(0, 0, 0) return e:GetAABB().max.y",
+         "ok: 3.4641015529633"},
+        {"return Shape:Sphere(1, 2, 3, 4, 5, 6, 7, 8, 9, 10)",
+         "error: snippet:1: error in function 'Sphere'.|     argument #11 is 'number'; '[no object]' expected.|"},
+        {"return Shape.Cone()",
+         "error: snippet:1: error in function 'Cone'.|     argument #1 is '[no object]'; 'Shape' expected.|"},
+        {"return Shape:Box('wide')",
+         "error: snippet:1: error in function 'Box'.|     argument #2 is 'string'; 'number' expected.|"},
+
+        // The entity's physics functions on the Bullet driver's bodies.
+        {"local e = Pivot:Create() return e:GetGravityMode(), e:GetSweptCollisionMode(), e:GetShape(), "
+         "e:GetMass(), e:Active()",
+         "ok: true, false, nil, 0, false"},
+        {"local e = Pivot:Create() e:SetMass(1) e:SetVelocity(Vec3(1, 2, 3)) local v = e:GetVelocity() "
+         "return v.x, v.y, v.z, e:Active()",
+         "ok: 1, 2, 3, true"},
+        {"local e = Pivot:Create() e:SetMass(1) e:PhysicsSetPosition(1, 0, 0, 1) return e:GetVelocity().x", "ok: 60"},
+        {"local e = Pivot:Create() e:SetMass(1) e:SetOmega(Vec3(0, 2, 0)) "
+         "local p, q = e:GetPointVelocity(1, 0, 0), e:GetPointVelocity(Vec3(0, 0, 1)) return p.z, q.x",
+         "ok: -2, 2"},
+        {"local e = Pivot:Create() e:SetMass(1) e:AddBuoyancyForce(0, 1, 0, 0) e:AddPointForce(1, 0, 0, 0, 1, 0) "
+         "e:AddPointForce(Vec3(1, 0, 0), Vec3(0, 1, 0), false) e:AddForce(0, 1, 0) e:AddTorque(Vec3(1, 0, 0)) "
+         "e:PhysicsSetRotation(0, 90, 0) e:PhysicsSetRotation(Quat(), 1) e:SetFriction(0.2, 0.1) e:BuildShape() "
+         "e:OnCollision(nil, Vec3(), Vec3(), 1) return e:GetOmega(false).y",
+         "ok: 0"},
+        {"local v, t = Entity:CalcAverageOmega(Quat(0, 0, 0, 1), Quat(0, 0, 0, -1), 0.5) return v.x, v.y, v.z, t",
+         "ok: 0, 0, 0, 0.5"},
+        {"local e = Pivot:Create() local s = Shape:Sphere() e:SetShape(s, Mat4()) local had = e:GetShape() == s "
+         "e:SetShape(nil) s:Release() return had, e:GetShape() == nil",
+         "ok: true, true"},
+        {"local e = Pivot:Create() e:SetGravityMode(nil) e:SetSweptCollisionMode(true) "
+         "return e:GetGravityMode(), e:GetSweptCollisionMode()",
+         "ok: false, true"},
+        {"return Pivot:Create():SetGravityMode()",
+         "error: snippet:1: error in function 'SetGravityMode'.|     argument #2 is '[no object]'; 'boolean' expected.|"},
+        {"return Pivot:Create():SetShape(Shape:Box(), nil)",
+         "error: snippet:1: error in function 'SetShape'.|     argument #3 is 'nil'; 'value' expected.|"},
+        {"return Entity.CalcAverageOmega(Quat(), Quat(), 1)",
+         "error: snippet:1: error in function 'CalcAverageOmega'.|     argument #1 is 'Quat'; 'Entity' expected.|"},
+    });
+}
+
+TEST(SceneScripts, AContactReachesTheCollisionFunctionsOfBothEntities)
+{
+    GameFolder game(
+        "local world = World:Create()\n"
+        "local floor = Pivot:Create()\n"
+        "floor:SetKeyValue('name', 'floor')\n"
+        "floor:SetShape(Shape:Box(0, 0, 0, 0, 0, 0, 10, 1, 10))\n"
+        "floor:SetPosition(0, -0.5, 0)\n"
+        "floor:SetScript('scripts/touch.lua')\n"
+        "local box = Pivot:Create()\n"
+        "box:SetKeyValue('name', 'box')\n"
+        "box:SetShape(Shape:Box())\n"
+        "box:SetPosition(0, 0.5, 0)\n"
+        "box:SetMass(1)\n"
+        "box:SetScript('scripts/touch.lua')\n"
+        "Time:Step(10)\n"
+        "world:Update()\n"
+        "Time:Step(10)\n"
+        "world:Update()\n"
+        "function App:Loop() end\n",
+        TempDir::LowerCase);
+    game.Folder().Write("scripts/touch.lua",
+                        "function Script:Collision(other, position, normal, speed)\n"
+                        "  if self.told then return end\n"
+                        "  self.told = true\n"
+                        "  local up = self.entity:GetKeyValue('name') == 'box' and 1 or -1\n"
+                        "  System:Print(self.entity:GetKeyValue('name') .. ' touched ' .. other:GetKeyValue('name') ..\n"
+                        "               ' ' .. math.floor(math.abs(normal.y) + 0.5) .. ' ' .. math.floor(position.y + 0.5))\n"
+                        "end\n");
+    ProgramRun run = game.Run();
+    ASSERT_EQ(0, run.exitcode) << run.output;
+    // Each entity hears of the contact, whichever of the two the library names first.
+    std::vector<std::string> lines = game.ScriptLines(run);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "box touched floor 1 0"));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "floor touched box 1 0"));
+}
