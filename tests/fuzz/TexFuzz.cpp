@@ -18,6 +18,7 @@ constexpr int LargestSize = 1024;
 class CpuTexture : public Texture
 {
 public:
+    Asset* Copy() override { return nullptr; }
     void GetPixels(char*, int, int, int) override {}
     void SetPixels(const char* buffer, int level, int, int) override
     {
