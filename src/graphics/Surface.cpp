@@ -48,12 +48,12 @@ int RoundedByte(float value)
 }
 
 // A byte of SetVertexColor's encoding: the integer part toward zero, cut to
-// its low 8 bits (no clamping). Computed in double so that no value a script
-// passes overflows a conversion; a value that is not finite gives 0.
-int LowByte(double value)
+// its low 8 bits (no clamping). Cut without a conversion to int, which values
+// from scripts could overflow; a value that is not finite gives 0.
+int LowByte(float value)
 {
     if (!std::isfinite(value)) return 0;
-    double low = std::fmod(std::trunc(value), 256.0);
+    double low = std::fmod(std::trunc(static_cast<double>(value)), 256.0);
     if (low < 0) low += 256;
     return static_cast<int>(low);
 }
@@ -463,10 +463,10 @@ void Surface::SetVertexColor(int v, float r, float g, float b, float a)
 {
     if (colors == nullptr && r == 1 && g == 1 && b == 1 && a == 1) return;
     VertexArray* color = Demand(colors, VertexArray::Color, VertexArray::UnsignedByte, ByteQuad);
-    color->data->PokeByte(v * ByteQuad, LowByte(255.0 - r * 255.0));
-    color->data->PokeByte(v * ByteQuad + 1, LowByte(255.0 - g * 255.0));
-    color->data->PokeByte(v * ByteQuad + 2, LowByte(255.0 - b * 255.0));
-    color->data->PokeByte(v * ByteQuad + 3, LowByte(a * 255.0));
+    color->data->PokeByte(v * ByteQuad, LowByte(255 - r * 255));
+    color->data->PokeByte(v * ByteQuad + 1, LowByte(255 - g * 255));
+    color->data->PokeByte(v * ByteQuad + 2, LowByte(255 - b * 255));
+    color->data->PokeByte(v * ByteQuad + 3, LowByte(a * 255));
     color->SetModified();
 }
 

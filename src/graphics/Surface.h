@@ -109,9 +109,10 @@ public:
     // "Invalid vertex indice.". Past 65535 the list widens to 4 bytes per index
     // for good. Returns the index's position.
     virtual int AddIndice(int index);
-    // Returns the new vertex's number.
-    virtual int AddVertex(const Vec3& position, const Vec3& normal, const Vec2& texcoords0, const Vec2& texcoords1,
-                          const Vec4& color);
+    // Returns the new vertex's number. The defaults are the values that add no
+    // data to a surface that has none of that attribute yet.
+    virtual int AddVertex(const Vec3& position, const Vec3& normal = Vec3(0), const Vec2& texcoords0 = Vec2(0),
+                          const Vec2& texcoords1 = Vec2(0), const Vec4& color = Vec4(1));
     virtual int AddVertex(float x, float y, float z, float nx = 0, float ny = 0, float nz = 0, float u0 = 0,
                           float v0 = 0, float u1 = 0, float v1 = 0, float r = 1, float g = 1, float b = 1,
                           float a = 1);

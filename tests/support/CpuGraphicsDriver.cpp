@@ -26,6 +26,7 @@ CpuVertexArray::CpuVertexArray(int attribute, int datatype, int components, CpuG
     : VertexArray(attribute, datatype, components), owner(owner)
 {
     driver = owner;
+    ++owner->livearrays;
 }
 
 VertexArray* CpuVertexArray::Copy()

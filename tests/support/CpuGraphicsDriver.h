@@ -42,6 +42,7 @@ public:
     int drawcalls = 0;  // 2-D drawing calls received
     int uploads = 0;    // uploads of vertex and index arrays that held data
     int enables = 0;    // array enables
+    int livearrays = 0;  // vertex and index arrays made and not yet deleted
 };
 
 // A surface whose arrays live in banks only.
@@ -56,6 +57,7 @@ class CpuVertexArray : public VertexArray
 {
 public:
     CpuVertexArray(int attribute, int datatype, int components, CpuGraphicsDriver* owner);
+    ~CpuVertexArray() override { --owner->livearrays; }
     VertexArray* Copy() override;
     void Upload() override;
     void Enable() override;
@@ -67,7 +69,8 @@ public:
 class CpuIndiceArray : public IndiceArray
 {
 public:
-    explicit CpuIndiceArray(CpuGraphicsDriver* owner) : owner(owner) {}
+    explicit CpuIndiceArray(CpuGraphicsDriver* owner) : owner(owner) { ++owner->livearrays; }
+    ~CpuIndiceArray() override { --owner->livearrays; }
     IndiceArray* Copy() override;
     void Upload() override;
     void Enable() override;
