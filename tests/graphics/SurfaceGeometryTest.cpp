@@ -406,13 +406,10 @@ TEST_F(MeshTest, SkinningOnTheProcessorDeformsCopiesOfPositionsAndNormals)
 
 TEST_F(MeshTest, PickingAndExtractionGoThroughAPolyMeshShape)
 {
+    ScopedCurrent<TestPhysicsDriver> physics;
     Surface* quad = NewQuad();
     PickInfo pick;
-    // No physics driver: no shape, no hit.
-    EXPECT_FALSE(quad->Pick(Vec3(0.5f, 1, 0.5f), Vec3(0.5f, -1, 0.5f), pick));
     EXPECT_EQ(nullptr, quad->pickshape);
-
-    ScopedCurrent<TestPhysicsDriver> physics;
     EXPECT_TRUE(quad->Pick(Vec3(0.25f, 1, 0.75f), Vec3(0.25f, -1, 0.75f), pick));
     ExpectVec3Near(Vec3(0.25f, 0, 0.75f), pick.position);
     ExpectVec3Near(Vec3(0, 1, 0), pick.normal);

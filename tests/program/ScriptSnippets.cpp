@@ -44,7 +44,7 @@ void ExpectSnippets(const std::vector<Snippet>& snippets)
 
     std::map<int, std::string> seen;
     std::string printed;
-    // The graphics driver's start lines belong to no snippet.
+    // The graphics driver's start-up lines (a snippet may make the first world) name this machine's adapter.
     for (const std::string& line : game.ScriptLines(run))
     {
         if (line.size() > 1 && line[0] == '#')
