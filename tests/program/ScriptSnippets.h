@@ -13,5 +13,5 @@ struct Snippet
 };
 
 // Runs the snippets in one run of the game program and expects each to give
-// its text; "{dir}" in an expected text stands for the working folder.
+// its text (the graphics driver's start lines are left out); "{dir}" in an expected text stands for the working folder.
 void ExpectSnippets(const std::vector<Snippet>& snippets);
