@@ -36,7 +36,12 @@ bool Steamworks::Initialize()
 
 void Steamworks::Shutdown()
 {
-    if (controllersstarted) controllerapi->Shutdown();
+    if (controllersstarted)
+    {
+        controllerapi->Shutdown();
+        // The next start polls afresh: no state, and no press, carries over.
+        for (ControllerSlot& slot : controllers) slot = ControllerSlot();
+    }
     controllersstarted = false;
     if (started) SteamAPI_Shutdown();
     started = false;

@@ -5,7 +5,6 @@
 
 #include "core/Ref.h"
 #include "core/Stream.h"
-#include "core/String.h"
 #include "files/Directory.h"
 #include "files/FileSystem.h"
 #include "steam/BlockingCall.h"
@@ -30,14 +29,21 @@ const char* const CacheFolder = "/Orvantesk/Workshop/Cache/";
 
 // A file name from an item's author, joined to a folder of ours: it must stay
 // inside. Absolute names, backslashes, drive letters and empty, "." or ".."
-// segments are refused.
+// segments are refused. The check is the engine's own, whatever the client
+// behind it checks.
 bool StaysInside(const std::string& name)
 {
     if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return false;
     if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') return false;
-    for (const std::string& segment : String::Split(name, "/"))
+    // Every segment, the one after a trailing "/" included.
+    for (size_t start = 0;;)
+    {
+        size_t slash = name.find('/', start);
+        std::string segment = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (segment.empty() || segment == "." || segment == "..") return false;
-    return true;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
 }
 
 std::string Decimal(uint64_t value)

@@ -148,6 +148,12 @@ int32_t LocalClient::ForcedResult(const std::string& name, uint64_t item) const
 
 void LocalClient::ForceResult(const std::string& name, int32_t result, uint64_t item)
 {
+    for (Forced& entry : forced)
+        if (entry.name == name && entry.item == item)
+        {
+            entry.result = result;
+            return;
+        }
     forced.push_back({name, item, result});
 }
 

@@ -32,7 +32,8 @@ void Reset();
 // Changes one setting of the running client as a line of client.cfg would; false when the line is malformed.
 bool ApplySetting(const std::string& line);
 // Answers to the request carry this result code instead of their own (and
-// change nothing), for the item given or, with 0, for every item.
+// change nothing), for the item given or, with 0, for every item; a second
+// call for the same request and item replaces the result.
 void ForceResult(const std::string& request, int32_t result, uint64_t item = 0);
 // The request answers its failure value: the call handle 0, false or 0.
 void Refuse(const std::string& request);
