@@ -1,6 +1,7 @@
 -- The demo game: opens a window, fades its colour over a few frames while a
 -- small world turns a planet and its moon, takes a screenshot of the last
--- frame and ends. Escape or the close box end it early.
+-- frame and ends. Escape, the close box or the first button of a store
+-- controller end it early.
 
 local FrameCount = 30
 
@@ -12,6 +13,12 @@ local Width, Height = 640, 480
 
 function App:Start()
     System:Print("Hello from " .. System:GetPlatformName() .. "! The demo shows " .. FrameCount .. " frames.")
+    -- The store client runs where the working folder holds one ("steam_client"); the demo's has none.
+    if Steamworks:Initialize() then
+        System:Print("The store client runs with " .. Steamworks:GetMaxSteamControllers() .. " controllers.")
+    else
+        System:Print("No store client is running.")
+    end
     self.window = Window:Create("Orvantesk demo", 0, 0, Width, Height, Window.Titlebar + Window.Center)
     if self.window == nil then return false end
     -- The window's drawing context: it is current from now on.
@@ -32,7 +39,7 @@ function App:Start()
 end
 
 function App:Loop()
-    if self.window:Closed() or self.window:KeyHit(Key.Escape) then return self:Finish() end
+    if self.window:Closed() or self.window:KeyHit(Key.Escape) or Steamworks:ButtonHit(0, 1) then return self:Finish() end
     Time:Update()
     self.frame = self.frame + 1
     self.sun:Turn(0, 3, 0)

@@ -83,6 +83,8 @@ TEST(SteamScriptApi, WithAClientTheControllersAnswer)
              "ok: true, false"},
             {"c:Sync() return Steamworks:ButtonDown(0, 1), Steamworks:ButtonHit(0, 1)", "ok: false, false"},
             {"c:Sync() return Steamworks:ButtonDown(0, 1), Steamworks:ButtonHit(0, 1), Steamworks:ButtonHit(0, 1)", "ok: true, true, false"},
+            // A screenshot of the context goes to the client's library too.
+            {"c:Clear() return c:Screenshot('shot.tga')", "Writing screenshot \"shot.tga\"... / Saved screenshot \"shot.tga\". / ok: true, shot.tga"},
             // A shutdown stops both; the next query starts them again from the first frame.
             {"Steamworks:Shutdown() return Steamworks:GetInitialized()", "ok: false"},
             {"return Steamworks:ButtonDown(0, 33), Steamworks:GetInitialized()", "ok: true, true"},
@@ -97,6 +99,8 @@ TEST(SteamScriptApi, WithAClientTheControllersAnswer)
 
     EXPECT_EQ((std::vector<std::string>{"controller.TriggerHapticPulse(0, 1, 100)", "controller.TriggerHapticPulse(0, 1, 2000)"}),
               LoggedCalls(game, "controller.TriggerHapticPulse"));
+    EXPECT_EQ(game.Folder().Read("shot.tga"), game.Folder().Read("steam_client/screenshots/1.tga"));
+    EXPECT_NE("", game.Folder().Read("shot.tga"));
     // The program shuts the client down at its end.
     std::vector<std::string> calls = SplitLines(game.Folder().Read("steam_client/calls.log"));
     ASSERT_GE(calls.size(), 2u);
