@@ -2,7 +2,6 @@
 #include "steam/Steamworks.h"
 
 #include "core/Debug.h"
-#include "core/System.h"
 
 namespace {
 // The client's messages of this severity end the program.
@@ -63,7 +62,7 @@ void Steamworks::WarningHook(int severity, const char* text)
 {
     std::string message = text != nullptr ? text : "";
     if (severity == FatalSeverity) Debug::Error(message);
-    System::Print("Warning: " + message);
+    Debug::Warning(message);
 }
 
 bool Steamworks::CloudAvailable()

@@ -3,9 +3,9 @@
 
 #include "core/Bank.h"
 #include "core/BankStream.h"
+#include "core/Debug.h"
 #include "core/Ref.h"
 #include "core/Stream.h"
-#include "core/System.h"
 #include "steam/Steamworks.h"
 
 namespace {
@@ -56,8 +56,7 @@ bool Steamworks::WriteCloudFile(const std::string& name, const void* data, int s
     if (available < size)
     {
         // The engine's fixed text, spelling included.
-        System::Print("Warning: File quata exceeded.");
-        return false;
+        return Debug::Warning("File quata exceeded.");
     }
     WriteStreamHandle stream = storageapi->FileWriteStreamOpen(name.c_str());
     const int chunksize = progress != nullptr ? ProgressChunkSize : PlainChunkSize;

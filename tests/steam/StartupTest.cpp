@@ -83,6 +83,10 @@ TEST_F(SteamTest, AUserWhoIsNotLoggedOnHasNoId)
     WriteSettings({{"loggedon", "0"}});
     EXPECT_TRUE(Steamworks::Initialize());
     EXPECT_EQ(0u, Steamworks::GetUserID());
+    // The running client takes settings as its file gives them.
+    EXPECT_FALSE(SteamClientControl::ApplySetting("loggedon=maybe"));
+    EXPECT_TRUE(SteamClientControl::ApplySetting("loggedon = 1"));
+    EXPECT_EQ(TestUser, Steamworks::GetUserID());
 }
 
 TEST_F(SteamTest, ClientMessagesPrintAsWarningsAndSeverityOneIsFatal)
