@@ -157,9 +157,9 @@ bool Steamworks::DownloadWorkshopFile(const RemoteStorageGetPublishedFileDetails
     std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(chunksize)]);
     uint32_t offset = 0;
     bool complete = true;
-    for (int done = 0; done < size && complete; done += chunksize)
+    for (int64_t done = 0; done < size && complete; done += chunksize)
     {
-        int length = std::min(chunksize, size - done);
+        int length = static_cast<int>(std::min<int64_t>(chunksize, size - done));
         int read = storageapi->UGCRead(content, buffer.get(), length, offset, PlainRead);
         // A read that stops short leaves a partial file, which is no download.
         complete = read == length;
