@@ -1,11 +1,11 @@
 #include "physics/bullet/BulletSimulation.h"
-#include "core/ScopeGuards.h"
 
 #include <cmath>
 #include <string>
 
 #include "core/Debug.h"
 #include "core/GCSuspension.h"
+#include "core/ScopeGuards.h"
 #include "core/Time.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/bullet/BulletConvert.h"
