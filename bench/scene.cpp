@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "scene/Pivot.h"
-#include "scene/PickInfo.h"
+#include "math/PickInfo.h"
 #include "scene/World.h"
 #include "scripting/Interpreter.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,8 @@
 -- The demo game: opens a window and drops a few boxes and spheres onto a
 -- floor for three seconds of game time while the window's colour fades (one
 -- sphere chimes as it falls), takes a screenshot of the last frame, tells how
--- many bodies came to rest and ends. Escape or the close box end it early.
+-- many bodies came to rest and ends. Escape, the close box or the first button
+-- of a store controller end it early.
 
 local FrameCount = 30
 -- Game time of one frame: 30 frames make three seconds.
@@ -20,6 +21,12 @@ local Drops = {
 
 function App:Start()
     System:Print("Hello from " .. System:GetPlatformName() .. "! The demo shows " .. FrameCount .. " frames.")
+    -- The store client runs where the working folder holds one ("steam_client"); the demo's has none.
+    if Steamworks:Initialize() then
+        System:Print("The store client runs with " .. Steamworks:GetMaxSteamControllers() .. " controllers.")
+    else
+        System:Print("No store client is running.")
+    end
     self.window = Window:Create("Orvantesk demo", 0, 0, Width, Height, Window.Titlebar + Window.Center)
     if self.window == nil then return false end
     -- The window's drawing context: it is current from now on.
@@ -55,7 +62,7 @@ function App:Start()
 end
 
 function App:Loop()
-    if self.window:Closed() or self.window:KeyHit(Key.Escape) then return self:Finish() end
+    if self.window:Closed() or self.window:KeyHit(Key.Escape) or Steamworks:ButtonHit(0, 1) then return self:Finish() end
     Time:Step(FrameRate)
     self.frame = self.frame + 1
     self.world:Update()

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,8 @@ const long long MaxInflateRatio = 1040;
 const long long InflateSlack = 64;
 const char* const CompressFailure = "Failed to compress bank.";
 const char* const DecompressFailure = "Failed to decompress bank.";
+// A bank shrunk below this fraction of its block gives the rest back.
+const int ShrinkDivisor = 2;
 
 void StoreLittleEndian(char* at, uint32_t value)
 {
@@ -51,13 +54,28 @@ bool Bank::TryResize(int newsize)
     {
         data.reset();
         size = 0;
+        capacity = 0;
         return true;
     }
-    char* block = static_cast<char*>(std::realloc(data.get(), static_cast<size_t>(newsize)));
-    if (block == nullptr) return false;
-    // realloc has moved or kept the old block: the new one replaces it without a free.
-    data.release();
-    data.reset(block);
+    if (newsize > capacity || newsize < capacity / ShrinkDivisor)
+    {
+        // A bank that grows past its block takes half as much again: banks
+        // filled entry by entry (vertex arrays) then cost linear time in all.
+        long long wanted = newsize;
+        if (newsize > capacity && size > 0) wanted = std::max<long long>(newsize, capacity + capacity / 2);
+        wanted = std::min<long long>(wanted, INT_MAX);
+        char* block = static_cast<char*>(std::realloc(data.get(), static_cast<size_t>(wanted)));
+        if (block == nullptr && wanted > newsize)
+        {
+            wanted = newsize;
+            block = static_cast<char*>(std::realloc(data.get(), static_cast<size_t>(wanted)));
+        }
+        if (block == nullptr) return false;
+        // realloc has moved or kept the old block: the new one replaces it without a free.
+        data.release();
+        data.reset(block);
+        capacity = static_cast<int>(wanted);
+    }
     size = newsize;
     return true;
 }
@@ -209,12 +227,12 @@ void Bank::CopyTo(int sourceoffset, Bank* destination, int destinationoffset, in
 Bank* Bank::Compress()
 {
     int n = size;
-    long long capacity = static_cast<long long>(n) + n / 10 + 32;
-    if (capacity + CompressedHeaderSize > INT_MAX) return Debug::Failure(CompressFailure);
+    long long bound = static_cast<long long>(n) + n / 10 + 32;
+    if (bound + CompressedHeaderSize > INT_MAX) return Debug::Failure(CompressFailure);
     Ref<Bank> result = Ref<Bank>::Adopt(new Bank);
-    if (!result->TryResize(static_cast<int>(capacity) + CompressedHeaderSize)) return Debug::Failure(CompressFailure);
+    if (!result->TryResize(static_cast<int>(bound) + CompressedHeaderSize)) return Debug::Failure(CompressFailure);
     StoreLittleEndian(result->data.get(), static_cast<uint32_t>(n));
-    uLongf packed = static_cast<uLongf>(capacity);
+    uLongf packed = static_cast<uLongf>(bound);
     const Bytef* source = reinterpret_cast<const Bytef*>(data != nullptr ? data.get() : "");
     if (compress2(reinterpret_cast<Bytef*>(result->data.get() + CompressedHeaderSize), &packed, source,
                   static_cast<uLong>(n), Z_DEFAULT_COMPRESSION) != Z_OK)

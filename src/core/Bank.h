@@ -83,5 +83,6 @@ private:
     };
 
     int size = 0;
-    std::unique_ptr<char[], FreeBlock> data;  // size bytes; null when the size is 0
+    int capacity = 0;                         // bytes of the block, at least size
+    std::unique_ptr<char[], FreeBlock> data;  // capacity bytes; null when the size is 0
 };

@@ -8,7 +8,10 @@
 
 class Buffer;
 class Context;
+class IndiceArray;
+class Surface;
 class Texture;
+class VertexArray;
 class Window;
 
 // The engine's graphics interface: the factory of every object that owns
@@ -74,10 +77,19 @@ public:
     virtual Texture* CreateTexture() = 0;
     // The window's context, or null when the window cannot have one.
     virtual Context* CreateContext(Window* window, int samples) = 0;
+    // A new empty surface of this driver's class (one reference for the caller).
+    virtual Surface* CreateSurface() = 0;
     // Enables the context; null enables the driver's own hidden context.
     virtual void SetContext(Context* context) = 0;
     // A render target with its textures, or null (size too large, incomplete).
     virtual Buffer* CreateBuffer(int width, int height, int colortextures, int depthtexture, int samples) = 0;
+    // An empty array of this driver's class with the layout stored unchecked
+    // (the attribute ids and data types of VertexArray), owned by the caller.
+    virtual VertexArray* CreateVertexArray(int attribute, int datatype, int components) = 0;
+    // An empty index list of this driver's class, owned by the caller. The two
+    // numbers say why it is made (1, 4 first; 4, 5125 widened to 32 bits; 0, 0
+    // read from a stream) and change nothing.
+    virtual IndiceArray* CreateIndiceArray(int reason, int type) = 0;
     virtual void SetBlendMode(int mode) { blendmode = mode; }
 
     // 2-D drawing in pixels of the current render target, y downwards.

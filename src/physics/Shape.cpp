@@ -35,3 +35,10 @@ Shape* Shape::Sphere(float x, float y, float z, float pitch, float yaw, float ro
 {
     return MakePrimitive(SphereShape, x, y, z, pitch, yaw, roll, width, height, depth);
 }
+
+Shape* Shape::PolyMesh(Surface* surface)
+{
+    PhysicsDriver* driver = PhysicsDriver::GetCurrent();
+    if (driver == nullptr || surface == nullptr) return nullptr;
+    return driver->CreatePolyMeshShape(surface, nullptr);
+}

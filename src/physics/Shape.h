@@ -37,12 +37,19 @@ public:
     static Shape* Sphere(float x = 0, float y = 0, float z = 0, float pitch = 0, float yaw = 0, float roll = 0,
                          float width = 1, float height = 1, float depth = 1);
 
+    // A static triangle mesh of the surface's triangles (primitive type 1) made
+    // by the current physics driver; null without one. One reference for the caller.
+    static Shape* PolyMesh(Surface* surface);
+
     // The debug triangle surface, or null.
     virtual Surface* GetSurface() { return nullptr; }
     virtual void FinishParts() = 0;
     // Tests the segment p0-p1 (swept by radius) against the shape in its own
     // space; fills the position and normal of result on a hit.
     virtual bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, const Vec3& radius, bool closest) = 0;
+    // A new surface of the shape's triangles that the box selects (one
+    // reference for the caller), or null: shapes without triangles have none.
+    virtual Surface* Extract(const AABB&) { return nullptr; }
 
     int kind = NoShape;
     Vec3 position;   // primitives: offset in the shape's space

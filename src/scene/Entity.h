@@ -13,6 +13,7 @@
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 #include "core/LinkedList.h"
+#include "graphics/SkinningPose.h"
 
 class Body;
 class Bone;
@@ -283,6 +284,8 @@ public:
     virtual void ReadKids(Stream* stream);
     // Bones of a loaded model register in target's bone table; plain entities have none.
     virtual void RegisterBones(Entity* target);
+    // What skinning reads of this model root: its matrix, its bone table and its bone matrix list.
+    SkinningPose GetSkinningPose();
     // The model root whose bone table holds this entity's bones.
     virtual Entity* GetFileRoot();
 
@@ -343,6 +346,7 @@ public:
     bool selected = false;
     Ref<Component> component;
     std::vector<Bone*> bones;       // bone table of a model root; entries may be null
+    std::vector<float> bonematrices;  // 16 floats per bone, filled by skinning (Surface::UpdateSkinning)
     bool modelroot = false;
     Entity* skeletonroot = nullptr;
     int pickmode = 0;

@@ -1,6 +1,7 @@
 // Entity physics: the settings the entity keeps, forces and velocities turned
 // global and handed to the body, and the placement between two physics steps.
 #include "core/Debug.h"
+#include "core/ScopeGuards.h"
 #include "math/Math.h"
 #include "physics/Body.h"
 #include "physics/Shape.h"
@@ -16,15 +17,6 @@ Vec3 Degrees(const Vec3& radians)
     return Vec3(Math::Degrees(radians.x), Math::Degrees(radians.y), Math::Degrees(radians.z));
 }
 
-// Sets a flag for the scope's lifetime, however it ends.
-struct Raised
-{
-    explicit Raised(bool& flag) : flag(flag) { flag = true; }
-    ~Raised() { flag = false; }
-    Raised(const Raised&) = delete;
-    Raised& operator=(const Raised&) = delete;
-    bool& flag;
-};
 }
 
 void Entity::SetMass(float value)
@@ -236,6 +228,6 @@ void Entity::Interpolate(double fraction)
     Quat turned = body->prevrotation.Slerp(body->rotation, t);
     Mat4 m;
     m.SetTRS(placed, turned, scale);
-    Raised placing(interpolating);
+    ScopedFlag placing(interpolating);
     SetMatrix(m, true);
 }

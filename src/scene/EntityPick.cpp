@@ -5,7 +5,7 @@
 #include "physics/Shape.h"
 #include "scene/Entity.h"
 #include "scene/OctreeNode.h"
-#include "scene/PickInfo.h"
+#include "math/PickInfo.h"
 #include "scene/World.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "scene/OctreeNode.h"
 
 #include "core/Debug.h"
-#include "scene/PickInfo.h"
+#include "math/PickInfo.h"
 #include "scene/World.h"
 
 namespace {

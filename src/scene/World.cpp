@@ -13,7 +13,7 @@
 #include "physics/Simulation.h"
 #include "scene/LuaHookContainer.h"
 #include "scene/OctreeNode.h"
-#include "scene/PickInfo.h"
+#include "math/PickInfo.h"
 #include "scripting/ScriptCall.h"
 #include "scripting/ScriptStackGuard.h"
 #include "sound/SoundDriver.h"

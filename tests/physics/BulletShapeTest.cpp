@@ -1,7 +1,7 @@
 // Shapes on Bullet: the primitives' exact bounds and orientation, collisions
 // for bodies at a scale, picks by ray and by sweep, copies.
 #include "physics/BulletFixture.h"
-#include "scene/PickInfo.h"
+#include "math/PickInfo.h"
 
 namespace {
 Ref<BulletShape> Primitive(Shape* (*make)(float, float, float, float, float, float, float, float, float), float x,

@@ -1,8 +1,11 @@
 // The demo game in game/: it opens a window, fades its colour while bodies
-// fall onto a floor, takes a screenshot of the last frame and ends normally.
+// fall onto a floor, takes a screenshot of the last frame and ends normally, or
+// early on a store controller's first button.
 #include <filesystem>
 #include <iterator>
 
+#include "fixtures/StoreClientFiles.h"
+#include "program/GameFolder.h"
 #include "program/ScreenshotFiles.h"
 
 TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
@@ -15,6 +18,7 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     std::vector<std::string> lines = SplitLines(run.output);
     ASSERT_GE(lines.size(), 8u) << run.output;
     EXPECT_EQ("Hello from Linux! The demo shows 30 frames.", lines[3]);
+    EXPECT_EQ("No store client is running.", lines[4]);
     // The graphics driver's start-up lines, which name the adapter, come between.
     EXPECT_EQ("Writing screenshot \"" + screenshot + "\"...", lines[lines.size() - 4]);
     EXPECT_EQ("Saved screenshot \"" + screenshot + "\".", lines[lines.size() - 3]);
@@ -37,4 +41,19 @@ TEST(Program, DemoGameRunsWithoutAnXServer)
                                 {"-u", "DISPLAY", "SDL_VIDEODRIVER=offscreen", ORVANTESK_PROGRAM}, 120, "/usr/bin/env");
     ASSERT_EQ(0, run.exitcode) << run.output;
     EXPECT_TRUE(IsFilledTga(home.Path() + "/.local/share/orvantesk/Screenshots/screenshot1.tga", 640, 480, 102, 178, 230));
+}
+
+TEST(Program, DemoGameEndsOnAStoreControllersFirstButton)
+{
+    // The demo's script in a folder with a store client whose controller 0 presses button 1 in frame 5.
+    GameFolder game(ReadWholeFile(std::string(ORVANTESK_SOURCE_DIR) + "/game/Scripts/App.lua"));
+    game.Folder().Write("steam_client/client.cfg", ClientConfig({{"running", "1"}}));
+    game.Folder().Write("steam_client/controllers.txt", ControllerFrames({{5, 0, 5, 0x1}}, {1}));
+    ProgramRun run = game.Run();
+    ASSERT_EQ(0, run.exitcode) << run.output;
+    std::vector<std::string> lines = game.ScriptLines(run);
+    ASSERT_GE(lines.size(), 3u) << run.output;
+    EXPECT_EQ("The store client runs with 8 controllers.", lines[1]);
+    // Each frame's Sync polls once: the press ends the fifth loop before it draws.
+    EXPECT_EQ("Showed 4 frames in 640 x 480 pixels.", lines[lines.size() - 2]);
 }

@@ -38,7 +38,12 @@ std::string RunnerScript(const std::vector<Snippet>& snippets)
 
 void ExpectSnippets(const std::vector<Snippet>& snippets)
 {
-    GameFolder game(RunnerScript(snippets));
+    ExpectSnippets(GameFolder(), snippets);
+}
+
+void ExpectSnippets(const GameFolder& game, const std::vector<Snippet>& snippets)
+{
+    game.Folder().Write("Scripts/App.lua", RunnerScript(snippets));
     ProgramRun run = game.Run();
     ASSERT_EQ(0, run.exitcode) << run.output;
 

@@ -6,7 +6,7 @@
 #include "scene/Attractor.h"
 #include "scene/Bone.h"
 #include "scene/OctreeNode.h"
-#include "scene/PickInfo.h"
+#include "math/PickInfo.h"
 #include "scene/Pivot.h"
 #include "scene/World.h"
 #include "support/CpuGraphicsDriver.h"

@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "graphics/GraphicsDriver.h"
+#include "graphics/IndiceArray.h"
+#include "graphics/Surface.h"
+#include "graphics/VertexArray.h"
 
-// A graphics driver that makes no graphics-API call, for tests of the scene
-// and of everything else that needs a current graphics driver but draws
-// nothing: worlds and entities record it, 2-D drawing is counted (the
-// glyphs of the last text kept), and it makes no textures, contexts or
-// render targets.
+// A graphics driver that makes no graphics-API call, for tests of the scene,
+// of meshes and of everything else that needs a current graphics driver but
+// draws nothing: worlds and entities record it, surfaces keep their arrays in
+// banks only, uploads and 2-D drawing are counted (the glyphs of the last
+// text kept), and it makes no textures, contexts or render targets.
 class CpuGraphicsDriver : public GraphicsDriver
 {
 public:
@@ -28,6 +31,9 @@ public:
     Context* CreateContext(Window*, int) override { return nullptr; }
     void SetContext(Context*) override {}
     Buffer* CreateBuffer(int, int, int, int, int) override { return nullptr; }
+    Surface* CreateSurface() override;
+    VertexArray* CreateVertexArray(int attribute, int datatype, int components) override;
+    IndiceArray* CreateIndiceArray(int, int) override;
     void DrawRect(float, float, float, float, int) override { ++drawcalls; }
     void DrawLine(float, float, float, float, bool) override { ++drawcalls; }
     void Plot(float, float) override { ++drawcalls; }
@@ -47,4 +53,41 @@ public:
     int drawcalls = 0;  // 2-D drawing calls received; a text counts once
     Vec4 textorigin;                // x, y and lcd of the last BeginText
     std::vector<Vec4> characters;   // x, y, width, height of each glyph of the last text
+    int uploads = 0;    // uploads of vertex and index arrays that held data
+    int enables = 0;    // array enables
+    int livearrays = 0;  // vertex and index arrays made and not yet deleted
+};
+
+// A surface whose arrays live in banks only.
+class CpuSurface : public Surface
+{
+public:
+    explicit CpuSurface(GraphicsDriver* driver) : Surface(driver) {}
+    Surface* Copy() override;
+};
+
+class CpuVertexArray : public VertexArray
+{
+public:
+    CpuVertexArray(int attribute, int datatype, int components, CpuGraphicsDriver* owner);
+    ~CpuVertexArray() override { --owner->livearrays; }
+    VertexArray* Copy() override;
+    void Upload() override;
+    void Enable() override;
+    void Disable() override {}
+
+    CpuGraphicsDriver* owner;
+};
+
+class CpuIndiceArray : public IndiceArray
+{
+public:
+    explicit CpuIndiceArray(CpuGraphicsDriver* owner) : owner(owner) { ++owner->livearrays; }
+    ~CpuIndiceArray() override { --owner->livearrays; }
+    IndiceArray* Copy() override;
+    void Upload() override;
+    void Enable() override;
+    void Disable() override {}
+
+    CpuGraphicsDriver* owner;
 };

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "scene/PickInfo.h"
+#include "math/PickInfo.h"
+#include "support/TestPolyMeshShape.h"
 
 TestPhysicsDriver::TestPhysicsDriver()
 {
@@ -22,6 +23,11 @@ Shape* TestPhysicsDriver::CreateShape()
     shape->owner = this;
     shape->driver = this;
     return shape;
+}
+
+Shape* TestPhysicsDriver::CreatePolyMeshShape(Surface* surface, Shape* shape)
+{
+    return TestPolyMeshShape::Make(this, surface, shape);
 }
 
 Body* TestPhysicsDriver::CreateBody()

@@ -19,7 +19,8 @@ public:
     Joint* CreateJoint() override { return nullptr; }
     Shape* CreatePrimitiveShape(int kind, const Vec3& position, const Vec3& rotation, const Vec3& size) override;
     Shape* CreateConvexHullShape(Surface*, Shape*) override { return nullptr; }
-    Shape* CreatePolyMeshShape(Surface*, Shape*) override { return nullptr; }
+    // A TestPolyMeshShape of the surface's triangles.
+    Shape* CreatePolyMeshShape(Surface* surface, Shape* shape) override;
     Shape* CreateConvexDecompositionShape(Surface*) override { return nullptr; }
     Shape* CreateHeightfieldShape(int, unsigned short*, float, float) override { return nullptr; }
     CharacterController* CreateCharacterController(Entity*, float, float, float, float, float) override

@@ -7,6 +7,9 @@
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL4Buffer.h"
 #include "graphics/opengl/OpenGL4Context.h"
+#include "graphics/opengl/OpenGL4IndiceArray.h"
+#include "graphics/opengl/OpenGL4Surface.h"
+#include "graphics/opengl/OpenGL4VertexArray.h"
 #include "platform/Window.h"
 
 namespace {
@@ -131,4 +134,19 @@ Buffer* OpenGL4GraphicsDriver::CreateBuffer(int width, int height, int colortext
         return nullptr;
     }
     return buffer;
+}
+
+Surface* OpenGL4GraphicsDriver::CreateSurface()
+{
+    return new OpenGL4Surface(this);
+}
+
+VertexArray* OpenGL4GraphicsDriver::CreateVertexArray(int attribute, int datatype, int components)
+{
+    return new OpenGL4VertexArray(attribute, datatype, components, this);
+}
+
+IndiceArray* OpenGL4GraphicsDriver::CreateIndiceArray(int, int)
+{
+    return new OpenGL4IndiceArray;
 }

@@ -22,6 +22,9 @@ public:
     // samples is clamped to what the probe found; anything but 2, 4, 8, 16 or 32 means none.
     Context* CreateContext(Window* window, int samples) override;
     Buffer* CreateBuffer(int width, int height, int colortextures, int depthtexture, int samples) override;
+    Surface* CreateSurface() override;
+    VertexArray* CreateVertexArray(int attribute, int datatype, int components) override;
+    IndiceArray* CreateIndiceArray(int reason, int type) override;
 
     unsigned int bonematrixbuffer = 0;      // GL names
     unsigned int instancematrixbuffer = 0;

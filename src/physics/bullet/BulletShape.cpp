@@ -5,7 +5,7 @@
 #include "physics/bullet/BulletCollision.h"
 #include "physics/bullet/BulletConvert.h"
 #include "physics/bullet/BulletPhysicsDriver.h"
-#include "scene/PickInfo.h"
+#include "math/PickInfo.h"
 
 namespace {
 // A body whose scale is this close to 1 on every axis shares the part's collision.

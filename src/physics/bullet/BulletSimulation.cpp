@@ -5,6 +5,7 @@
 
 #include "core/Debug.h"
 #include "core/GCSuspension.h"
+#include "core/ScopeGuards.h"
 #include "core/Time.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/bullet/BulletConvert.h"
@@ -22,15 +23,6 @@ const btScalar StaticFrictionSpeed = 0.01f;
 
 const std::string CollisionFunction = "Collision";
 
-// Clears a flag when the scope ends, however it ends.
-struct Raised
-{
-    explicit Raised(bool& flag) : flag(flag) { flag = true; }
-    ~Raised() { flag = false; }
-    Raised(const Raised&) = delete;
-    Raised& operator=(const Raised&) = delete;
-    bool& flag;
-};
 
 BulletBody* BodyOf(const btCollisionObject* object)
 {
@@ -121,7 +113,7 @@ void BulletSimulation::Update()
     double remainder = elapsed - steps * StepMilliseconds;
     if (steps > 0)
     {
-        Raised running(stepping);
+        ScopedFlag running(stepping);
         for (int step = 0; step < steps; ++step)
         {
             while (BulletBody* body = movedbodies.Front())
@@ -176,7 +168,7 @@ void BulletSimulation::ProcessCollisions()
 void BulletSimulation::DispatchContacts()
 {
     if (driver == nullptr) return;
-    Raised calling(dispatching);
+    ScopedFlag calling(dispatching);
     std::vector<Collision>& list = driver->collisionlists[CollisionList];
     // Scripts and hooks run in between: records are read afresh after each call,
     // and a body deleted meanwhile has been wiped from them (Forget).

@@ -9,8 +9,10 @@ class Face;
 class Surface;
 
 // The result of a pick: where a segment met what, filled by World::Pick,
-// Entity::Pick and the octree. A pick overwrites what it finds and leaves the
-// other fields as they were. The pointers hold no references.
+// Entity::Pick, the octree, surfaces, convex hulls and physics shapes (it
+// lives with the math values so that all of them, below the scene, can). A
+// pick overwrites what it finds and leaves the other fields as they were. The
+// pointers hold no references.
 class PickInfo : public Object
 {
 public:

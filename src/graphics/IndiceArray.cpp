@@ -1,0 +1,10 @@
+#include "graphics/IndiceArray.h"
+
+IndiceArray::IndiceArray() : data(new Bank) {}
+
+IndiceArray::~IndiceArray() = default;
+
+void IndiceArray::Clear()
+{
+    data->Resize(0);
+}

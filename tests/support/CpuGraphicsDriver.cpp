@@ -1,0 +1,72 @@
+#include "support/CpuGraphicsDriver.h"
+
+Surface* CpuGraphicsDriver::CreateSurface()
+{
+    return new CpuSurface(this);
+}
+
+VertexArray* CpuGraphicsDriver::CreateVertexArray(int attribute, int datatype, int components)
+{
+    return new CpuVertexArray(attribute, datatype, components, this);
+}
+
+IndiceArray* CpuGraphicsDriver::CreateIndiceArray(int, int)
+{
+    return new CpuIndiceArray(this);
+}
+
+Surface* CpuSurface::Copy()
+{
+    CpuSurface* copy = new CpuSurface(driver);
+    CopyTo(copy);
+    return copy;
+}
+
+CpuVertexArray::CpuVertexArray(int attribute, int datatype, int components, CpuGraphicsDriver* owner)
+    : VertexArray(attribute, datatype, components), owner(owner)
+{
+    driver = owner;
+    ++owner->livearrays;
+}
+
+VertexArray* CpuVertexArray::Copy()
+{
+    CpuVertexArray* copy = new CpuVertexArray(attribute, datatype, components, owner);
+    copy->dynamic = dynamic;
+    copy->data.reset(data->Copy());
+    return copy;
+}
+
+void CpuVertexArray::Upload()
+{
+    if (data->GetSize() == 0) return;
+    ++owner->uploads;
+    modified = false;
+}
+
+void CpuVertexArray::Enable()
+{
+    ++owner->enables;
+    if (modified) Upload();
+}
+
+IndiceArray* CpuIndiceArray::Copy()
+{
+    CpuIndiceArray* copy = new CpuIndiceArray(owner);
+    copy->dynamic = dynamic;
+    copy->data.reset(data->Copy());
+    return copy;
+}
+
+void CpuIndiceArray::Upload()
+{
+    if (data->GetSize() == 0) return;
+    ++owner->uploads;
+    modified = false;
+}
+
+void CpuIndiceArray::Enable()
+{
+    ++owner->enables;
+    if (modified) Upload();
+}
