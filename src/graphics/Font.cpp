@@ -132,15 +132,16 @@ Asset* Font::Copy()
 
 bool Font::Initialize(Stream* stream, int)
 {
-    // Everything the face needs lives until it closes, on every way out.
-    struct FaceScope
-    {
-        std::unique_ptr<FreeTypeFace>& face;
-        ~FaceScope() { face.reset(); }
-    } scope{face};
-
+    // The bytes outlive the face, which closes (and FreeType stops) on every way out.
     std::string bytes = stream != nullptr ? stream->ReadAll() : "";
     face = std::make_unique<FreeTypeFace>();
+    bool built = BuildFromFace(bytes);
+    face.reset();
+    return built;
+}
+
+bool Font::BuildFromFace(const std::string& bytes)
+{
     switch (face->Open(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), size, DotsPerInch))
     {
     case FreeTypeFace::Opened::LibraryFailed: return Debug::Failure("Failed to initialize FreeType library.");

@@ -85,6 +85,8 @@ public:
     int characterset = English;
 
 private:
+    // Initialize's work once the face is made: opening it on the bytes, the glyphs and the atlas.
+    bool BuildFromFace(const std::string& bytes);
     // The atlas's placements for a side of the given pixels; false when the glyphs do not fit.
     bool Pack(int side);
     // The adapter's largest texture, pixels.
