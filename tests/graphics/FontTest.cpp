@@ -433,8 +433,9 @@ TEST_F(FontTest, CopiesHaveTheirOwnAtlasAndGlyphs)
     EXPECT_EQ(0, std::memcmp(original.bitmap->GetBuffer(), copied.bitmap->GetBuffer(), original.bitmap->GetSize()));
     ASSERT_NE(font->GetTexture(), copy->GetTexture());
     EXPECT_EQ(AtlasPixels(font), AtlasPixels(copy));
+    int advance = original.advance;
     font->Release();
-    EXPECT_EQ(original.advance, copy->GetTextWidth("g"));  // the copy outlives the original
+    EXPECT_EQ(advance, copy->GetTextWidth("g"));  // the copy outlives the original
     copy->Release();
 }
 
