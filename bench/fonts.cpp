@@ -10,19 +10,33 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdio>
 #include <vector>
 
 #include "core/System.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Texture.h"
-#include "support/TestSupport.h"
 
 namespace {
 const char* const DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int DotsPerInch = 96;
 constexpr int FirstCode = 32;
 constexpr int LastCode = 126;
+
+// The whole file with one fread.
+std::string ReadFont(const char* path)
+{
+    std::string bytes;
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return bytes;
+    std::fseek(file, 0, SEEK_END);
+    bytes.resize(static_cast<size_t>(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    if (std::fread(&bytes[0], bytes.size(), 1, file) != 1) bytes.clear();
+    std::fclose(file);
+    return bytes;
+}
 
 // The side of the atlas the engine makes for a size, measured once.
 int AtlasSide(int points)
@@ -63,7 +77,7 @@ void BareFreeTypeAndTexImage(benchmark::State& state)
     std::vector<unsigned char> atlas(static_cast<size_t>(side) * side * 4);
     for (auto _ : state)
     {
-        std::string bytes = ReadWholeFile(DejaVuSans);
+        std::string bytes = ReadFont(DejaVuSans);
         FT_Library library = nullptr;
         FT_Face face = nullptr;
         FT_Init_FreeType(&library);
