@@ -93,12 +93,18 @@ public:
     virtual void SetBlendMode(int mode) { blendmode = mode; }
 
     // 2-D drawing in pixels of the current render target, y downwards.
-    // LATER(renderer): text drawing for the font class goes here (BeginText, DrawCharacter per glyph, EndText).
     // LATER(posteffects): DrawFullScreenImage, which post effects draw with, goes here.
     virtual void DrawRect(float x, float y, float width, float height, int style) = 0;
     virtual void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint) = 0;
     virtual void Plot(float x, float y) = 0;
     virtual void DrawImage(Texture* texture, float x, float y, float width, float height) = 0;
+    // Text, one quad per glyph of the atlas bound to unit 0: BeginText at the
+    // text's origin (lcd 1 for sub-pixel fonts), DrawCharacter per glyph at its
+    // place relative to that origin with its atlas rectangle (left, top,
+    // right, bottom), then EndText. Nothing else is drawn in between.
+    virtual void BeginText(float x, float y, int lcd) = 0;
+    virtual void DrawCharacter(float x, float y, float width, float height, const Vec4& rectangle) = 0;
+    virtual void EndText() = 0;
     // The draw colour, also the clear colour of contexts and buffers.
     virtual void SetColor(float r, float g, float b, float a);
     // Keeps the alpha.

@@ -1,13 +1,20 @@
 #pragma once
 #include <string>
 
+#include "core/Ref.h"
 #include "files/Asset.h"
 
 class GraphicsDriver;
+class Stream;
 
 // An image on the graphics adapter: a 2-D texture or a cube map, with an
 // optional mipmap chain, a pixel format, a filter and per-axis clamping. The
 // driver's texture class does the adapter work behind the pure operations.
+//
+// Textures load from the engine's TEX files: a header, then one record per
+// mipmap level (its width, height and byte size per face, then the bytes of
+// every face). The levels stay in the open file until they are needed and
+// reach the adapter from the smallest to level 0.
 class Texture : public Asset
 {
 public:
@@ -46,6 +53,10 @@ public:
     // Texture units the bound-texture table tracks.
     static constexpr int MaxUnits = 32;
 
+    // The texture of a TEX file through the current driver's cache (one
+    // reference for the caller), or null with an error line. Unmanaged and
+    // CreateNew are the Asset flags; the loading line is printed on every read.
+    static Texture* Load(const std::string& path, int flags = 0);
     // A new texture of the current driver, or null (size or layers below 1,
     // more samples than the driver's textures take, or the adapter refused).
     static Texture* Create(int width, int height, int format = RGBA8, int flags = 0, int layers = 1, int samples = 0);
@@ -57,9 +68,11 @@ public:
     ~Texture() override;
 
     std::string GetClassName() const override { return "Texture"; }
-    // Textures made by Create have no file to read again.
+    // Reads the texture again from its path: the TEX file, or the raw chain
+    // at rawchainoffset. The flags are not used. False for an empty path.
     bool Reload(int flags) override;
-    // Back to the empty state: filter Pixel, not bound, depth 1, no samples, no clamping.
+    // Back to the empty state: the file closed, filter Pixel, not bound,
+    // depth 1, no samples, no clamping. Format, type and size stay.
     void Reset() override;
 
     // 6 for a cube map, else 1.
@@ -68,8 +81,20 @@ public:
     virtual void GetPixels(char* buffer, int level = 0, int layer = 0, int face = 0) = 0;
     // Uploads one level; null data allocates it.
     virtual void SetPixels(const char* buffer, int level = 0, int layer = 0, int face = 0) = 0;
+    // One 16-bit value at (x, y) of a level (a heightmap's height); outside the level nothing happens.
+    virtual void WritePixel(int x, int y, unsigned short value, int level = 0, int face = 0) = 0;
+    // One pixel of four bytes at (x, y) of a level; outside the level nothing happens.
+    virtual void WritePixel(int x, int y, unsigned char r, unsigned char g, unsigned char b, unsigned char a,
+                            int level = 0, int face = 0) = 0;
+    // Uploads the next level still waiting in the open file (the smallest first);
+    // the file closes after level 0.
+    virtual void LoadNextMipmap();
+    // Uploads every level still waiting in the open file.
+    virtual void FinishLoading();
     virtual int CountMipmaps();
     virtual int GetMultisampleMode() { return samples; }
+    // Uploads one level of every face from the open file.
+    virtual void LoadMipmap(int level);
     // Bytes of one face of a level; 0 for formats without a fixed size.
     virtual int GetMipmapSize(int level);
     virtual int CalcMipmapWidth(int level);
@@ -92,6 +117,24 @@ public:
     virtual int GetFilter() { return filter; }
     // Draws the texture in 2-D on the current render target.
     virtual void Draw(int x, int y, int width, int height);
+    // Gives the texture the full mipmap chain, computed from level 0; false
+    // unless both sizes are powers of two.
+    virtual bool GenerateMipmaps() = 0;
+
+    // What the adapter takes and gives. Bytes of one face of a level as
+    // SetPixels reads them and as GetPixels writes them, which GetMipmapSize
+    // does not count for every format; 0 when the format cannot be uploaded
+    // or read back.
+    virtual int GetUploadSize(int level) = 0;
+    virtual int GetReadBackSize(int level) = 0;
+    // Whether the adapter stores textures of a format code.
+    virtual bool CanUpload(int format) = 0;
+
+    // The TEX reader on an open file: the header and the level records into
+    // this texture, checked against the file before anything is allocated,
+    // then the storage and the levels. Prints the reader's error lines; false
+    // when the file is refused.
+    bool ReadTex(Stream* stream);
 
     // The anisotropy that mipmapped smooth textures are bound with (default 2),
     // limited by the largest the adapter takes.
@@ -116,6 +159,11 @@ public:
     int samples = 0;              // multisample count; 0 for an ordinary texture
     long countedmemory = 0;       // what the texture added to its driver's texture-memory total
     GraphicsDriver* counted = nullptr;  // the driver whose live-texture count includes this texture
+    int nextlevel = -1;           // highest level still to be read from the open file; -1 when none
+    Ref<Stream> openstream;       // the TEX file while levels remain to be read
+    // Where a raw RGBA8 chain of square levels starts inside the file at the
+    // path (a lightmap inside a scene file); -1 for a TEX file.
+    int rawchainoffset = -1;
 
 protected:
     static float anisotropy;
@@ -124,4 +172,16 @@ protected:
     void SetBound(int unit);
     // Forgets every unit the texture is recorded for.
     void ClearBound();
+
+private:
+    // The raw chain at rawchainoffset for a texture of this size: square
+    // levels of RGBA8 from size x size down to 1 x 1.
+    bool ReadRawChain(int chainwidth, int chainheight);
+    // The header checks made before anything is allocated; false, with the
+    // damaged-file line, when the header cannot describe a texture the adapter takes.
+    bool CheckHeader();
+    // Prints `Error: Damaged texture file "<path>": <what>.`; false.
+    bool Damaged(const std::string& what);
+    // Drops the open file and the levels waiting in it.
+    void CloseStream();
 };

@@ -1,4 +1,7 @@
-// The texture storage that render targets are made of.
+// Textures on the adapter: storage, sizes, pixels in and out, single
+// pixels, generated mipmaps, copies and the formats a core context lacks.
+#include <algorithm>
+
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Texture.h"
 
@@ -101,4 +104,243 @@ TEST(TextureTest, BindingRecordsOneTexturePerUnit)
     second->Release();
     EXPECT_EQ(nullptr, Texture::GetBound(3));
     first->Release();
+}
+
+namespace {
+std::vector<unsigned char> Level(Texture* texture, int level = 0, int face = 0)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(texture->GetReadBackSize(level)), 0xEE);
+    texture->GetPixels(reinterpret_cast<char*>(pixels.data()), level, 0, face);
+    return pixels;
+}
+
+std::vector<unsigned short> Heights(Texture* texture)
+{
+    std::vector<unsigned short> heights(static_cast<size_t>(texture->GetReadBackSize(0)) / 2, 0xEEEE);
+    texture->GetPixels(reinterpret_cast<char*>(heights.data()));
+    return heights;
+}
+
+// Bytes handed over per face of an 8 x 4 level: to the adapter, and back.
+struct TransferCase
+{
+    int format;
+    int upload;
+    int readback;
+};
+
+const TransferCase TransferCases[] = {
+    {1, 128, 128}, {2, 256, 0},  {3, 512, 0},   {4, 16, 16},   {5, 32, 32},  {6, 32, 32},
+    {7, 96, 96},   {8, 16, 16},  {10, 96, 0},   {11, 128, 0},  {12, 128, 128}, {16, 128, 0},
+    {17, 512, 0},  {18, 32, 32}, {19, 32, 32},  {20, 32, 32},  {21, 64, 64}, {23, 64, 64},
+};
+}
+
+TEST(TextureTest, TransferSizesAreWhatTheAdapterTakesAndGives)
+{
+    GraphicsDriver::GetCurrent();
+    for (const TransferCase& test : TransferCases)
+    {
+        SCOPED_TRACE(test.format);
+        Texture* texture = Texture::Create(8, 4, test.format);
+        ASSERT_NE(nullptr, texture);
+        EXPECT_TRUE(texture->CanUpload(test.format));
+        EXPECT_EQ(test.upload, texture->GetUploadSize(0));
+        EXPECT_EQ(test.readback, texture->GetReadBackSize(0));
+        texture->Release();
+    }
+    Texture* texture = Texture::Create(8, 4);
+    for (int format : {0, 9, 13, 22, 24, -1}) EXPECT_FALSE(texture->CanUpload(format)) << format;
+    texture->Release();
+    EXPECT_EQ(nullptr, Texture::Create(8, 4, Texture::Intensity32));
+}
+
+TEST(TextureTest, SizesBeyondTheAdapterAreRefused)
+{
+    int largest = GraphicsDriver::GetCurrent()->maxtexturesize;
+    ASSERT_GT(largest, 0);
+    EXPECT_EQ(nullptr, Texture::Create(largest + 1, 1));
+    EXPECT_EQ(nullptr, Texture::Create(1, largest * 2));
+    EXPECT_EQ(nullptr, Texture::CubeMap(largest + 1, 1));
+}
+
+TEST(TextureTest, WritePixelWritesInsideTheLevelOnly)
+{
+    GraphicsDriver::GetCurrent();
+    Texture* texture = Texture::Create(256, 128, Texture::RGBA, Texture::MipmapsFlag);
+    ASSERT_NE(nullptr, texture);
+    std::vector<unsigned char> zeros(256 * 128 * 4, 0);
+    texture->SetPixels(reinterpret_cast<const char*>(zeros.data()));
+    texture->SetPixels(reinterpret_cast<const char*>(zeros.data()), 1);
+    texture->WritePixel(10, 200, 9, 9, 9, 9);  // y past the 128 rows
+    texture->WritePixel(-1, 0, 9, 9, 9, 9);
+    texture->WritePixel(0, 0, 9, 9, 9, 9, 8);  // no such level
+    texture->WritePixel(200, 10, 1, 2, 3, 4);
+    texture->WritePixel(127, 63, 5, 6, 7, 8, 1);
+    texture->WritePixel(128, 0, 9, 9, 9, 9, 1);
+
+    std::vector<unsigned char> expected = zeros;
+    const unsigned char written[] = {1, 2, 3, 4};
+    std::copy(written, written + 4, expected.begin() + (10 * 256 + 200) * 4);
+    EXPECT_EQ(expected, Level(texture, 0));
+    std::vector<unsigned char> levelone(128 * 64 * 4, 0);
+    const unsigned char corner[] = {5, 6, 7, 8};
+    std::copy(corner, corner + 4, levelone.begin() + (63 * 128 + 127) * 4);
+    EXPECT_EQ(levelone, Level(texture, 1));
+    EXPECT_EQ(texture, Texture::GetBound(0));
+    texture->Release();
+}
+
+TEST(TextureTest, HeightsAreWrittenAndReadAsSixteenBits)
+{
+    GraphicsDriver::GetCurrent();
+    for (int format : {Texture::EditableHeightmap, Texture::Intensity16})
+    {
+        SCOPED_TRACE(format);
+        Texture* heightmap = Texture::Create(4, 2, format);
+        ASSERT_NE(nullptr, heightmap);
+        std::vector<unsigned short> heights = {0, 1, 1000, 32768, 65535, 7, 8, 9};
+        heightmap->SetPixels(reinterpret_cast<const char*>(heights.data()));
+        EXPECT_EQ(heights, Heights(heightmap));
+        heightmap->WritePixel(3, 1, static_cast<unsigned short>(54321));
+        heightmap->WritePixel(4, 1, static_cast<unsigned short>(1));
+        heights[7] = 54321;
+        EXPECT_EQ(heights, Heights(heightmap));
+        heightmap->Release();
+    }
+}
+
+TEST(TextureTest, CubeMapPixelsAreWrittenToTheFaceNamed)
+{
+    GraphicsDriver::GetCurrent();
+    Texture* cubemap = Texture::CubeMap(2, 2);
+    ASSERT_NE(nullptr, cubemap);
+    std::vector<unsigned char> zeros(16, 0);
+    for (int face = 0; face < 6; ++face) cubemap->SetPixels(reinterpret_cast<const char*>(zeros.data()), 0, 0, face);
+    cubemap->WritePixel(1, 0, 10, 20, 30, 40, 0, 3);
+    for (int face = 0; face < 6; ++face)
+    {
+        std::vector<unsigned char> expected = zeros;
+        if (face == 3) expected = {0, 0, 0, 0, 10, 20, 30, 40, 0, 0, 0, 0, 0, 0, 0, 0};
+        EXPECT_EQ(expected, Level(cubemap, 0, face)) << face;
+    }
+    cubemap->Release();
+}
+
+TEST(TextureTest, GenerateMipmapsAveragesLevelZero)
+{
+    GraphicsDriver::GetCurrent();
+    Texture* texture = Texture::Create(4, 4);
+    ASSERT_NE(nullptr, texture);
+    // Columns 0-1 red, 2-3 blue, rows alternately opaque and clear.
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            unsigned char alpha = y % 2 == 0 ? 255 : 0;
+            pixels.insert(pixels.end(), {static_cast<unsigned char>(x < 2 ? 200 : 0), 0,
+                                         static_cast<unsigned char>(x < 2 ? 0 : 100), alpha});
+        }
+    texture->SetPixels(reinterpret_cast<const char*>(pixels.data()));
+    ASSERT_EQ(1, texture->CountMipmaps());
+    ASSERT_TRUE(texture->GenerateMipmaps());
+    EXPECT_EQ(3, texture->CountMipmaps());
+    EXPECT_EQ(Texture::Smooth, texture->GetFilter());
+    std::vector<unsigned char> one = Level(texture, 1);
+    ASSERT_EQ(16u, one.size());
+    EXPECT_TRUE(NearColor({200, 0, 0, 128}, PixelAt(one, 2, 0, 0)));
+    EXPECT_TRUE(NearColor({0, 0, 100, 128}, PixelAt(one, 2, 1, 1)));
+    EXPECT_TRUE(NearColor({100, 0, 50, 128}, PixelAt(Level(texture, 2), 1, 0, 0)));
+    // Generating again keeps the chain.
+    EXPECT_TRUE(texture->GenerateMipmaps());
+    EXPECT_EQ(3, texture->CountMipmaps());
+    texture->Release();
+
+    Texture* odd = Texture::Create(6, 4);
+    ASSERT_NE(nullptr, odd);
+    EXPECT_FALSE(odd->GenerateMipmaps());
+    EXPECT_EQ(1, odd->CountMipmaps());
+    EXPECT_EQ(Texture::Pixel, odd->GetFilter());
+    odd->Release();
+}
+
+TEST(TextureTest, CopiesKeepTypeFacesLevelsAndSampling)
+{
+    GraphicsDriver* driver = GraphicsDriver::GetCurrent();
+    Texture* source = Texture::CubeMap(4, 4, Texture::RGBA, Texture::MipmapsFlag);
+    ASSERT_NE(nullptr, source);
+    for (int face = 0; face < 6; ++face)
+        for (int level = 0; level < 3; ++level)
+        {
+            std::vector<unsigned char> pixels(static_cast<size_t>(source->GetUploadSize(level)));
+            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i + face * 40 + level * 7);
+            source->SetPixels(reinterpret_cast<const char*>(pixels.data()), level, 0, face);
+        }
+    source->SetClampMode(true, false, true);
+    source->SetFilter(Texture::Smooth);
+    source->path = "/textures/sky.dds";
+    int live = driver->CountTextures();
+
+    Texture* copy = static_cast<Texture*>(source->Copy());
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(live + 1, driver->CountTextures());
+    EXPECT_EQ(driver, copy->driver);
+    EXPECT_EQ(Texture::Cubemap, copy->GetType());
+    EXPECT_EQ(3, copy->CountMipmaps());
+    EXPECT_EQ(Texture::Smooth, copy->GetFilter());
+    EXPECT_TRUE(copy->GetClampMode(0));
+    EXPECT_FALSE(copy->GetClampMode(1));
+    EXPECT_TRUE(copy->GetClampMode(2));
+    EXPECT_EQ(source->GetPath(), copy->GetPath());
+    for (int face = 0; face < 6; ++face)
+        for (int level = 0; level < 3; ++level)
+            EXPECT_EQ(Level(source, level, face), Level(copy, level, face)) << face << " " << level;
+    copy->Release();
+    source->path.clear();
+    source->Release();
+
+    // Formats the adapter gives no pixels back in are not copied.
+    Texture* bgra = Texture::Create(4, 4, 11);
+    ASSERT_NE(nullptr, bgra);
+    EXPECT_EQ(nullptr, bgra->Copy());
+    bgra->Release();
+    if (driver->GetMaxTextureSamples() >= 2)
+    {
+        Texture* multisampled = Texture::Create(4, 4, Texture::RGBA, 0, 1, 2);
+        ASSERT_NE(nullptr, multisampled);
+        EXPECT_EQ(nullptr, multisampled->Copy());
+        EXPECT_FALSE(multisampled->GenerateMipmaps());
+        multisampled->Release();
+    }
+}
+
+TEST(TextureTest, LegacyFormatsLiveInRedWithSwizzles)
+{
+    GraphicsDriver::GetCurrent();
+    struct Legacy
+    {
+        int format;
+        GLint internalformat;
+        GLint swizzle[4];
+    };
+    const Legacy cases[] = {
+        {Texture::Alpha, GL_R8, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}},
+        {Texture::Intensity, GL_R8, {GL_RED, GL_RED, GL_RED, GL_RED}},
+        {Texture::Intensity16, GL_R16, {GL_RED, GL_RED, GL_RED, GL_RED}},
+        {Texture::RGBA, GL_RGBA8, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+    };
+    for (const Legacy& test : cases)
+    {
+        SCOPED_TRACE(test.format);
+        Texture* texture = Texture::Create(2, 2, test.format);
+        ASSERT_NE(nullptr, texture);
+        texture->Bind(0);
+        GLint internalformat = 0;
+        GLint swizzle[4] = {};
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internalformat);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        EXPECT_EQ(test.internalformat, internalformat);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(test.swizzle[i], swizzle[i]) << i;
+        texture->Release();
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "graphics/GraphicsDriver.h"
 #include "graphics/IndiceArray.h"
@@ -9,8 +10,8 @@
 // A graphics driver that makes no graphics-API call, for tests of the scene,
 // of meshes and of everything else that needs a current graphics driver but
 // draws nothing: worlds and entities record it, surfaces keep their arrays in
-// banks only, uploads and 2-D drawing are counted, and it makes no textures,
-// contexts or render targets.
+// banks only, uploads and 2-D drawing are counted (the glyphs of the last
+// text kept), and it makes no textures, contexts or render targets.
 class CpuGraphicsDriver : public GraphicsDriver
 {
 public:
@@ -37,9 +38,21 @@ public:
     void DrawLine(float, float, float, float, bool) override { ++drawcalls; }
     void Plot(float, float) override { ++drawcalls; }
     void DrawImage(Texture*, float, float, float, float) override { ++drawcalls; }
+    void BeginText(float x, float y, int lcd) override
+    {
+        textorigin = Vec4(x, y, static_cast<float>(lcd), 0);
+        characters.clear();
+    }
+    void DrawCharacter(float x, float y, float width, float height, const Vec4&) override
+    {
+        characters.push_back(Vec4(x, y, width, height));
+    }
+    void EndText() override { ++drawcalls; }
 
     int vendor = 0;     // what GetVendor answers
-    int drawcalls = 0;  // 2-D drawing calls received
+    int drawcalls = 0;  // 2-D drawing calls received; a text counts once
+    Vec4 textorigin;                // x, y and lcd of the last BeginText
+    std::vector<Vec4> characters;   // x, y, width, height of each glyph of the last text
     int uploads = 0;    // uploads of vertex and index arrays that held data
     int enables = 0;    // array enables
     int livearrays = 0;  // vertex and index arrays made and not yet deleted

@@ -109,6 +109,9 @@ void OpenGL2GraphicsDriver::DrawRect(float, float, float, float, int) {}
 void OpenGL2GraphicsDriver::DrawLine(float, float, float, float, bool) {}
 void OpenGL2GraphicsDriver::Plot(float, float) {}
 void OpenGL2GraphicsDriver::DrawImage(Texture*, float, float, float, float) {}
+void OpenGL2GraphicsDriver::BeginText(float, float, int) {}
+void OpenGL2GraphicsDriver::DrawCharacter(float, float, float, float, const Vec4&) {}
+void OpenGL2GraphicsDriver::EndText() {}
 
 bool OpenGL2GraphicsDriver::HasExtension(const std::string& name)
 {

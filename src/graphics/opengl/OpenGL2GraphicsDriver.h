@@ -40,6 +40,9 @@ public:
     void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint) override;
     void Plot(float x, float y) override;
     void DrawImage(Texture* texture, float x, float y, float width, float height) override;
+    void BeginText(float x, float y, int lcd) override;
+    void DrawCharacter(float x, float y, float width, float height, const Vec4& rectangle) override;
+    void EndText() override;
 
     // Exact, case-sensitive extension names.
     virtual bool HasExtension(const std::string& name);

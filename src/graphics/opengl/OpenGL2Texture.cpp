@@ -1,6 +1,8 @@
 #include "graphics/opengl/OpenGL2Texture.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "core/Bank.h"
 #include "core/Debug.h"
@@ -18,6 +20,7 @@ struct PixelFormat
     GLenum type;
     int countedbits;        // bits per pixel added to the texture-memory total; 0 counts GetMipmapSize
     bool swizzled;          // a one-channel format shown as alpha or intensity
+    int pixelbytes;         // bytes per pixel of the data handed over; 0 for compressed formats
 };
 
 // Sized internal formats, so that float formats stay float; the one-channel
@@ -26,41 +29,41 @@ bool FindPixelFormat(int format, PixelFormat& found)
 {
     switch (format)
     {
-    case 1: found = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 32, false}; return true;
-    case 2: found = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 16, false}; return true;
-    case 3: found = {GL_RGBA32F, GL_RGBA, GL_FLOAT, 32, false}; return true;
-    case 4: found = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, 0, false}; return true;
-    case 5: found = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, 0, false}; return true;
+    case 1: found = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 32, false, 4}; return true;
+    case 2: found = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 16, false, 8}; return true;
+    case 3: found = {GL_RGBA32F, GL_RGBA, GL_FLOAT, 32, false, 16}; return true;
+    case 4: found = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, 0, false, 0}; return true;
+    case 5: found = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, 0, false, 0}; return true;
     case 6:
-    case 20: found = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, 0, false}; return true;
-    case 7: found = {GL_RGBA8, GL_RGB, GL_UNSIGNED_BYTE, 32, false}; return true;
-    case 8: found = {GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 0, 0, 0, false}; return true;
-    case 10: found = {GL_RGBA8, GL_BGR, GL_UNSIGNED_BYTE, 32, false}; return true;
-    case 11: found = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 32, false}; return true;
+    case 20: found = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, 0, false, 0}; return true;
+    case 7: found = {GL_RGBA8, GL_RGB, GL_UNSIGNED_BYTE, 32, false, 3}; return true;
+    case 8: found = {GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 0, 0, 0, false, 0}; return true;
+    case 10: found = {GL_RGBA8, GL_BGR, GL_UNSIGNED_BYTE, 32, false, 3}; return true;
+    case 11: found = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 32, false, 4}; return true;
     case 12:
-    case 16: found = {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_FLOAT, 24, false}; return true;
-    case 17: found = {GL_R11F_G11F_B10F, GL_RGBA, GL_FLOAT, 8, false}; return true;
-    case 18: found = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 8, true}; return true;
-    case 19: found = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 8, true}; return true;
-    case 21: found = {GL_R16, GL_RED, GL_UNSIGNED_SHORT, 0, true}; return true;
-    case 23: found = {GL_RGBA32F, GL_RED, GL_UNSIGNED_SHORT, 0, false}; return true;
+    case 16: found = {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_FLOAT, 24, false, 4}; return true;
+    case 17: found = {GL_R11F_G11F_B10F, GL_RGBA, GL_FLOAT, 8, false, 16}; return true;
+    case 18: found = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 8, true, 1}; return true;
+    case 19: found = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 8, true, 1}; return true;
+    case 21: found = {GL_R16, GL_RED, GL_UNSIGNED_SHORT, 0, true, 2}; return true;
+    case 23: found = {GL_RGBA32F, GL_RED, GL_UNSIGNED_SHORT, 0, false, 2}; return true;
     default: return false;
     }
 }
 
-// How a format is read back.
-bool FindReadFormat(int format, GLenum& externalformat, GLenum& type)
+// How a format is read back, and the bytes per pixel it gives.
+bool FindReadFormat(int format, GLenum& externalformat, GLenum& type, int& pixelbytes)
 {
     switch (format)
     {
-    case 1: externalformat = GL_RGBA; type = GL_UNSIGNED_BYTE; return true;
-    case 7: externalformat = GL_RGB; type = GL_UNSIGNED_BYTE; return true;
-    case 12: externalformat = GL_DEPTH_COMPONENT; type = GL_FLOAT; return true;
+    case 1: externalformat = GL_RGBA; type = GL_UNSIGNED_BYTE; pixelbytes = 4; return true;
+    case 7: externalformat = GL_RGB; type = GL_UNSIGNED_BYTE; pixelbytes = 3; return true;
+    case 12: externalformat = GL_DEPTH_COMPONENT; type = GL_FLOAT; pixelbytes = 4; return true;
     case 18:
-    case 19: externalformat = GL_RED; type = GL_UNSIGNED_BYTE; return true;
+    case 19: externalformat = GL_RED; type = GL_UNSIGNED_BYTE; pixelbytes = 1; return true;
     case 21:
     case 22:
-    case 23: externalformat = GL_RED; type = GL_UNSIGNED_SHORT; return true;
+    case 23: externalformat = GL_RED; type = GL_UNSIGNED_SHORT; pixelbytes = 2; return true;
     default: return false;
     }
 }
@@ -129,20 +132,27 @@ void OpenGL2Texture::Reset()
 
 Asset* OpenGL2Texture::Copy()
 {
-    Texture* copy = GraphicsDriver::GetCurrent()->CreateTexture();
+    if (GetReadBackSize(0) == 0) return nullptr;
+    GraphicsDriver* owner = dynamic_cast<GraphicsDriver*>(driver);
+    Texture* copy = (owner != nullptr ? owner : GraphicsDriver::GetCurrent())->CreateTexture();
+    if (copy == nullptr) return nullptr;
     copy->path = path;
-    copy->SetFilter(filter);
-    if (!copy->Initialize(width, height, format, mipmapped ? MipmapsFlag : 0, CountLayers(), samples)) return copy;
-    int levels = CountMipmaps();
-    for (int level = 0; level < levels; ++level)
+    copy->type = type;
+    copy->SetClampMode(clampu, clampv, clampw);
+    if (!copy->Initialize(width, height, format, mipmapped ? MipmapsFlag : 0, CountLayers(), samples))
     {
-        int size = GetMipmapSize(level);
-        if (size <= 0) continue;
-        Bank* bank = Bank::Create(size);
-        GetPixels(bank->GetBuffer(), level, 0, 0);
-        copy->SetPixels(bank->GetBuffer(), level, 0, 0);
-        bank->Release();
+        copy->Release();
+        return nullptr;
     }
+    copy->SetFilter(filter);
+    int levels = CountMipmaps();
+    for (int face = 0; face < CountFaces(); ++face)
+        for (int level = 0; level < levels; ++level)
+        {
+            Ref<Bank> bank = Ref<Bank>::Adopt(Bank::Create(GetReadBackSize(level)));
+            GetPixels(bank->GetBuffer(), level, 0, face);
+            copy->SetPixels(bank->GetBuffer(), level, 0, face);
+        }
     return copy;
 }
 
@@ -153,6 +163,9 @@ bool OpenGL2Texture::Initialize(int newwidth, int newheight, int newformat, int 
     height = newheight;
     samples = newsamples;
     if (layers < 1 || width < 1 || height < 1) return false;
+    // The adapter would refuse the storage with an error that ends the program.
+    GLint largest = GetGLInteger(GL_MAX_TEXTURE_SIZE);
+    if (width > largest || height > largest) return false;
     if ((flags & MipmapsFlag) != 0)
     {
         if (samples > 0 || !IsPowerOfTwo(width) || !IsPowerOfTwo(height)) return false;
@@ -197,6 +210,7 @@ void OpenGL2Texture::ApplyFilter(bool anisotropy)
 
 void OpenGL2Texture::Bind(int unit)
 {
+    LoadNextMipmap();
     if (unit < 0 || unit >= MaxUnits) return;
     GLenum target = GetTarget();
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
@@ -236,6 +250,7 @@ void OpenGL2Texture::SetFilter(int mode)
 
 void OpenGL2Texture::SetPixels(const char* buffer, int level, int, int face)
 {
+    FinishLoading();
     PixelFormat pixelformat;
     if (!FindPixelFormat(format, pixelformat))
         Debug::Error("Called SetPixels() with incompatible texture format " + String::FromInt(format) + ".");
@@ -282,10 +297,13 @@ void OpenGL2Texture::SetPixels(const char* buffer, int level, int, int face)
 
 void OpenGL2Texture::GetPixels(char* buffer, int level, int, int face)
 {
+    FinishLoading();
     if (buffer == nullptr || samples > 0) return;
     GLenum externalformat = 0, pixeltype = 0;
+    int pixelbytes = 0;
     bool compressed = IsCompressed(format);
-    if (!compressed && !FindReadFormat(format, externalformat, pixeltype)) Debug::Error("Unknown pixel format.");
+    if (!compressed && !FindReadFormat(format, externalformat, pixeltype, pixelbytes))
+        Debug::Error("Unknown pixel format.");
     UnitZeroKeeper keeper(this);
     Bind(0);
     SetPixelTransfer(CalcMipmapWidth(level));
@@ -294,4 +312,77 @@ void OpenGL2Texture::GetPixels(char* buffer, int level, int, int face)
     else
         glGetTexImage(GetFaceTarget(face), level, externalformat, pixeltype, buffer);
     CheckGLError();
+}
+
+bool OpenGL2Texture::InsideLevel(int x, int y, int level)
+{
+    return level >= 0 && level < CountMipmaps() && x >= 0 && x < CalcMipmapWidth(level) && y >= 0 &&
+           y < CalcMipmapHeight(level);
+}
+
+// Cube maps take the pixel on the face named; the other targets have one face.
+void OpenGL2Texture::WritePixel(int x, int y, unsigned short value, int level, int face)
+{
+    if (!InsideLevel(x, y, level)) return;
+    Bind(0);
+    SetPixelTransfer(CalcMipmapWidth(level));
+    glTexSubImage2D(GetFaceTarget(face), level, x, y, 1, 1, GL_RED, GL_UNSIGNED_SHORT, &value);
+    CheckGLError();
+}
+
+void OpenGL2Texture::WritePixel(int x, int y, unsigned char r, unsigned char g, unsigned char b, unsigned char a,
+                                int level, int face)
+{
+    if (!InsideLevel(x, y, level)) return;
+    Bind(0);
+    SetPixelTransfer(CalcMipmapWidth(level));
+    const unsigned char pixel[] = {r, g, b, a};
+    glTexSubImage2D(GetFaceTarget(face), level, x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    CheckGLError();
+}
+
+bool OpenGL2Texture::GenerateMipmaps()
+{
+    if (samples > 0 || Math::Pow2(width) != width || Math::Pow2(height) != height) return false;
+    Bind(0);
+    if (!mipmapped)
+    {
+        mipmapped = true;
+        for (int face = 0; face < CountFaces(); ++face)
+            for (int level = 1; level < CountMipmaps(); ++level) SetPixels(nullptr, level, 0, face);
+    }
+    glGenerateMipmap(GetTarget());
+    SetFilter(Smooth);
+    CheckGLError();
+    return true;
+}
+
+int OpenGL2Texture::TransferSize(int level, int bytesperpixel)
+{
+    if (bytesperpixel == 0) return GetMipmapSize(level);
+    int64_t bytes = static_cast<int64_t>(CalcMipmapWidth(level)) * CalcMipmapHeight(level) * bytesperpixel;
+    return bytes <= INT_MAX ? static_cast<int>(bytes) : 0;
+}
+
+int OpenGL2Texture::GetUploadSize(int level)
+{
+    PixelFormat pixelformat;
+    if (!FindPixelFormat(format, pixelformat)) return 0;
+    return TransferSize(level, pixelformat.pixelbytes);
+}
+
+int OpenGL2Texture::GetReadBackSize(int level)
+{
+    if (samples > 0) return 0;
+    if (IsCompressed(format)) return GetMipmapSize(level);
+    GLenum externalformat = 0, pixeltype = 0;
+    int pixelbytes = 0;
+    if (!FindReadFormat(format, externalformat, pixeltype, pixelbytes)) return 0;
+    return TransferSize(level, pixelbytes);
+}
+
+bool OpenGL2Texture::CanUpload(int code)
+{
+    PixelFormat pixelformat;
+    return FindPixelFormat(code, pixelformat);
 }

@@ -15,13 +15,28 @@ public:
 
     // A new GL texture object; gives back the storage the texture counted.
     void Reset() override;
+    // A texture of the same driver, type, size, format, mipmaps, filter,
+    // clamping and path with the pixels of every face and level; null for
+    // textures whose pixels cannot be read back (formats without a read-back
+    // form, multisampled textures).
     Asset* Copy() override;
     // Multisampled textures are not read back: buffer stays as it was.
     void GetPixels(char* buffer, int level = 0, int layer = 0, int face = 0) override;
     void SetPixels(const char* buffer, int level = 0, int layer = 0, int face = 0) override;
+    // Both leave the texture bound to unit 0.
+    void WritePixel(int x, int y, unsigned short value, int level = 0, int face = 0) override;
+    void WritePixel(int x, int y, unsigned char r, unsigned char g, unsigned char b, unsigned char a, int level = 0,
+                    int face = 0) override;
+    // Sizes above the adapter's largest texture are refused.
     bool Initialize(int width, int height, int format, int flags, int layers, int samples) override;
     void SetFilter(int mode) override;
+    // A texture still streaming from its file gains one level first.
     void Bind(int unit) override;
+    // Also false for multisampled textures, which have no levels.
+    bool GenerateMipmaps() override;
+    int GetUploadSize(int level) override;
+    int GetReadBackSize(int level) override;
+    bool CanUpload(int format) override;
 
     // GL_TEXTURE_2D, GL_TEXTURE_2D_MULTISAMPLE or GL_TEXTURE_CUBE_MAP.
     virtual unsigned int GetTarget();
@@ -34,6 +49,10 @@ private:
     void ApplyFilter(bool anisotropy);
     // Adds to the driver's texture-memory total and answers the amount.
     long AddDriverMemory(long amount);
+    // Whether (x, y) lies inside an existing level.
+    bool InsideLevel(int x, int y, int level);
+    // Bytes of a face of a level in the format's transfer form; 0 when it exceeds an int.
+    int TransferSize(int level, int bytesperpixel);
 
     unsigned int name = 0;  // GL texture name, 0 when none
 };
