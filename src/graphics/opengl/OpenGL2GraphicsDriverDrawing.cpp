@@ -178,11 +178,12 @@ void OpenGL2GraphicsDriver::DrawFullScreenImage(Texture* texture)
     float u = width / static_cast<float>(texturewidth);
     float v = height / static_cast<float>(textureheight);
     shader->SetMat4("drawmatrix", Mat4());
-    // The corners carry the half pixel already: the offset is what a rectangle's
-    // would be, less that half pixel.
+    // The corners on the target's edges with the rectangles' pixel-centre
+    // offset: the drawing shaders take every quad the same way, and texel
+    // centres land on pixel centres.
     bool backbuffer = currentbuffer->IsBackBuffer();
-    shader->SetVec2("offset", Vec2(0, backbuffer ? -1.0f : 0));
-    float corners[QuadCorners * 2] = {0.5f, 0.5f, width + 0.5f, 0.5f, width + 0.5f, height + 0.5f, 0.5f, height + 0.5f};
+    shader->SetVec2("offset", Vec2(0.5f, backbuffer ? -0.5f : 0.5f));
+    float corners[QuadCorners * 2] = {0, 0, width, 0, width, height, 0, height};
     float texcoords[QuadCorners * 2] = {0, 0, u, 0, u, v, 0, v};
     shader->SetVec2("position", corners, QuadCorners);
     shader->SetVec2("texcoords", texcoords, QuadCorners);

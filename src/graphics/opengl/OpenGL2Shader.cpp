@@ -248,7 +248,8 @@ bool OpenGL2Shader::CanDraw(unsigned int mode) const
     // Any tessellation stage takes patches only, and patches need an evaluation stage.
     bool tessellated = stages[Evaluation] != 0 || stages[Control] != 0;
     if (tessellated != (mode == GL_PATCHES) || (tessellated && stages[Evaluation] == 0)) return false;
-    if (geometryinput != 0)
+    // GL_POINTS is 0: the stage itself tells whether there is an input type.
+    if (stages[Geometry] != 0)
     {
         GLenum reaching = tessellated ? tessellationoutput : PrimitiveKind(mode);
         if (reaching != geometryinput) return false;

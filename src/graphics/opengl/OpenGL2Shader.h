@@ -83,7 +83,7 @@ protected:
     std::map<std::string, Ref<Uniform>> uniforms;  // every active uniform, by the name the program reports
     unsigned int stages[StageCount] = {};          // GL shader objects, 0 when none
     unsigned int program = 0;                      // GL program, 0 when none
-    unsigned int geometryinput = 0;                // what the geometry stage takes; 0 without one
+    unsigned int geometryinput = 0;                // what the geometry stage takes, when there is one
     unsigned int tessellationoutput = 0;           // GL_POINTS, GL_LINES or GL_TRIANGLES; 0 untessellated
     bool blocksbacked = true;                      // every uniform block reads a buffer that holds it
     std::vector<OpenGL2Uniform*> samplers;         // sampler uniforms of the table; not counted
