@@ -259,3 +259,33 @@ TEST_F(ShaderTest, FixedBindingsOfAttributesOutputsSamplersAndBlocks)
     EXPECT_EQ(nullptr, shader->GetTextureUniform(32));
     CheckGLError();
 }
+
+TEST_F(ShaderTest, CopiesRecompileAndTheCurrentShaderDiesClean)
+{
+    Ref<Shader> shader = LoadFile("copied.shader", SolidColorShaderFile(0, 1, 0));
+    ASSERT_NE(nullptr, shader);
+    Ref<Shader> copy = Ref<Shader>::Adopt(dynamic_cast<Shader*>(shader->Copy()));
+    ASSERT_NE(nullptr, dynamic_cast<OpenGL4Shader*>(copy.Get()));
+    EXPECT_NE(0u, Program(copy));
+    EXPECT_NE(Program(shader), Program(copy));
+    EXPECT_EQ(shader->GetPath(), copy->GetPath());
+    EXPECT_EQ(shader->GetSource(Shader::Fragment), copy->GetSource(Shader::Fragment));
+    // Not in the cache: a load still finds the first.
+    Shader* loaded = Shader::Load("copied.shader");
+    EXPECT_EQ(shader.Get(), loaded);
+    loaded->Release();
+
+    // Destroying the current shader leaves none current and no program in use.
+    copy->Enable();
+    EXPECT_EQ(copy.Get(), Shader::GetCurrent());
+    copy = nullptr;
+    EXPECT_EQ(nullptr, Shader::GetCurrent());
+    EXPECT_EQ(0, GetGLInteger(GL_CURRENT_PROGRAM));
+    // Reset empties the sources and the program; the path stays.
+    shader->Reset();
+    EXPECT_EQ(0u, Program(shader));
+    EXPECT_EQ("", shader->GetSource(Shader::Vertex));
+    EXPECT_TRUE(shader->Reload(0));
+    EXPECT_NE(0u, Program(shader));
+    CheckGLError();
+}
