@@ -1,8 +1,9 @@
 -- The demo game: opens a window and drops a few boxes and spheres onto a
 -- floor for three seconds of game time while the window's colour fades (one
--- sphere chimes as it falls), takes a screenshot of the last frame, tells how
--- many bodies came to rest and ends. Escape, the close box or the first button
--- of a store controller end it early.
+-- sphere chimes as it falls) under a badge drawn into a render target and a
+-- bar that fills as time goes by, takes a screenshot of the last frame, tells
+-- how many bodies came to rest and ends. Escape, the close box or the first
+-- button of a store controller end it early.
 
 local FrameCount = 30
 -- Game time of one frame: 30 frames make three seconds.
@@ -57,8 +58,27 @@ function App:Start()
     self.chime = Sound:Load("Sounds/chime.wav")
     if self.chime ~= nil then self.bodies[2]:EmitSound(self.chime, 50) end
 
+    self.badge = self:DrawBadge()
     self.frame = 0
     return true
+end
+
+-- A 64 x 64 render target with an orange badge on it: a square, its frame and
+-- a diagonal. Its colour texture is drawn as an image each frame.
+function App:DrawBadge()
+    local badge = Buffer:Create(64, 64, 1, 0)
+    if badge == nil then return nil end
+    Buffer:SetCurrent(badge)
+    self.context:SetColor(1, 0.5, 0.1, 1)
+    badge:Clear(Buffer.Color)
+    self.context:SetColor(1, 1, 1, 1)
+    self.context:DrawRect(8, 8, 48, 48, 1)
+    self.context:DrawLine(8, 8, 55, 55, true)
+    self.context:SetColor(0.1, 0.2, 0.6, 1)
+    self.context:DrawRect(16, 40, 16, 12)
+    -- Back to the window.
+    Buffer:SetCurrent(nil)
+    return badge
 end
 
 function App:Loop()
@@ -72,6 +92,15 @@ function App:Loop()
     local fade = self.frame / FrameCount
     self.context:SetColor(0.1 + 0.3 * fade, 0.2 + 0.5 * fade, 0.5 + 0.4 * fade)
     self.context:Clear()
+
+    -- The engine's 2-D drawing over it: the badge, and a bar that fills with
+    -- the frames shown, in a white frame.
+    -- Images are tinted by the draw colour: white shows them as they are.
+    self.context:SetColor(1, 1, 1, 1)
+    if self.badge ~= nil then self.context:DrawImage(self.badge:GetColorTexture(0), Width - 84, 20) end
+    self.context:DrawRect(20, Height - 40, Width - 40, 20, 1)
+    self.context:SetColor(1, 0.8, 0.2, 1)
+    self.context:DrawRect(24, Height - 36, (Width - 48) * fade, 12)
 
     if self.frame == FrameCount then
         -- Before Sync, while the back buffer holds the frame. The engine prints
@@ -95,6 +124,7 @@ function App:Finish()
     System:Print(resting .. " of " .. #self.bodies .. " bodies came to rest on the floor after " ..
                  Time:GetCurrent() / 1000 .. " seconds.")
     self.world:Release()
+    if self.badge ~= nil then self.badge:Release() end
     self.context:Release()
     self.window:Release()
     return false

@@ -7,6 +7,7 @@
 #include "core/System.h"
 #include "files/FileSystem.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/Shader.h"
 #include "graphics/Texture.h"
 #include "graphics/TgaImage.h"
 #include "platform/Window.h"
@@ -105,6 +106,16 @@ void Context::SetRotation(float angle)
 void Context::SetScale(float x, float y)
 {
     GraphicsDriver::GetCurrent()->SetScale(x, y);
+}
+
+void Context::SetShader(Shader* shader)
+{
+    GraphicsDriver::GetCurrent()->SetShader(shader);
+}
+
+Shader* Context::GetShader()
+{
+    return Shader::GetCurrent();
 }
 
 void Context::SetBlendMode(int mode)

@@ -5,6 +5,7 @@
 #include "math/Vec4.h"
 #include "platform/WindowListener.h"
 
+class Shader;
 class Window;
 
 // The 2-D drawing surface of a window and, as a Buffer, the render target
@@ -50,6 +51,10 @@ public:
     // Degrees.
     virtual void SetRotation(float angle);
     virtual void SetScale(float x, float y);
+    // The shader 2-D drawing uses instead of the built-in ones; null goes back to them.
+    virtual void SetShader(Shader* shader);
+    // The current shader, or null.
+    virtual Shader* GetShader();
     virtual void SetBlendMode(int mode);
     virtual int GetBlendMode();
 

@@ -2,10 +2,31 @@
 
 #include "core/Debug.h"
 #include "files/DriverRegistry.h"
+#include "graphics/Shader.h"
 #include "math/Quat.h"
 
 namespace {
 using Registry = DriverRegistry<GraphicsDriver>;
+
+// The files of the built-in shaders by cache id; the drawing shaders are
+// named from the working folder, like the games that bring their own.
+const char* BuiltInShaderPath(int id)
+{
+    switch (id)
+    {
+    case GraphicsDriver::DrawTextShader: return "./Shaders/Drawing/drawtext.shader";
+    case GraphicsDriver::DrawLCDTextShader: return "./Shaders/Drawing/drawlcdtext.shader";
+    case GraphicsDriver::DrawPrimitiveShader: return "./Shaders/Drawing/drawprimitive.shader";
+    case GraphicsDriver::OcclusionQueryShader: return "./Shaders/Misc/occlusionquery.shader";
+    case GraphicsDriver::DrawImageShader: return "./Shaders/Drawing/drawimage.shader";
+    case GraphicsDriver::DrawImageCubemapShader: return "./Shaders/Drawing/drawimagecubemap.shader";
+    case GraphicsDriver::WireframeShader: return "Shaders/Editor/wireframe.shader";
+    case GraphicsDriver::SolidShader: return "Shaders/Editor/solid.shader";
+    case GraphicsDriver::TexturedShader: return "Shaders/Editor/textured.shader";
+    case GraphicsDriver::GridShader: return "Shaders/Editor/grid.shader";
+    default: return nullptr;
+    }
+}
 }
 
 GraphicsDriver* GraphicsDriver::GetCurrent()
@@ -46,7 +67,16 @@ GraphicsDriver::~GraphicsDriver()
 
 void GraphicsDriver::ReleaseTextures()
 {
-    // LATER(renderer): the current font and the built-in shaders are released here.
+    // LATER(renderer): the current font is released here, first.
+    for (Ref<Shader>& shader : builtinshaders) shader = nullptr;
+}
+
+Shader* GraphicsDriver::GetBuiltInShader(int id)
+{
+    const char* path = BuiltInShaderPath(id);
+    if (path == nullptr) return nullptr;
+    if (builtinshaders[id] == nullptr) builtinshaders[id] = Ref<Shader>::Adopt(Shader::Load(path));
+    return builtinshaders[id];
 }
 
 void GraphicsDriver::SetColor2(float r, float g, float b)

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "core/Ref.h"
 #include "files/Driver.h"
 #include "math/Mat4.h"
 #include "math/Vec3.h"
@@ -9,8 +10,10 @@
 class Buffer;
 class Context;
 class IndiceArray;
+class Shader;
 class Surface;
 class Texture;
+class Uniform;
 class VertexArray;
 class Window;
 
@@ -27,6 +30,19 @@ public:
     static constexpr int Shade = 2;
     static constexpr int Light = 3;
     static constexpr int Mod2X = 4;
+
+    // The built-in shaders: ids of the driver's shader cache.
+    static constexpr int DrawTextShader = 4;
+    static constexpr int DrawLCDTextShader = 5;
+    static constexpr int DrawPrimitiveShader = 6;
+    static constexpr int OcclusionQueryShader = 7;
+    static constexpr int DrawImageShader = 8;
+    static constexpr int DrawImageCubemapShader = 9;
+    static constexpr int WireframeShader = 10;
+    static constexpr int SolidShader = 11;
+    static constexpr int TexturedShader = 12;
+    static constexpr int GridShader = 13;
+    static constexpr int ShaderCacheSize = 32;
 
     // Adapter vendors, as GetVendor answers them.
     static constexpr int OtherVendor = 0;
@@ -48,7 +64,9 @@ public:
 
     std::string GetClassName() const override { return "GraphicsDriver"; }
 
-    // Releases the driver-held shared resources.
+    // A new uniform of this driver's class, for a program being linked.
+    virtual Uniform* CreateUniform() = 0;
+    // Releases the driver-held shared resources: the built-in shaders.
     virtual void ReleaseTextures();
     virtual bool Initialize() = 0;
     virtual int CountTextures() { return texturecount; }
@@ -79,6 +97,8 @@ public:
     virtual Context* CreateContext(Window* window, int samples) = 0;
     // A new empty surface of this driver's class (one reference for the caller).
     virtual Surface* CreateSurface() = 0;
+    // A new empty shader of this driver's class (one reference for the caller).
+    virtual Shader* CreateShader() = 0;
     // Enables the context; null enables the driver's own hidden context.
     virtual void SetContext(Context* context) = 0;
     // A render target with its textures, or null (size too large, incomplete).
@@ -93,10 +113,12 @@ public:
     virtual void SetBlendMode(int mode) { blendmode = mode; }
 
     // 2-D drawing in pixels of the current render target, y downwards.
-    // LATER(posteffects): DrawFullScreenImage, which post effects draw with, goes here.
+    // Each draws with the current shader, else its built-in one, which it
+    // disables again: the current shader is left as it was found.
     virtual void DrawRect(float x, float y, float width, float height, int style) = 0;
     virtual void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint) = 0;
     virtual void Plot(float x, float y) = 0;
+    // Width and height are taken whole; 0 means the texture's own.
     virtual void DrawImage(Texture* texture, float x, float y, float width, float height) = 0;
     // Text, one quad per glyph of the atlas bound to unit 0: BeginText at the
     // text's origin (lcd 1 for sub-pixel fonts), DrawCharacter per glyph at its
@@ -105,6 +127,10 @@ public:
     virtual void BeginText(float x, float y, int lcd) = 0;
     virtual void DrawCharacter(float x, float y, float width, float height, const Vec4& rectangle) = 0;
     virtual void EndText() = 0;
+    // Texels one to one onto the pixels of the whole render target, from the top-left corner.
+    virtual void DrawFullScreenImage(Texture* texture) = 0;
+    // Enables the shader for drawing; null makes no program and no shader current.
+    virtual void SetShader(Shader* shader) = 0;
     // The draw colour, also the clear colour of contexts and buffers.
     virtual void SetColor(float r, float g, float b, float a);
     // Keeps the alpha.
@@ -114,9 +140,11 @@ public:
     virtual void SetRotation(float angle);
     virtual void SetScale(float x, float y);
 
+    // The built-in shader of a cache id, loaded from its file on first use; a
+    // file that cannot be loaded leaves null, tried again on the next call.
+    Shader* GetBuiltInShader(int id);
+
     // Shared state, read and written by the driver's objects and the renderers.
-    // LATER(camera): the last camera render's projection x inverse view goes here,
-    // for the "projectioncameramatrix" uniform.
     // LATER(terrain): the driver's terrain capability flag goes here.
     // LATER(shadows): the driver's dynamic-shadow capability flag goes here.
     int texturecount = 0;                  // live textures of the parameterless CreateTexture
@@ -130,6 +158,9 @@ public:
     Vec4 color2 = Vec4(0, 0, 0, 0);
     bool occlusionqueriessupported = false;  // LATER(renderer): the occlusion queries read it
     Mat4 projectionmatrix;                 // 2-D projection of the current render target
+    // Projection x inverse view of the last camera render: the "projectioncameramatrix"
+    // uniform while no camera renders. LATER(camera): the camera render writes it.
+    Mat4 projectioncameramatrix;
     int deferredlightinglevel = 0;         // LATER(lights): the deferred lighting pass reads it
     int apilevel = 0;                      // 210 OpenGL 2 layer, 400 OpenGL 4 driver
     Vec4 drawcolor = Vec4(1, 1, 1, 1);
@@ -138,4 +169,6 @@ public:
 
 private:
     void UpdateDrawMatrix();
+
+    Ref<Shader> builtinshaders[ShaderCacheSize];  // by id; ids 0-3 and 14-31 are never used
 };

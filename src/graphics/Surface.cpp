@@ -595,16 +595,27 @@ void Surface::Enable(int, int)
     // LATER(materials): the material is enabled first, with 1 when bit 1 (value 2) of the flags is set, and the mode.
     for (int k = 0; k < 2; ++k)
         if (textures[k] != nullptr) textures[k]->Bind(Texture::Lightmap + k);
-    // A surface skinned on the processor draws its deformed copy; its own arrays keep the rest pose.
-    for (VertexArray* array :
-         {skinnedpositions != nullptr ? skinnedpositions.get() : positions.get(),
-          skinnednormals != nullptr ? skinnednormals.get() : normals.get(), texcoords[0].get(), texcoords[1].get(),
-          colors.get(), tangents.get(), binormals.get()})
+    for (VertexArray* array : GetDrawnArrays())
         if (array != nullptr) array->Enable();
     if (indices != nullptr) indices->Enable();
+}
+
+std::vector<VertexArray*> Surface::GetDrawnArrays() const
+{
+    // A surface skinned on the processor draws its deformed copy; its own arrays keep the rest pose.
+    std::vector<VertexArray*> arrays = {skinnedpositions != nullptr ? skinnedpositions.get() : positions.get(),
+                                        skinnednormals != nullptr ? skinnednormals.get() : normals.get(),
+                                        texcoords[0].get(),
+                                        texcoords[1].get(),
+                                        colors.get(),
+                                        tangents.get(),
+                                        binormals.get()};
     if (DrawsBones())
-        for (VertexArray* array : {boneindices.get(), boneweights.get()})
-            if (array != nullptr) array->Enable();
+    {
+        arrays.push_back(boneindices.get());
+        arrays.push_back(boneweights.get());
+    }
+    return arrays;
 }
 
 void Surface::Disable()

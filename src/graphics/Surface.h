@@ -143,6 +143,10 @@ public:
     // Binds the textures and the arrays for drawing (flags, mode: the material's).
     virtual void Enable(int flags = 0, int mode = 0);
     virtual void Disable();
+    // Draws the enabled surface with the current shader: an instance count
+    // below 1 is one plain draw, else an instanced draw of that many. Nothing
+    // is drawn without a current shader or positions.
+    virtual void Draw(int instances = 0) = 0;
     // A new surface of the pick shape's triangles inside the box, or null.
     virtual Surface* Extract(const AABB& box);
     // Every triangle corner becomes a vertex of its own with the triangle's normal.
@@ -212,6 +216,10 @@ protected:
     VertexArray* Demand(std::unique_ptr<VertexArray>& array, int attribute, int datatype, int components);
     // Whether the driver draws bones on the adapter (OpenGL 4 and up).
     bool DrawsBones() const;
+    // The vertex arrays a draw reads, null entries included: the skinned
+    // copies in place of positions and normals where they exist, the bone
+    // arrays only when the driver draws bones.
+    std::vector<VertexArray*> GetDrawnArrays() const;
     // 4 bytes per index from now on (indices kept).
     void WidenIndices();
     // The index at position i of the index bank, by the current width.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "graphics/Buffer.h"
@@ -83,4 +85,23 @@ public:
 
     Window* window = nullptr;
     Context* context = nullptr;
+};
+
+// A working folder whose Shaders folder links to the engine's own
+// (assets/Shaders), so that the built-in drawing shaders load from it as they
+// do from a game's folder. The working folder before comes back at the end.
+class ShaderFolder
+{
+public:
+    ShaderFolder()
+    {
+        std::filesystem::create_directory_symlink(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Shaders",
+                                                  folder / "Shaders");
+        working = std::make_unique<ScopedWorkingFolder>(folder.Path());
+    }
+
+    TempDir folder;
+
+private:
+    std::unique_ptr<ScopedWorkingFolder> working;
 };

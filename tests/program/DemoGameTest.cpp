@@ -1,12 +1,35 @@
 // The demo game in game/: it opens a window, fades its colour while bodies
-// fall onto a floor, takes a screenshot of the last frame and ends normally, or
-// early on a store controller's first button.
+// fall onto a floor, draws a badge from a render target and a filling bar
+// over it, takes a screenshot of the last frame and ends normally, or early
+// on a store controller's first button.
 #include <filesystem>
 #include <iterator>
 
 #include "fixtures/StoreClientFiles.h"
 #include "program/GameFolder.h"
 #include "program/ScreenshotFiles.h"
+
+namespace {
+// The last frame: the background's colour, (0.4, 0.7, 0.9), under the
+// engine's own 2-D drawing.
+const std::vector<ExpectedPixel> LastFrame = {
+    {"background", 300, 200, 102, 178, 230},
+    {"background above the bar", 20, 439, 102, 178, 230},
+    {"background right of the badge", 620, 20, 102, 178, 230},
+    {"badge corner", 556, 20, 255, 128, 26},
+    {"badge corner", 619, 83, 255, 128, 26},
+    {"badge frame", 564, 40, 255, 255, 255},
+    {"badge frame", 611, 40, 255, 255, 255},
+    {"badge diagonal", 590, 54, 255, 255, 255},
+    {"badge square", 572, 60, 26, 51, 153},
+    {"badge square", 587, 71, 26, 51, 153},
+    {"bar frame", 20, 440, 255, 255, 255},
+    {"bar frame", 619, 459, 255, 255, 255},
+    {"bar inside its frame", 22, 450, 102, 178, 230},
+    {"full bar", 24, 444, 255, 204, 51},
+    {"full bar", 615, 455, 255, 204, 51},
+};
+}
 
 TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
 {
@@ -26,8 +49,7 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     // Three seconds of game time: every body has landed and gone to sleep.
     EXPECT_EQ("5 of 5 bodies came to rest on the floor after 3 seconds.", lines.back());
 
-    // The last frame's colour, (0.4, 0.7, 0.9).
-    EXPECT_TRUE(IsFilledTga(screenshot, 640, 480, 102, 178, 230));
+    EXPECT_TRUE(HasPixels(screenshot, 640, 480, LastFrame));
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(home.Path() + "/.local/share/orvantesk/Screenshots"),
                                std::filesystem::directory_iterator()));
 }
@@ -40,7 +62,7 @@ TEST(Program, DemoGameRunsWithoutAnXServer)
     ProgramRun run = RunProgram(std::string(ORVANTESK_SOURCE_DIR) + "/game", home.Path(),
                                 {"-u", "DISPLAY", "SDL_VIDEODRIVER=offscreen", ORVANTESK_PROGRAM}, 120, "/usr/bin/env");
     ASSERT_EQ(0, run.exitcode) << run.output;
-    EXPECT_TRUE(IsFilledTga(home.Path() + "/.local/share/orvantesk/Screenshots/screenshot1.tga", 640, 480, 102, 178, 230));
+    EXPECT_TRUE(HasPixels(home.Path() + "/.local/share/orvantesk/Screenshots/screenshot1.tga", 640, 480, LastFrame));
 }
 
 TEST(Program, DemoGameEndsOnAStoreControllersFirstButton)

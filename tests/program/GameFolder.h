@@ -6,8 +6,9 @@
 #include "support/TestSupport.h"
 
 // A working folder for a black-box run of the game program: the engine's own
-// Scripts/Error.lua, the test's Scripts/App.lua, and a home folder that keeps
-// the settings inside the test. Games that load script classes want a
+// Scripts/Error.lua, a link to the engine's own shaders (Shaders, as the demo
+// game has it), the test's Scripts/App.lua, and a home folder that keeps the
+// settings inside the test. Games that load script classes want a
 // TempDir::LowerCase folder.
 class GameFolder
 {
@@ -16,6 +17,8 @@ public:
         : folder(naming)
     {
         WriteErrorScript(folder);
+        std::filesystem::create_directory_symlink(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Shaders",
+                                                  folder / "Shaders");
         if (!appscript.empty()) folder.Write("Scripts/App.lua", appscript);
     }
 

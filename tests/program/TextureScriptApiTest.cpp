@@ -34,7 +34,7 @@ const std::vector<Snippet> snippets = {
     {"t:SetClampMode(true) return t:GetClampMode(), t:GetClampMode(1), t:GetClampMode(2), t:GetClampMode(7)",
      "ok: true, false, false, false"},
     {"t:SetClampMode(nil) return t:GetClampMode(0), t:GetClampMode(1), t:GetClampMode(2)", "ok: false, false, false"},
-    {"t:Bind(40) t:Bind() t:Draw(10, 20) t:SetFilter(Texture.Smooth) return t:GetFilter()", "ok: 1"},
+    {"t:Bind(40) t:Bind() t:Draw(10, 20) t:SetFilter(Texture.Smooth) return t:GetFilter()", "Loading shader \"{dir}/Shaders/Drawing/drawimage.shader\"... / ok: 1"},
     {"Texture.SetAnisotropy(Texture, 4) return Texture:GetAnisotropy(), Texture:GetMaxAnisotropy() >= 1", "ok: 4, true"},
 
     // Pixels.

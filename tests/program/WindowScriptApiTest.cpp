@@ -146,7 +146,8 @@ TEST(GraphicsScriptApi, DriverBuffersAndContexts)
         {"d:SetBlendMode(Blend.Alpha) local a = c:GetBlendMode() c:SetBlendMode(Blend.Mod2X) local b = c:GetBlendMode() c:SetBlendMode(Blend.Solid) return a, b, c:GetBlendMode()", "ok: 1, 4, 0"},
 
         // 2-D drawing state and presenting; defaults apply only to missing arguments.
-        {"return c:DrawRect(0, 0, 4, 4), c:DrawRect(0, 0, 4, 4, 1), c:DrawLine(0, 0, 4, 4), c:DrawLine(0, 0, 4, 4, true), c:Plot(1, 1)", "ok: "},
+        {"return c:DrawRect(0, 0, 4, 4), c:DrawRect(0, 0, 4, 4, 1), c:DrawLine(0, 0, 4, 4), c:DrawLine(0, 0, 4, 4, true), c:Plot(1, 1)",
+         "Loading shader \"{dir}/Shaders/Drawing/drawprimitive.shader\"... / ok: "},
         {"return c:SetTranslation(1, 2), c:SetRotation(45), c:SetScale(2, 2), c:SetTranslation(0, 0), c:SetRotation(0), c:SetScale(1, 1)", "ok: "},
         {"return c:Sync(), c:Sync(false), c:Sync(nil), select('#', c:Sync(true))", "ok: nil, nil, nil, 0"},
         {"return c:Sync(1)", "error: snippet:1: error in function 'Sync'.|     argument #2 is 'number'; 'boolean' expected.|"},

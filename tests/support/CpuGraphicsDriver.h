@@ -15,6 +15,7 @@
 class CpuGraphicsDriver : public GraphicsDriver
 {
 public:
+    Uniform* CreateUniform() override { return nullptr; }
     bool Initialize() override { return true; }
     void ReleaseShaders() override {}
     bool IsAvailable() override { return true; }
@@ -32,6 +33,8 @@ public:
     void SetContext(Context*) override {}
     Buffer* CreateBuffer(int, int, int, int, int) override { return nullptr; }
     Surface* CreateSurface() override;
+    // Shaders need a graphics API: none here.
+    Shader* CreateShader() override { return nullptr; }
     VertexArray* CreateVertexArray(int attribute, int datatype, int components) override;
     IndiceArray* CreateIndiceArray(int, int) override;
     void DrawRect(float, float, float, float, int) override { ++drawcalls; }
@@ -48,6 +51,8 @@ public:
         characters.push_back(Vec4(x, y, width, height));
     }
     void EndText() override { ++drawcalls; }
+    void DrawFullScreenImage(Texture*) override { ++drawcalls; }
+    void SetShader(Shader*) override {}
 
     int vendor = 0;     // what GetVendor answers
     int drawcalls = 0;  // 2-D drawing calls received; a text counts once
@@ -64,6 +69,7 @@ class CpuSurface : public Surface
 public:
     explicit CpuSurface(GraphicsDriver* driver) : Surface(driver) {}
     Surface* Copy() override;
+    void Draw(int) override {}
 };
 
 class CpuVertexArray : public VertexArray

@@ -3,12 +3,15 @@
 #include "core/Debug.h"
 #include "core/System.h"
 #include "graphics/Context.h"
+#include "graphics/Shader.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2GraphicsDriver.h"
 #include "graphics/opengl/OpenGL2Texture.h"
 
 namespace {
 const int CubeFaces = 6;
+const char* const DepthBlitShaderPath = "Shaders/Drawing/blitdepth.shader";
+const char* const ColorBlitShaderPath = "Shaders/Drawing/blitcolor.shader";
 
 // The engine error for an incomplete frame buffer; "" for states without one.
 std::string IncompleteMessage(GLenum status)
@@ -248,8 +251,37 @@ bool OpenGL2Buffer::Reattach(unsigned int attachment, Texture* texture, int face
 
 void OpenGL2Buffer::Blit(Buffer* destination, int components)
 {
-    OpenGL2Buffer* target = dynamic_cast<OpenGL2Buffer*>(destination);
     OpenGL2GraphicsDriver* gldriver = GetGLDriver();
+    Context* window = dynamic_cast<Context*>(destination);
+    if (window != nullptr && gldriver != nullptr && framebuffer != 0)
+    {
+        Buffer* previous = driver->currentbuffer;
+        Shader* previousshader = Shader::GetCurrent();
+        if ((components & Depth) != 0 && depthtexture != nullptr)
+        {
+            // Depth only: the depth test, always passing, is what lets depth be written.
+            window->Enable();
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_TRUE);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_ALWAYS);
+            DrawOver(window, depthtexture, depthblitshader, DepthBlitShaderPath);
+            glDepthFunc(GL_LEQUAL);
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        if ((components & Color) != 0 && colortextures[0] != nullptr)
+        {
+            window->Enable();
+            DrawOver(window, colortextures[0], colorblitshader, ColorBlitShaderPath);
+        }
+        gldriver->SetShader(previousshader);
+        if (previous != nullptr) previous->Enable();
+        CheckGLError();
+        return;
+    }
+    OpenGL2Buffer* target = dynamic_cast<OpenGL2Buffer*>(destination);
     // A window's back buffer is drawn into with the engine's blit shaders; only frame buffers copy here.
     if (target == nullptr || target == this || gldriver == nullptr || framebuffer == 0 || target->framebuffer == 0)
         return;
@@ -285,4 +317,15 @@ void OpenGL2Buffer::Blit(Buffer* destination, int components)
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     CheckGLError();
+}
+
+void OpenGL2Buffer::DrawOver(Context* destination, Texture* texture, Ref<Shader>& slot, const char* path)
+{
+    if (slot == nullptr) slot = Ref<Shader>::Adopt(Shader::Load(path));
+    // A multisampled texture is no 2-D sampler's to read.
+    if (slot == nullptr || texture->GetMultisampleMode() > 0) return;
+    slot->Enable();
+    texture->Bind(0);
+    destination->DrawRect(0, 0, static_cast<float>(destination->GetWidth()),
+                          static_cast<float>(destination->GetHeight()), 0);
 }

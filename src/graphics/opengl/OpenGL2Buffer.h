@@ -1,7 +1,9 @@
 #pragma once
 #include "graphics/Buffer.h"
 
+class Context;
 class OpenGL2GraphicsDriver;
+class Shader;
 
 // A render target as a GL frame buffer with texture attachments: up to eight
 // RGBA8 colour textures and a depth texture, optionally multisampled. Frame
@@ -36,7 +38,9 @@ public:
     bool SetColorTexture(Texture* texture, int index = 0, int face = 0) override;
     bool SetDepthTexture(Texture* texture, int face = 0) override;
     // Into another frame buffer: depth, and each colour bit whose attachment
-    // exists on both sides; linear filtering when the sizes differ.
+    // exists on both sides; linear filtering when the sizes differ. Into a
+    // window's back buffer: depth and colour texture 0 drawn over the whole
+    // window with the blit shaders of the working folder's Shaders/Drawing.
     void Blit(Buffer* destination, int components) override;
 
     unsigned int GetFramebuffer() const { return framebuffer; }
@@ -53,8 +57,13 @@ private:
     bool Reattach(unsigned int attachment, Texture* texture, int face, Ref<Texture>& slot, int& slotface);
     // GL_COLOR_ATTACHMENT0 up to the leading colour textures.
     void SetDrawBuffers();
+    // Blit into a window's back buffer: the texture drawn over the whole window
+    // with the blit shader of the slot, loaded from path on first use.
+    void DrawOver(Context* destination, Texture* texture, Ref<Shader>& slot, const char* path);
 
     unsigned int framebuffer = 0;                // GL name, 0 when none
     int colorfaces[MaxColorTextures] = {};       // cube-map face of each colour attachment
     int depthface = 0;                           // cube-map face of the depth attachment
+    Ref<Shader> depthblitshader;                 // loaded by the first blit into a back buffer
+    Ref<Shader> colorblitshader;
 };

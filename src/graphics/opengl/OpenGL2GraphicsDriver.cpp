@@ -7,6 +7,7 @@
 #include "core/System.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2Context.h"
+#include "graphics/Shader.h"
 #include "graphics/opengl/OpenGL2Texture.h"
 #include "platform/Window.h"
 
@@ -105,13 +106,21 @@ void OpenGL2GraphicsDriver::SetContext(Context* context)
         backgroundcontext->Enable();
 }
 
-void OpenGL2GraphicsDriver::DrawRect(float, float, float, float, int) {}
-void OpenGL2GraphicsDriver::DrawLine(float, float, float, float, bool) {}
-void OpenGL2GraphicsDriver::Plot(float, float) {}
-void OpenGL2GraphicsDriver::DrawImage(Texture*, float, float, float, float) {}
+// LATER(renderer): text draws through the 2-D path with the text shaders.
 void OpenGL2GraphicsDriver::BeginText(float, float, int) {}
 void OpenGL2GraphicsDriver::DrawCharacter(float, float, float, float, const Vec4&) {}
 void OpenGL2GraphicsDriver::EndText() {}
+
+void OpenGL2GraphicsDriver::SetShader(Shader* shader)
+{
+    if (shader != nullptr)
+    {
+        shader->Enable();
+        return;
+    }
+    glUseProgram(0);
+    Shader::ClearCurrent();
+}
 
 bool OpenGL2GraphicsDriver::HasExtension(const std::string& name)
 {
@@ -193,4 +202,22 @@ bool OpenGL2GraphicsDriver::InitializeOpenGL()
     backgroundcontext = Ref<OpenGL2Context>::Adopt(static_cast<OpenGL2Context*>(background));
     second->SetListener(background);
     return true;
+}
+
+void OpenGL2GraphicsDriver::CreateHelperSurfaces()
+{
+    // Each vertex's x is the corner it stands for.
+    quadsurface = Ref<Surface>::Adopt(CreateSurface());
+    for (int corner = 0; corner < 4; ++corner) quadsurface->AddVertex(static_cast<float>(corner), 0, 0);
+    quadsurface->AddTriangle(0, 1, 2);
+    quadsurface->AddTriangle(0, 2, 3);
+    linesurface = Ref<Surface>::Adopt(CreateSurface());
+    linesurface->AddVertex(0, 0, 0);
+    linesurface->AddVertex(1, 0, 0);
+    linesurface->AddIndice(0);
+    linesurface->AddIndice(1);
+    linesurface->primitivetype = Surface::Lines;
+    pointsurface = Ref<Surface>::Adopt(CreateSurface());
+    pointsurface->AddVertex(0, 0, 0);
+    pointsurface->primitivetype = Surface::Points;
 }

@@ -4,6 +4,7 @@
 
 #include "core/Ref.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/Surface.h"
 
 class OpenGL2Context;
 
@@ -34,8 +35,11 @@ public:
     Texture* CreateTexture(int width, int height, int format, int flags, int faces) override;
     Texture* CreateTexture() override;
     void SetContext(Context* context) override;
-    // 2-D drawing runs on the engine's drawing shaders; without them nothing is drawn.
-    // LATER(renderer): the drawing shaders and the 2-D drawing through them go here.
+    // 2-D drawing: one of the helper surfaces drawn with a small shader that
+    // takes the corners as the uniform arrays "position" and "texcoords"
+    // (corner k is the vertex whose x is k). Without a current shader each
+    // operation uses its built-in one from the working folder's
+    // Shaders/Drawing; when that cannot be loaded nothing is drawn.
     void DrawRect(float x, float y, float width, float height, int style) override;
     void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint) override;
     void Plot(float x, float y) override;
@@ -43,6 +47,8 @@ public:
     void BeginText(float x, float y, int lcd) override;
     void DrawCharacter(float x, float y, float width, float height, const Vec4& rectangle) override;
     void EndText() override;
+    void DrawFullScreenImage(Texture* texture) override;
+    void SetShader(Shader* shader) override;
 
     // Exact, case-sensitive extension names.
     virtual bool HasExtension(const std::string& name);
@@ -66,9 +72,17 @@ public:
     // Bytes of texture storage allocated, as the textures count it.
     long texturememory = 0;
 
+    // The 2-D helper surfaces, made at start-up: a quad of corners 0-3, a
+    // line of corners 0 and 1, a point.
+    Ref<Surface> quadsurface;
+    Ref<Surface> linesurface;
+    Ref<Surface> pointsurface;
+
 protected:
     // The version texts as three-digit numbers.
     static int VersionNumber(const char* text);
+    // Makes the three helper surfaces.
+    void CreateHelperSurfaces();
 
     int maxtextureunits = -1;                       // read on first use
     std::map<std::string, std::string> extensions;  // every extension name, mapped to itself

@@ -38,6 +38,8 @@ void OpenGL2IndiceArray::Upload()
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, data->GetSize(), data->GetBuffer(), dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     uploadedsize = data->GetSize();
+    static unsigned long uploads = 0;
+    uploadstamp = ++uploads;
     modified = false;
 }
 

@@ -18,4 +18,7 @@ public:
 
     unsigned int buffer = 0;  // GL name; 0 until the first upload
     int uploadedsize = 0;     // bytes at the last upload
+    // Tells uploads apart for those who check what was uploaded: unique among
+    // every index array's uploads; 0 before the first.
+    unsigned long uploadstamp = 0;
 };

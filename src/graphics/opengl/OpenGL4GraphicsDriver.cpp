@@ -8,7 +8,9 @@
 #include "graphics/opengl/OpenGL4Buffer.h"
 #include "graphics/opengl/OpenGL4Context.h"
 #include "graphics/opengl/OpenGL4IndiceArray.h"
+#include "graphics/opengl/OpenGL4Shader.h"
 #include "graphics/opengl/OpenGL4Surface.h"
+#include "graphics/opengl/OpenGL4Uniform.h"
 #include "graphics/opengl/OpenGL4VertexArray.h"
 #include "platform/Window.h"
 
@@ -68,8 +70,9 @@ bool OpenGL4GraphicsDriver::Initialize()
         glBindBuffer(GL_UNIFORM_BUFFER, *buffer);
         glBufferData(GL_UNIFORM_BUFFER, UniformBufferSize, nullptr, GL_DYNAMIC_DRAW);
     }
-    glBindBufferBase(GL_UNIFORM_BUFFER, BoneMatrixBinding, bonematrixbuffer);
-    glBindBufferBase(GL_UNIFORM_BUFFER, InstanceMatrixBinding, instancematrixbuffer);
+    BindUniformBuffers();
+    CheckGLError();
+    CreateHelperSurfaces();
     CheckGLError();
     if (HasExtension("GL_EXT_texture_filter_anisotropic"))
     {
@@ -115,6 +118,8 @@ Context* OpenGL4GraphicsDriver::CreateContext(Window* window, int samples)
     context->Enable();
     glGenVertexArrays(1, &context->vertexarray);
     glBindVertexArray(context->vertexarray);
+    // Buffer bindings belong to each context: every one reads the same two.
+    BindUniformBuffers();
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -134,6 +139,24 @@ Buffer* OpenGL4GraphicsDriver::CreateBuffer(int width, int height, int colortext
         return nullptr;
     }
     return buffer;
+}
+
+void OpenGL4GraphicsDriver::BindUniformBuffers()
+{
+    if (bonematrixbuffer != 0) glBindBufferBase(GL_UNIFORM_BUFFER, BoneMatrixBinding, bonematrixbuffer);
+    if (instancematrixbuffer != 0) glBindBufferBase(GL_UNIFORM_BUFFER, InstanceMatrixBinding, instancematrixbuffer);
+}
+
+Uniform* OpenGL4GraphicsDriver::CreateUniform()
+{
+    return new OpenGL4Uniform;
+}
+
+Shader* OpenGL4GraphicsDriver::CreateShader()
+{
+    OpenGL4Shader* shader = new OpenGL4Shader;
+    shader->driver = this;
+    return shader;
 }
 
 Surface* OpenGL4GraphicsDriver::CreateSurface()

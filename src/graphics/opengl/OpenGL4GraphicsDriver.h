@@ -16,6 +16,7 @@ public:
 
     std::string GetClassName() const override { return "OpenGL4GraphicsDriver"; }
 
+    Uniform* CreateUniform() override;
     // Prints the start-up lines; false when GL cannot be had at version 4.
     bool Initialize() override;
     int GetMaxTextureSamples() override { return maxtexturesamples; }
@@ -23,6 +24,7 @@ public:
     Context* CreateContext(Window* window, int samples) override;
     Buffer* CreateBuffer(int width, int height, int colortextures, int depthtexture, int samples) override;
     Surface* CreateSurface() override;
+    Shader* CreateShader() override;
     VertexArray* CreateVertexArray(int attribute, int datatype, int components) override;
     IndiceArray* CreateIndiceArray(int reason, int type) override;
 
@@ -30,6 +32,8 @@ public:
     unsigned int instancematrixbuffer = 0;
 
 private:
+    // Binds the bone and instance matrix buffers to their binding points in the GL context in use.
+    void BindUniformBuffers();
     // Finds the largest sample count a window context accepts.
     void ProbeMultisampling();
 

@@ -1,0 +1,3 @@
+#include "graphics/SceneHooks.h"
+
+SceneHooks SceneHooks::current;

@@ -1,0 +1,192 @@
+// The 2-D drawing of the OpenGL driver: rectangles, lines, points and images
+// on the helper surfaces, each through the current shader or a built-in one.
+#include <cmath>
+
+#include "core/Debug.h"
+#include "core/System.h"
+#include "graphics/Buffer.h"
+#include "graphics/Shader.h"
+#include "graphics/Texture.h"
+#include "graphics/opengl/OpenGL.h"
+#include "graphics/opengl/OpenGL2GraphicsDriver.h"
+
+namespace {
+const int OutlineStyle = 1;
+// Corners of the quad surface: the vertex whose x is k stands for corner k.
+const int QuadCorners = 4;
+const float QuadTexCoords[QuadCorners * 2] = {0, 0, 1, 0, 1, 1, 0, 1};
+
+// The shader a 2-D operation draws with: the current one, else the built-in
+// one of the id, enabled for the operation and disabled again at its end, so
+// that the driver's current shader is left as it was found.
+class DrawingShader
+{
+public:
+    DrawingShader(OpenGL2GraphicsDriver* driver, int id) : driver(driver), shader(Shader::GetCurrent())
+    {
+        if (shader != nullptr) return;
+        shader = driver->GetBuiltInShader(id);
+        if (shader == nullptr) return;
+        driver->SetShader(shader);
+        enabled = true;
+    }
+    ~DrawingShader()
+    {
+        if (enabled) driver->SetShader(nullptr);
+    }
+    DrawingShader(const DrawingShader&) = delete;
+    DrawingShader& operator=(const DrawingShader&) = delete;
+
+    Shader* operator->() const { return shader; }
+    explicit operator bool() const { return shader != nullptr; }
+
+private:
+    OpenGL2GraphicsDriver* driver;
+    Shader* shader;
+    bool enabled = false;
+};
+
+// Sets up blending for the mode; Solid, and modes the engine does not know, blend nothing.
+void ApplyBlendMode(int mode)
+{
+    switch (mode)
+    {
+    case GraphicsDriver::Alpha: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+    case GraphicsDriver::Shade: glBlendFunc(GL_ZERO, GL_SRC_COLOR); break;
+    case GraphicsDriver::Light: glBlendFunc(GL_ONE, GL_ONE); break;
+    case GraphicsDriver::Mod2X: glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR); break;
+    default: return;
+    }
+    glEnable(GL_BLEND);
+}
+
+// The draw matrix with (x, y) added to its translation.
+Mat4 Translated(const Mat4& drawmatrix, float x, float y)
+{
+    Mat4 matrix = drawmatrix;
+    matrix.t.x += x;
+    matrix.t.y += y;
+    return matrix;
+}
+
+// Enables, draws and disables a helper surface.
+void DrawHelper(Surface* surface)
+{
+    surface->Enable();
+    surface->Draw(0);
+    surface->Disable();
+}
+}
+
+void OpenGL2GraphicsDriver::DrawRect(float x, float y, float width, float height, int style)
+{
+    if (width == 0 || height == 0) return;
+    if (width < 0) return DrawRect(x + width, y, -width, height, style);
+    if (height < 0) return DrawRect(x, y + height, width, -height, style);
+    if (width == 1 && height == 1) return Plot(x, y);
+    if (width == 1) return DrawLine(x, y, x, y + height - 1, false);
+    if (height == 1) return DrawLine(x, y, x + width - 1, y, false);
+    if (style == OutlineStyle)
+    {
+        float right = x + width - 1;
+        float bottom = y + height - 1;
+        DrawLine(x, y, right, y, false);
+        DrawLine(right, y, right, bottom, false);
+        DrawLine(right, bottom, x, bottom, false);
+        DrawLine(x, bottom, x, y, false);
+        return;
+    }
+    if (quadsurface == nullptr)
+    {
+        System::Print("NULL Draw surface");
+        return;
+    }
+    DrawingShader shader(this, DrawPrimitiveShader);
+    if (!shader) return;
+    shader->SetMat4("drawmatrix", Translated(drawmatrix, x, y));
+    bool backbuffer = currentbuffer != nullptr && currentbuffer->IsBackBuffer();
+    shader->SetVec2("offset", Vec2(0.5f, backbuffer ? -0.5f : 0.5f));
+    float corners[QuadCorners * 2] = {0, 0, width, 0, width, height, 0, height};
+    shader->SetVec2("position", corners, QuadCorners);
+    shader->SetVec2("texcoords", QuadTexCoords, QuadCorners);
+    ApplyBlendMode(blendmode);
+    DrawHelper(quadsurface);
+    glDisable(GL_BLEND);
+    CheckGLError();
+}
+
+void OpenGL2GraphicsDriver::DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint)
+{
+    if (x1 == x2 && y1 == y2) return Plot(x1, y1);
+    if (linesurface == nullptr) return;
+    DrawingShader shader(this, DrawPrimitiveShader);
+    if (!shader) return;
+    Debug::Assert(Shader::GetCurrent() != nullptr);
+    shader->SetMat4("drawmatrix", Translated(drawmatrix, x1, y1));
+    shader->SetVec2("offset", Vec2(0.5f, 0.5f));
+    float ends[4] = {0, 0, x2 - x1, y2 - y1};
+    shader->SetVec2("position", ends, 2);
+    ApplyBlendMode(blendmode);
+    DrawHelper(linesurface);
+    if (drawendpoint) Plot(x2, y2);
+    glDisable(GL_BLEND);
+    CheckGLError();
+}
+
+void OpenGL2GraphicsDriver::Plot(float x, float y)
+{
+    if (pointsurface == nullptr) return;
+    DrawingShader shader(this, DrawPrimitiveShader);
+    if (!shader) return;
+    // At the pixel's centre.
+    shader->SetMat4("drawmatrix", Translated(drawmatrix, x + 0.5f, y + 0.5f));
+    shader->SetVec2("offset", Vec2(0, 0));
+    float corner[2] = {0, 0};
+    shader->SetVec2("position", corner, 1);
+    ApplyBlendMode(blendmode);
+    DrawHelper(pointsurface);
+    glDisable(GL_BLEND);
+    CheckGLError();
+}
+
+void OpenGL2GraphicsDriver::DrawImage(Texture* texture, float x, float y, float width, float height)
+{
+    if (texture == nullptr) return;
+    float wholewidth = std::trunc(width);
+    float wholeheight = std::trunc(height);
+    int id = texture->GetType() == Texture::Cubemap ? DrawImageCubemapShader : DrawImageShader;
+    DrawingShader shader(this, id);
+    if (!shader) return;
+    if (wholewidth == 0) wholewidth = static_cast<float>(texture->GetWidth(0));
+    if (wholeheight == 0) wholeheight = static_cast<float>(texture->GetHeight(0));
+    texture->Bind(0);
+    DrawRect(x, y, wholewidth, wholeheight, 0);
+}
+
+void OpenGL2GraphicsDriver::DrawFullScreenImage(Texture* texture)
+{
+    if (texture == nullptr || currentbuffer == nullptr || quadsurface == nullptr) return;
+    int texturewidth = texture->GetWidth(0);
+    int textureheight = texture->GetHeight(0);
+    if (texturewidth <= 0 || textureheight <= 0) return;
+    float width = static_cast<float>(currentbuffer->GetWidth());
+    float height = static_cast<float>(currentbuffer->GetHeight());
+    DrawingShader shader(this, DrawImageShader);
+    if (!shader) return;
+    texture->Bind(0);
+    // Texels one to one onto pixels.
+    float u = width / static_cast<float>(texturewidth);
+    float v = height / static_cast<float>(textureheight);
+    shader->SetMat4("drawmatrix", Mat4());
+    // The corners on the target's edges with the rectangles' pixel-centre
+    // offset: the drawing shaders take every quad the same way, and texel
+    // centres land on pixel centres.
+    bool backbuffer = currentbuffer->IsBackBuffer();
+    shader->SetVec2("offset", Vec2(0.5f, backbuffer ? -0.5f : 0.5f));
+    float corners[QuadCorners * 2] = {0, 0, width, 0, width, height, 0, height};
+    float texcoords[QuadCorners * 2] = {0, 0, u, 0, u, v, 0, v};
+    shader->SetVec2("position", corners, QuadCorners);
+    shader->SetVec2("texcoords", texcoords, QuadCorners);
+    DrawHelper(quadsurface);
+    CheckGLError();
+}
