@@ -60,10 +60,10 @@ std::vector<std::vector<Vec3>> Decompose(Points points, Triangles triangles, siz
     hacd.SetNVerticesPerCH(MostHullVertices);
     hacd.SetConcavity(concavity);
     if (joinall) hacd.SetConnectDist(JoinEverything);
-    // Points inside the clusters let HACD see the concavity of coarse meshes.
+    // Points on the faces and inside the clusters let HACD see the concavity of coarse meshes.
     hacd.SetAddExtraDistPoints(true);
     hacd.SetAddNeighboursDistPoints(true);
-    hacd.SetAddFacesPoints(false);
+    hacd.SetAddFacesPoints(true);
     std::vector<std::vector<Vec3>> hulls;
     if (!hacd.Compute()) return hulls;
     for (size_t c = 0; c < hacd.GetNClusters(); ++c)
