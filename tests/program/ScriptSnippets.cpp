@@ -38,7 +38,14 @@ std::string RunnerScript(const std::vector<Snippet>& snippets)
 
 void ExpectSnippets(const std::vector<Snippet>& snippets)
 {
+    ExpectSnippets(snippets, {});
+}
+
+void ExpectSnippets(const std::vector<Snippet>& snippets,
+                    const std::vector<std::pair<std::string, std::string>>& files)
+{
     GameFolder game(RunnerScript(snippets));
+    for (const auto& file : files) game.Folder().Write(file.first, file.second);
     ProgramRun run = game.Run();
     ASSERT_EQ(0, run.exitcode) << run.output;
 

@@ -4,6 +4,8 @@
 // compared. Error texts keep their line breaks as "|".
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 struct Snippet
@@ -15,3 +17,6 @@ struct Snippet
 // Runs the snippets in one run of the game program and expects each to give
 // its text (the graphics driver's start lines are left out); "{dir}" in an expected text stands for the working folder.
 void ExpectSnippets(const std::vector<Snippet>& snippets);
+// The same in a working folder that also holds these files (name, bytes).
+void ExpectSnippets(const std::vector<Snippet>& snippets,
+                    const std::vector<std::pair<std::string, std::string>>& files);
