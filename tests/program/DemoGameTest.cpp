@@ -20,7 +20,7 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_EQ("Saved screenshot \"" + screenshot + "\".", lines[lines.size() - 3]);
     EXPECT_EQ("Showed 30 frames in 640 x 480 pixels.", lines[lines.size() - 2]);
     // Three seconds of game time: every body has landed and gone to sleep.
-    EXPECT_EQ("5 of 5 bodies came to rest on the floor after 3 seconds.", lines.back());
+    EXPECT_EQ("6 of 6 bodies came to rest on the floor after 3 seconds.", lines.back());
 
     // The last frame's colour, (0.4, 0.7, 0.9).
     EXPECT_TRUE(IsFilledTga(screenshot, 640, 480, 102, 178, 230));
