@@ -67,6 +67,12 @@ TEST_F(DebugSurfaceTest, EachPartDrawsItsFacesWoundOutwards)
         {"sphere: 32 triangles at the poles, 96 quads between", [] { return Shape::Sphere(0, 0, 2, 0, 0, 0, 3, 1, 1); },
          480, 224, 960},
         {"hull of a cube: six faces", [] { return Shape::ConvexHull(MakeSurface(CubeCorners(), {})); }, 24, 12, 48},
+        {"hull of a cube with points just off its corners: they are welded away", [] {
+             std::vector<Vec3> points = CubeCorners();
+             for (const Vec3& corner : CubeCorners()) points.push_back(corner * 1.004f + Vec3(0.002f, -0.001f, 0));
+             return Shape::ConvexHull(MakeSurface(points, {}));
+         },
+         24, 12, 48},
         {"decomposition of a cube: one hull", [] {
              std::vector<Vec3> corners = CubeCorners();
              return Shape::ConvexDecomposition(MakeSurface(

@@ -1,6 +1,9 @@
 #include "physics/bullet/BulletHull.h"
 
+#include <array>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 #include <BulletCollision/CollisionShapes/btConvexTriangleMeshShape.h>
 #include <LinearMath/btConvexHullComputer.h>
@@ -50,20 +53,49 @@ btScalar Compute(btConvexHullComputer& computer, const std::vector<float>& coord
     return computer.compute(coordinates.data(), 3 * sizeof(float), count, shrink, shrink > 0 ? ShrinkClamp : 0);
 }
 
-// The hull's vertices, each one within the weld distance of an earlier one left out.
+// A cell of the weld grid, as whole numbers of weld distances stored in
+// doubles (any coordinate gives one, however large).
+using Cell = std::array<double, 3>;
+
+struct CellHash
+{
+    size_t operator()(const Cell& cell) const
+    {
+        std::hash<double> hash;
+        return hash(cell[0]) ^ (hash(cell[1]) * 31) ^ (hash(cell[2]) * 961);
+    }
+};
+
+// The hull's vertices, each one within the weld distance of an earlier one
+// left out. Kept vertices are filed by cell, so each vertex is compared with
+// those of its own and the neighbouring cells only.
 std::vector<float> Welded(const btAlignedObjectArray<btVector3>& vertices, bool& merged)
 {
     std::vector<float> kept;
+    std::unordered_map<Cell, std::vector<btVector3>, CellHash> cells;
     merged = false;
     for (int v = 0; v < vertices.size(); ++v)
     {
+        const btVector3& p = vertices[v];
+        Cell cell = {std::floor(p.x() / WeldDistance), std::floor(p.y() / WeldDistance),
+                     std::floor(p.z() / WeldDistance)};
         bool near = false;
-        for (size_t k = 0; k < kept.size() && !near; k += 3)
-            near = vertices[v].distance(btVector3(kept[k], kept[k + 1], kept[k + 2])) < WeldDistance;
+        for (int dx = -1; dx <= 1 && !near; ++dx)
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dz = -1; dz <= 1 && !near; ++dz)
+                {
+                    auto found = cells.find(Cell{cell[0] + dx, cell[1] + dy, cell[2] + dz});
+                    if (found == cells.end()) continue;
+                    for (const btVector3& other : found->second)
+                        if (p.distance(other) < WeldDistance) near = true;
+                }
         if (near)
+        {
             merged = true;
-        else
-            kept.insert(kept.end(), {vertices[v].x(), vertices[v].y(), vertices[v].z()});
+            continue;
+        }
+        cells[cell].push_back(p);
+        kept.insert(kept.end(), {p.x(), p.y(), p.z()});
     }
     return kept;
 }
