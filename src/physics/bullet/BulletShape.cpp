@@ -76,6 +76,8 @@ void BulletShape::FinishParts()
 void BulletShape::AddPart(std::unique_ptr<BulletPart> source)
 {
     std::unique_ptr<BulletCollision> collision = source->MakeCollision();
+    // A part the library has nothing for takes part in nothing.
+    if (collision == nullptr) collision = std::make_unique<BulletCollision>();
     parts.push_back(Part{std::move(source), std::move(collision)});
 }
 
