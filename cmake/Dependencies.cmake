@@ -8,6 +8,8 @@ find_package(Freetype REQUIRED)
 find_package(OpenAL REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(Bullet REQUIRED)          # CMake's own FindBullet: Debian's CONFIG file is broken
+# Bullet's convex decomposition (libbullet-extras-dev): headers under ${BULLET_INCLUDE_DIRS}/HACD.
+find_library(HACD_LIBRARY NAMES HACD REQUIRED)
 pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)

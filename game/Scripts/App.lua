@@ -1,9 +1,10 @@
--- The demo game: opens a window and drops a few boxes and spheres onto a
--- floor for three seconds of game time while the window's colour fades (one
--- sphere chimes as it falls) under a badge drawn into a render target and a
--- bar that fills as time goes by, takes a screenshot of the last frame, tells
--- how many bodies came to rest and ends. Escape, the close box or the first
--- button of a store controller end it early.
+-- The demo game: opens a window and drops a few boxes, spheres and a pyramid
+-- (the convex hull of a surface's corners) onto a floor for three seconds of
+-- game time while the window's colour fades (one sphere chimes as it falls)
+-- under a badge drawn into a render target and a bar that fills as time goes
+-- by, takes a screenshot of the last frame, tells how many bodies came to rest
+-- and ends. Escape, the close box or the first button of a store controller
+-- end it early.
 
 local FrameCount = 30
 -- Game time of one frame: 30 frames make three seconds.
@@ -18,6 +19,24 @@ local Drops = {
     { shape = "box", x = 1, y = 1, z = -1 },
     { shape = "sphere", x = 3, y = 1.5, z = 0 },
     { shape = "box", x = 0, y = 2.5, z = 2 },
+    { shape = "pyramid", x = 2, y = 1, z = 3 },
+}
+
+-- A pyramid on a square base: the convex hull of its five corners, given as a surface's vertices.
+local function PyramidShape()
+    local corners = Surface:Create()
+    for _, v in ipairs({ { -0.5, 0, -0.5 }, { 0.5, 0, -0.5 }, { 0.5, 0, 0.5 }, { -0.5, 0, 0.5 }, { 0, 0.6, 0 } }) do
+        corners:AddVertex(v[1], v[2], v[3])
+    end
+    local shape = Shape:ConvexHull(corners)
+    corners:Release()
+    return shape
+end
+
+local MakeShape = {
+    box = function() return Shape:Box() end,
+    sphere = function() return Shape:Sphere() end,
+    pyramid = PyramidShape,
 }
 
 function App:Start()
@@ -46,7 +65,7 @@ function App:Start()
     self.bodies = {}
     for _, drop in ipairs(Drops) do
         local body = Pivot:Create()
-        local shape = drop.shape == "box" and Shape:Box() or Shape:Sphere()
+        local shape = MakeShape[drop.shape]()
         body:SetShape(shape)
         shape:Release()
         body:SetPosition(drop.x, drop.y, drop.z)

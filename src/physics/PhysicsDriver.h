@@ -59,6 +59,8 @@ public:
     virtual Shape* CreateConvexHullShape(Surface* surface, Shape* shape) = 0;
     virtual Shape* CreatePolyMeshShape(Surface* surface, Shape* shape) = 0;
     virtual Shape* CreateConvexDecompositionShape(Surface* surface) = 0;
+    // A heightfield of resolution x resolution samples (a copy of heights, or
+    // flat without them) whose samples the shape's GetElevations gives.
     virtual Shape* CreateHeightfieldShape(int resolution, unsigned short* heights, float horizontalscale,
                                           float verticalscale) = 0;
     virtual CharacterController* CreateCharacterController(Entity* entity, float radius, float height,

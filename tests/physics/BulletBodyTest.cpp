@@ -7,15 +7,18 @@
 #include "physics/BulletFixture.h"
 
 namespace {
-// A shape of the current driver with these parts (null: a part the library rejected).
+// A shape of the current driver with these parts (false: a part the library
+// rejected, a hull of too few points).
 Shape* ShapeOfParts(const std::vector<bool>& parts)
 {
     BulletShape* shape = static_cast<BulletShape*>(PhysicsDriver::GetCurrent()->CreateShape());
     float x = 0;
     for (bool made : parts)
     {
-        BulletPrimitive box{Shape::BoxShape, Vec3(x, 0, 0), Vec3(), Vec3(1, 1, 1)};
-        shape->AddPart(made ? box.MakeCollision() : nullptr, box);
+        if (made)
+            shape->AddPart(std::make_unique<BulletPrimitive>(Shape::BoxShape, Vec3(x, 0, 0), Vec3(), Vec3(1, 1, 1)));
+        else
+            shape->AddPart(std::make_unique<BulletHull>(std::vector<Vec3>{Vec3(x, 0, 0), Vec3(x + 1, 0, 0)}));
         x += 2;
     }
     shape->kind = Shape::BoxShape;

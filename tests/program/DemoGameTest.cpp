@@ -47,7 +47,7 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_EQ("Saved screenshot \"" + screenshot + "\".", lines[lines.size() - 3]);
     EXPECT_EQ("Showed 30 frames in 640 x 480 pixels.", lines[lines.size() - 2]);
     // Three seconds of game time: every body has landed and gone to sleep.
-    EXPECT_EQ("5 of 5 bodies came to rest on the floor after 3 seconds.", lines.back());
+    EXPECT_EQ("6 of 6 bodies came to rest on the floor after 3 seconds.", lines.back());
 
     EXPECT_TRUE(HasPixels(screenshot, 640, 480, LastFrame));
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(home.Path() + "/.local/share/orvantesk/Screenshots"),

@@ -3,6 +3,7 @@
 // and a contact reaching an entity script's "Collision" function.
 #include <algorithm>
 
+#include "fixtures/ShapeFileWriter.h"
 #include "program/GameFolder.h"
 #include "program/ScriptSnippets.h"
 
@@ -76,6 +77,53 @@ TEST(ScriptApi, PhysicsSnippets)
         {"return Entity.CalcAverageOmega(Quat(), Quat(), 1)",
          "error: snippet:1: error in function 'CalcAverageOmega'.|     argument #1 is 'Quat'; 'Entity' expected.|"},
     });
+}
+
+TEST(ScriptApi, ShapesOfSurfacesAndFiles)
+{
+    TestShapeFile hull;
+    hull.parts = {HullPart(UnitCubeCorners())};
+    GameFolder game;
+    game.Folder().Write("hull.phy", WriteShapeFile(hull));
+    ExpectSnippets(game,
+        {
+            // Shapes of surfaces; without a surface there is none.
+            {"local s = Surface:Create() for i = 0, 7 do s:AddVertex(i % 2, math.floor(i / 2) % 2, math.floor(i / 4)) end "
+             "s:AddTriangle(0, 1, 2) local a, b, c = Shape:ConvexHull(s), Shape:PolyMesh(s), Shape:ConvexDecomposition(s) "
+             "local r = {tolua.type(a), tolua.type(b), tolua.type(c), a ~= b} a:Release() b:Release() c:Release() s:Release() "
+             "return unpack(r)",
+             "ok: Shape, Shape, Shape, true"},
+            {"return tostring(Shape:ConvexHull(nil)), tostring(Shape:PolyMesh(nil)), tostring(Shape:ConvexDecomposition(nil))",
+             "ok: nil, nil, nil"},
+            {"return Shape.ConvexHull()",
+             "error: snippet:1: error in function 'ConvexHull'.|     argument #1 is '[no object]'; 'Shape' expected.|"},
+            {"return Shape:PolyMesh(1)",
+             "error: snippet:1: error in function 'PolyMesh'.|     argument #2 is 'number'; 'Surface' expected.|"},
+            {"return Shape:ConvexDecomposition(Surface:Create(), 2)",
+             "error: snippet:1: error in function 'ConvexDecomposition'.|     argument #3 is 'number'; '[no object]' expected.|"},
+
+            // The cache: one shape for one path, the path back as a second result.
+            {"local a, p = Shape:Load('hull.phy') local b = Shape:Load('hull.phy') "
+             "local r = {a == b, a:GetRefCount(), p, tolua.type(a), a.path == a:GetPath()} a:Release() b:Release() "
+             "return unpack(r)",
+             "Loading shape \"{dir}/hull.phy...\" / Deleting shape \"{dir}/hull.phy\" / ok: true, 2, hull.phy, Shape, true"},
+            {"local a = Shape:Load('hull.phy', Asset.Unmanaged) local b = Shape:Load('hull.phy', Asset.Unmanaged) "
+             "local r = {a ~= b, a:GetRefCount()} a:Release() b:Release() return unpack(r)",
+             "Loading shape \"{dir}/hull.phy...\" / Loading shape \"{dir}/hull.phy...\" / "
+             "Deleting shape \"{dir}/hull.phy\" / Deleting shape \"{dir}/hull.phy\" / ok: true, 1"},
+            {"return Shape:Load('missing.phy')",
+             "Loading shape \"{dir}/missing.phy...\" / Error: Failed to read file \"{dir}/missing.phy\". / "
+             "Error: Failed to load shape \"{dir}/missing.phy\" / ok: nil, missing.phy"},
+            // With CreateNew the missing file gives an empty shape, cached like a loaded one.
+            {"local s = Shape:Load('missing.phy', Asset.CreateNew) local again = Shape:Load('missing.phy') "
+             "local r = {s == again, s.path} s:Release() again:Release() return unpack(r)",
+             "Loading shape \"{dir}/missing.phy...\" / Error: Failed to read file \"{dir}/missing.phy\". / "
+             "Deleting shape \"{dir}/missing.phy\" / ok: true, {dir}/missing.phy"},
+            {"return Shape:Load()",
+             "error: snippet:1: error in function 'Load'.|     argument #2 is '[no object]'; 'string' expected.|"},
+            {"return Shape.Load('hull.phy')",
+             "error: snippet:1: error in function 'Load'.|     argument #1 is 'string'; 'Shape' expected.|"},
+        });
 }
 
 TEST(SceneScripts, AContactReachesTheCollisionFunctionsOfBothEntities)

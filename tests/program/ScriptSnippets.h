@@ -4,6 +4,8 @@
 // compared. Error texts keep their line breaks as "|".
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 struct Snippet

@@ -46,9 +46,12 @@ TEST(SurfaceScriptApi, WholeSurfaceOperations)
          " local p = t:GetVertexPosition(2) local r = {q:CountVertices(), t:CountVertices(), t:CountTriangles(), p.x, p.y, p.z} t:Release() return unpack(r)",
          "ok: 6, 7, 2, 1, 5, 1"},
         {"q:Add(nil, Mat4()) return q:CountVertices()", "ok: 6"},
-        // Picking and extraction need a physics driver's shapes; without one nothing is hit.
-        {"local pick = PickInfo() return q:Pick(Vec3(0.5, 1, 0.5), Vec3(0.5, -1, 0.5), pick), q:Pick(Vec3(0, 1, 0), Vec3(0, -1, 0), pick, Vec3(1), true), pick.triangle", "ok: false, false, -1"},
-        {"return tostring(q:Extract(AABB()))", "ok: nil"},
+        // Picking and extraction go through the physics driver's polygon-mesh shape of the surface.
+        {"local pick = PickInfo() return q:Pick(Vec3(0.25, 1, 0.75), Vec3(0.25, -1, 0.75), pick), pick.triangle, pick.position.y,"
+         " q:Pick(Vec3(3, 1, 0), Vec3(3, -1, 0), pick), q:Pick(Vec3(0, 2, 0), Vec3(0, -2, 0), pick, Vec3(1), true), pick.position.y, pick.triangle",
+         "ok: true, 1, 0, false, true, 1, 1"},
+        {"local e = q:Extract(AABB(0.5, -1, 0.5, 0.6, 1, 0.6)) local r = {e:CountVertices(), e:CountTriangles()} e:Release()"
+         " return r[1], r[2], tostring(q:Extract(AABB(5, 5, 5, 6, 6, 6)))", "ok: 6, 2, nil"},
         {"q:UpdateTangentsAndBinormals() return q:Release()", "ok: 0"},
     });
 }

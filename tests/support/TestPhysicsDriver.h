@@ -33,13 +33,13 @@ public:
 };
 
 // A primitive whose box is its size around its position; Pick treats it as
-// the sphere inside that box.
+// the sphere inside that box. Parts of shape files are not kept.
 class TestPhysicsShape : public Shape
 {
 public:
-    bool Reload(int) override { return false; }
-    void Reset() override {}
     Asset* Copy() override { return nullptr; }
+    void AddConvexHullPart(const std::vector<Vec3>&) override {}
+    void AddPolyMeshPart(const std::vector<Vec3>&, const std::vector<int>&) override {}
     void FinishParts() override {}
     bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, const Vec3& radius, bool closest) override;
 

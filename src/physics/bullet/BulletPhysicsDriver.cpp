@@ -1,10 +1,35 @@
 #include "physics/bullet/BulletPhysicsDriver.h"
 
+#include "graphics/Surface.h"
 #include "physics/bullet/BulletBody.h"
 #include "physics/bullet/BulletCollision.h"
 #include "physics/bullet/BulletConvert.h"
+#include "physics/bullet/BulletDecomposition.h"
+#include "physics/bullet/BulletHeightfield.h"
+#include "physics/bullet/BulletPrimitive.h"
 #include "physics/bullet/BulletShape.h"
 #include "physics/bullet/BulletSimulation.h"
+
+namespace {
+// Every vertex position of the surface.
+std::vector<Vec3> Positions(Surface* surface)
+{
+    std::vector<Vec3> positions(surface->CountVertices());
+    for (int v = 0; v < surface->CountVertices(); ++v) positions[v] = surface->GetVertexPosition(v);
+    return positions;
+}
+
+// The corners of its triangles, none for surfaces of other primitive types.
+std::vector<int> TriangleIndices(Surface* surface)
+{
+    std::vector<int> indices;
+    if (surface->primitivetype != Surface::Triangles) return indices;
+    indices.reserve(static_cast<size_t>(surface->CountTriangles()) * 3);
+    for (int t = 0; t < surface->CountTriangles(); ++t)
+        for (int corner = 0; corner < 3; ++corner) indices.push_back(surface->GetTriangleVertex(t, corner));
+    return indices;
+}
+}
 
 BulletPhysicsDriver::BulletPhysicsDriver()
 {
@@ -39,22 +64,64 @@ Body* BulletPhysicsDriver::CreateBody()
 Shape* BulletPhysicsDriver::CreatePrimitiveShape(int kind, const Vec3& position, const Vec3& rotation,
                                                  const Vec3& size)
 {
-    BulletPrimitive primitive;
-    primitive.kind = kind;
-    primitive.position = position;
-    primitive.rotation = rotation;
-    primitive.size = size;
-    std::unique_ptr<BulletCollision> collision = primitive.MakeCollision();
-    if (collision == nullptr) return nullptr;
-
+    auto primitive = std::make_unique<BulletPrimitive>(kind, position, rotation, size);
+    if (primitive->MakeCollision() == nullptr) return nullptr;
     BulletShape* shape = new BulletShape;
     shape->driver = this;
     shape->kind = kind;
     shape->position = position;
     shape->rotation = rotation;
     shape->size = size;
-    shape->AddPart(std::move(collision), primitive);
+    shape->AddPart(std::move(primitive));
     shape->FinishParts();
+    return shape;
+}
+
+BulletShape* BulletPhysicsDriver::ShapeToExtend(Shape* shape)
+{
+    if (shape != nullptr) return dynamic_cast<BulletShape*>(shape);
+    return static_cast<BulletShape*>(CreateShape());
+}
+
+Shape* BulletPhysicsDriver::CreateConvexHullShape(Surface* surface, Shape* shape)
+{
+    if (surface == nullptr) return nullptr;
+    BulletShape* target = ShapeToExtend(shape);
+    if (target == nullptr) return nullptr;
+    target->AddConvexHullPart(Positions(surface));
+    target->FinishParts();
+    return target;
+}
+
+Shape* BulletPhysicsDriver::CreatePolyMeshShape(Surface* surface, Shape* shape)
+{
+    if (surface == nullptr) return nullptr;
+    BulletShape* target = ShapeToExtend(shape);
+    if (target == nullptr) return nullptr;
+    target->AddPolyMeshPart(Positions(surface), TriangleIndices(surface));
+    target->FinishParts();
+    return target;
+}
+
+Shape* BulletPhysicsDriver::CreateConvexDecompositionShape(Surface* surface)
+{
+    if (surface == nullptr) return nullptr;
+    BulletTriangleMesh::Arrays mesh;
+    for (const Vec3& p : Positions(surface)) mesh.vertices.insert(mesh.vertices.end(), {p.x, p.y, p.z});
+    mesh.indices = TriangleIndices(surface);
+    BulletShape* shape = static_cast<BulletShape*>(CreateShape());
+    shape->kind = Shape::ConvexDecompositionShape;
+    shape->AddPart(std::make_unique<BulletDecomposition>(mesh));
+    shape->FinishParts();
+    return shape;
+}
+
+Shape* BulletPhysicsDriver::CreateHeightfieldShape(int resolution, unsigned short* heights, float horizontalscale,
+                                                   float verticalscale)
+{
+    BulletShape* shape = static_cast<BulletShape*>(CreateShape());
+    shape->kind = Shape::HeightfieldShape;
+    shape->AddPart(std::make_unique<BulletHeightfield>(resolution, heights, horizontalscale, verticalscale));
     return shape;
 }
 

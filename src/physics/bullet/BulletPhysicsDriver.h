@@ -3,6 +3,7 @@
 
 #include "physics/PhysicsDriver.h"
 
+class BulletShape;
 class btMultiSphereShape;
 class btConvexShape;
 
@@ -25,11 +26,19 @@ public:
     // LATER(physics): joints.
     Joint* CreateJoint() override { return nullptr; }
     Shape* CreatePrimitiveShape(int kind, const Vec3& position, const Vec3& rotation, const Vec3& size) override;
-    // LATER(shapes): hulls, meshes, decompositions and heightfields.
-    Shape* CreateConvexHullShape(Surface*, Shape*) override { return nullptr; }
-    Shape* CreatePolyMeshShape(Surface*, Shape*) override { return nullptr; }
-    Shape* CreateConvexDecompositionShape(Surface*) override { return nullptr; }
-    Shape* CreateHeightfieldShape(int, unsigned short*, float, float) override { return nullptr; }
+    // The surface's parts are added to shape when it is one of this driver's
+    // shapes (no new reference), else to a new shape; null without a surface.
+    // A hull of every vertex position.
+    Shape* CreateConvexHullShape(Surface* surface, Shape* shape) override;
+    // A mesh of the whole vertex array and the triangles (none for surfaces of other primitive types).
+    Shape* CreatePolyMeshShape(Surface* surface, Shape* shape) override;
+    // Kind 7: one part of convex hulls from the surface's triangles.
+    Shape* CreateConvexDecompositionShape(Surface* surface) override;
+    // Kind 9: one part of resolution x resolution samples, a copy of heights
+    // (the caller's grid is left as it was) or a flat grid without them. Its
+    // bounds are not computed: the terrain that makes it keeps its own.
+    Shape* CreateHeightfieldShape(int resolution, unsigned short* heights, float horizontalscale,
+                                  float verticalscale) override;
     // LATER(characters): the character controller.
     CharacterController* CreateCharacterController(Entity*, float, float, float, float, float) override
     {
@@ -40,5 +49,8 @@ public:
     btConvexShape* CastSphere(const Vec3& radius);
 
 private:
+    // The given shape when it is one of this driver's (else null), or a new one.
+    BulletShape* ShapeToExtend(Shape* shape);
+
     std::unique_ptr<btMultiSphereShape> castsphere;  // made by the first sweep
 };

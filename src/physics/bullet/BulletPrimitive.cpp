@@ -12,6 +12,9 @@ namespace {
 const double Pi = 3.14159265358979323846;
 // A solid cone's centre of mass lies a quarter of its height above the base.
 const float ConeCentroidFraction = 0.25f;
+// The debug faces of the round shapes: segments around the axis, and the sphere's bands from pole to pole.
+const int RoundSegments = 16;
+const int SphereBands = 8;
 
 // Half of a size, halved in double precision as the engine always has.
 float Half(float value)
@@ -74,6 +77,11 @@ float DiscReach(float radius, float axiscomponent)
 }
 }
 
+BulletPrimitive::BulletPrimitive(int kind, const Vec3& position, const Vec3& rotation, const Vec3& size)
+    : kind(kind), position(position), rotation(rotation), size(size)
+{
+}
+
 std::unique_ptr<BulletCollision> BulletPrimitive::MakeCollision(const Vec3& scale) const
 {
     Mat4 offset = Rotation(rotation);
@@ -110,7 +118,7 @@ std::unique_ptr<BulletCollision> BulletPrimitive::MakeCollision(const Vec3& scal
     return std::make_unique<BulletCollision>(std::move(piece));
 }
 
-AABB BulletPrimitive::Bounds() const
+bool BulletPrimitive::GetBounds(AABB& bounds) const
 {
     Mat4 axes = Rotation(rotation);
     const Vec4* rows[3] = {&axes.i, &axes.j, &axes.k};
@@ -149,5 +157,96 @@ AABB BulletPrimitive::Bounds() const
         low[n] = position[n] - along;
         high[n] = position[n] + along;
     }
-    return AABB(low, high);
+    bounds = AABB(low, high);
+    return true;
+}
+
+void BulletPrimitive::ForEachPolygon(const PolygonFunction& polygon) const
+{
+    Mat4 axes = Rotation(rotation);
+    // A point of the primitive's own frame in the shape's space.
+    auto place = [&](float x, float y, float z) {
+        return Vec3(position.x + axes.i.x * x + axes.j.x * y + axes.k.x * z,
+                    position.y + axes.i.y * x + axes.j.y * y + axes.k.y * z,
+                    position.z + axes.i.z * x + axes.j.z * y + axes.k.z * z);
+    };
+    float radius = std::fabs(Half(size.x));
+    float top = Half(std::fabs(size.y));
+    // The point of a ring at segment s (counted from +X towards +Z).
+    auto ring = [&](int s, float r, float y) {
+        double angle = 2 * Pi * s / RoundSegments;
+        return place(static_cast<float>(r * std::cos(angle)), y, static_cast<float>(r * std::sin(angle)));
+    };
+    switch (kind)
+    {
+    case Shape::BoxShape:
+    {
+        Vec3 half(Half(std::fabs(size.x)), top, Half(std::fabs(size.z)));
+        // Each face's corners as signs of the half size, counter-clockwise seen from outside.
+        static const int faces[6][4][3] = {
+            {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},      {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
+            {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},      {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
+            {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},      {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
+        };
+        for (const auto& face : faces)
+        {
+            Vec3 corners[4];
+            for (int c = 0; c < 4; ++c) corners[c] = place(face[c][0] * half.x, face[c][1] * half.y, face[c][2] * half.z);
+            polygon(corners, 4);
+        }
+        break;
+    }
+    case Shape::CylinderShape:
+    case Shape::ConeShape:
+    {
+        bool cone = kind == Shape::ConeShape;
+        Vec3 base[RoundSegments];
+        for (int s = 0; s < RoundSegments; ++s) base[s] = ring(s, radius, -top);
+        polygon(base, RoundSegments);
+        Vec3 apex = place(0, top, 0);
+        Vec3 cap[RoundSegments];
+        for (int s = 0; s < RoundSegments; ++s) cap[s] = ring(RoundSegments - s, radius, top);
+        if (!cone) polygon(cap, RoundSegments);
+        for (int s = 0; s < RoundSegments; ++s)
+        {
+            int next = (s + 1) % RoundSegments;
+            if (cone)
+            {
+                Vec3 side[3] = {base[s], apex, base[next]};
+                polygon(side, 3);
+            }
+            else
+            {
+                Vec3 side[4] = {base[s], ring(s, radius, top), ring(next, radius, top), base[next]};
+                polygon(side, 4);
+            }
+        }
+        break;
+    }
+    case Shape::SphereShape:
+    {
+        // The point at band boundary b (0 the top pole) and segment s.
+        auto at = [&](int b, int s) {
+            double polar = Pi * b / SphereBands;
+            return ring(s, static_cast<float>(radius * std::sin(polar)), static_cast<float>(radius * std::cos(polar)));
+        };
+        for (int b = 0; b < SphereBands; ++b)
+            for (int s = 0; s < RoundSegments; ++s)
+            {
+                Vec3 corners[4] = {at(b + 1, s), at(b, s), at(b, s + 1), at(b + 1, s + 1)};
+                if (b == 0)
+                {
+                    Vec3 triangle[3] = {corners[0], corners[1], corners[3]};
+                    polygon(triangle, 3);
+                }
+                else if (b == SphereBands - 1)
+                    polygon(corners + 1, 3);
+                else
+                    polygon(corners, 4);
+            }
+        break;
+    }
+    default:
+        break;
+    }
 }
