@@ -21,7 +21,7 @@ public:
     static constexpr int MouseMove = 12;
     static constexpr int WindowMove = 13;
 
-    // Coordinates are stored truncated towards zero.
+    // Coordinates are stored truncated towards zero (beyond the int range: its nearest end; NaN: 0).
     Event(int id = 0, Object* source = nullptr, int data = 0, float x = 0, float y = 0, float z = 0);
 
     std::string GetClassName() const override { return "Event"; }

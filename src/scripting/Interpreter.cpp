@@ -195,7 +195,8 @@ bool Interpreter::Invoke(int argumentcount, int resultcount, int errorfunction)
     lua_State* L = GetState();
     int size = lua_gettop(L);
     // Counts and indices that reach outside the stack would make Lua read or write out of bounds.
-    if (argumentcount < 0 || argumentcount >= size || resultcount < LUA_MULTRET || !lua_checkstack(L, resultcount + 1))
+    if (argumentcount < 0 || argumentcount >= size || resultcount < LUA_MULTRET || resultcount >= LUAI_MAXCSTACK ||
+        !lua_checkstack(L, resultcount + 1))
         Debug::Error("Invalid Lua call arguments.");
     if (errorfunction != 0 && (errorfunction > size || errorfunction < -size))
         Debug::Error("Error in error function index.");

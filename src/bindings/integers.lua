@@ -1,0 +1,43 @@
+-- Run by the tolua++ generator (through generator.lua): every number a
+-- wrapper converts to an integer type (parameters, field values) goes through
+-- ClampToInteger (core/ClampToInteger.h) instead of a plain cast, which is
+-- undefined for NaN and for numbers beyond the type's range.
+local integertypes = {}
+for _, name in ipairs({
+    "char", "signed char", "unsigned char", "short", "unsigned short", "int", "unsigned", "unsigned int",
+    "long", "unsigned long", "long long", "unsigned long long", "size_t",
+    "int8_t", "uint8_t", "int16_t", "uint16_t", "int32_t", "uint32_t", "int64_t", "uint64_t",
+}) do
+    integertypes[name] = true
+end
+
+-- "((int)  tolua_tonumber(...))" becomes "((int)  ClampToInteger<int>(tolua_tonumber(...)))".
+local function ClampIntegers(code)
+    return (string.gsub(code, "%(%(([%w_ ]-)%)(%s*)tolua_tonumber(%b())%)", function(ctype, blank, arguments)
+        local bare = string.gsub(string.gsub(ctype, "^%s*const%s+", ""), "%s+$", "")
+        if not integertypes[bare] then return nil end
+        return "((" .. ctype .. ")" .. blank .. "ClampToInteger<" .. bare .. ">(tolua_tonumber" .. arguments .. "))"
+    end))
+end
+
+-- Runs a code writer with its output gathered, then writes the output clamped.
+-- (The generator loads this file the Lua 5.0 way: a function's variable
+-- arguments are its table arg, and "..." may stand only in a parameter list.)
+local function Clamped(writer)
+    return function(...)
+        local arguments = arg
+        local written = {}
+        local realwrite = write
+        write = function(...)
+            for i = 1, arg.n do written[table.getn(written) + 1] = tostring(arg[i]) end
+        end
+        local ok, failure = pcall(writer, unpack(arguments, 1, arguments.n))
+        write = realwrite
+        if not ok then error(failure, 0) end
+        realwrite(ClampIntegers(table.concat(written)))
+    end
+end
+
+-- Functions, constructors and operators; field getters and setters.
+classFunction.supcode = Clamped(classFunction.supcode)
+classVariable.supcode = Clamped(classVariable.supcode)
