@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/Object.h"
+#include "core/Watch.h"
 
 // A window or input event record.
 class Event : public Object
@@ -28,7 +29,10 @@ public:
     std::string Debug() override;
 
     int id;
-    Object* source;  // the window it came from; not counted
+    // The window it came from. Not counted: an event keeps no window open. It
+    // turns null when the source is destroyed, so a queued event never hands
+    // a script (or anyone) a dead object.
+    Watch<Object> source;
     int data;        // key code or mouse button
     int x;
     int y;

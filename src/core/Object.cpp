@@ -10,6 +10,7 @@
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
+#include "core/Watch.h"
 
 namespace {
 // Objects whose last reference was released while collection was suspended.
@@ -27,17 +28,20 @@ std::map<int, Object::Factory>& ClassFactories()
 void Object::Retire()
 {
     if (deleted) Debug::Error("Object already deleted.");
+    if (haswatches)
+    {
+        haswatches = false;
+        WatchLink::ObjectDestroyed(this);
+    }
     if (hooks != nullptr)
     {
         CallHooks<Object*>(DeleteHook, this);
         hooks.reset();
     }
     if (inobjecttable) SetObjectTableEntry(false);
-    // Deleted by Lua's collector, the handle is going with the object; otherwise Lua may still hold it.
-    if (luaowned)
-        ForgetLuaOwnership();
-    else if (scripthandle)
-        ForgetScriptHandle();
+    if (luaowned) ForgetLuaOwnership();
+    // Whoever deletes it (the engine, a release, Lua's collector), a script may still hold a handle.
+    if (scripthandle) EmptyScriptHandles();
 }
 
 int Object::AddRef()
@@ -51,7 +55,7 @@ int Object::Release()
     int result = refcount > 0 ? refcount - 1 : 0;
     if (refcount == 0) Debug::Error("Object reference count error.");
     --refcount;
-    if (refcount != 0) return result;
+    if (refcount != 0 || Dying()) return result;
     // Dead to the engine: Lua's collector must not delete it as well, now or while it waits in the queue.
     if (luaowned) ForgetLuaOwnership();
     if (System::GetGCSuspendCount() != 0)
@@ -87,10 +91,10 @@ void Object::ForgetLuaOwnership()
     if (ScriptHooks::current.forgetluaownership != nullptr) ScriptHooks::current.forgetluaownership(this);
 }
 
-void Object::ForgetScriptHandle()
+void Object::EmptyScriptHandles()
 {
     scripthandle = false;
-    if (ScriptHooks::current.forgetscripthandle != nullptr) ScriptHooks::current.forgetscripthandle(this);
+    if (ScriptHooks::current.emptyscripthandles != nullptr) ScriptHooks::current.emptyscripthandles(this);
 }
 
 void Object::DeleteQueuedObjects()

@@ -56,8 +56,9 @@ public:
 
     // The constructors, copies and the destructor's common path are inline so
     // that value types (vectors, matrices) cost no calls to make and drop.
-    Object() : inobjecttable(false), deleted(false), luaowned(false), scripthandle(false), spare(0) {}
-    // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks.
+    Object() : inobjecttable(false), deleted(false), luaowned(false), scripthandle(false), haswatches(false), spare(0) {}
+    // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks,
+    // script handles or watches.
     Object(const Object& other)
         : userdata(other.userdata),
           refcount(other.refcount),
@@ -66,6 +67,7 @@ public:
           deleted(other.deleted),
           luaowned(false),
           scripthandle(false),
+          haswatches(false),
           spare(0)
     {
     }
@@ -80,7 +82,7 @@ public:
     }
     virtual ~Object()
     {
-        if (deleted || hooks != nullptr || inobjecttable || luaowned || scripthandle) Retire();
+        if (deleted || hooks != nullptr || inobjecttable || luaowned || scripthandle || haswatches) Retire();
         refcount = 0;
         deleted = true;
     }
@@ -101,6 +103,8 @@ public:
     virtual std::string ToString();
     virtual void Write(Stream* stream);
     virtual void Read(Stream* stream);
+    // At a count of 0 the object is deleted (queued while collection is suspended),
+    // unless its destruction is already under way (Dying).
     virtual int Release();
     virtual int AddRef();
     virtual int GetRefCount() const { return refcount; }
@@ -136,12 +140,16 @@ public:
     void SetLuaOwned(bool owned) { luaowned = owned; }
     bool IsLuaOwned() const { return luaowned; }
     // Set once a script handle (user data) for the object's address exists: its
-    // destruction then drops tolua++'s record of that handle, so that an object
-    // made later at the same address gets a handle of its own, not the dead one's.
+    // destruction then empties the handle (a script that still holds it gets a
+    // Lua error on its next use) and drops tolua++'s record of it, so that an
+    // object made later at the same address gets a handle of its own.
     void MarkScriptHandle() { scripthandle = true; }
 
 protected:
     void SetClass(int id) { classid = static_cast<short>(id); }
+    // True while a destruction that ignores the count is under way (an entity
+    // its world deletes): a release to 0 meanwhile must not delete it again.
+    virtual bool Dying() const { return false; }
 
 private:
     // The destructor's rare work: the double-delete report, the delete hooks, the object table.
@@ -149,7 +157,9 @@ private:
     void Retire();
     // The scripting side of destruction, through the script hooks (core/ScriptHooks.h).
     void ForgetLuaOwnership();
-    void ForgetScriptHandle();
+    void EmptyScriptHandles();
+
+    friend class WatchLink;  // keeps haswatches
 
     void* userdata = nullptr;
     std::unique_ptr<std::multimap<int, HookFunction>> hooks;  // created by the first AddHook
@@ -159,8 +169,9 @@ private:
     bool deleted : 1;
     bool luaowned : 1;      // never copied: a copy is the engine's until handed over
     bool scripthandle : 1;  // never copied: the handle belongs to this address
+    bool haswatches : 1;    // never copied: core/Watch.h keeps it
     // Unused. Set with the flags so that a new header or a copy writes the flag
     // byte whole instead of reading it back first (bench_math: a Vec3 copy takes
     // about half the time).
-    unsigned char spare : 4;
+    unsigned char spare : 3;
 };

@@ -18,6 +18,7 @@
 #include "scripting/ObjectScripting.h"
 #include "scripting/ScriptNames.h"
 #include "scripting/ScriptStackGuard.h"
+#include "scripting/ToluaModule.h"
 
 lua_State* Interpreter::state = nullptr;
 Interpreter::ApiOpener Interpreter::apiopener = nullptr;
@@ -45,7 +46,7 @@ void FillScriptHooks()
     hooks.collectgarbage = Interpreter::CollectGarbage;
     hooks.pushobject = ObjectScripting::Push;
     hooks.forgetluaownership = ObjectScripting::ForgetLuaOwnership;
-    hooks.forgetscripthandle = ObjectScripting::ForgetScriptHandle;
+    hooks.emptyscripthandles = ObjectScripting::EmptyScriptHandles;
     hooks.setobjecttableentry = ObjectScripting::SetObjectTableEntry;
 }
 
@@ -90,6 +91,7 @@ void Interpreter::Reset()
     luaL_openlibs(state);
     tolua_open(state);
     if (apiopener != nullptr) apiopener(state);
+    ToluaModule::Guard(state);
 
     int bindingsize = lua_gettop(state);
     EnterGlobalNamesAsReserved();

@@ -13,3 +13,122 @@ TEST(ScriptSafety, NumbersBeyondTheIntRangeSaturateAndNaNGivesZero)
          "ok: false, false, false, false"},
     });
 }
+
+// A script that keeps an object past its end gets the wrapper's error on the
+// next use: the engine empties every handle of an object it deletes.
+TEST(ScriptSafety, HandlesOfDeletedObjectsRaiseInsteadOfReadingFreedMemory)
+{
+    ExpectSnippets({
+        {"local p = Pivot:Create() p:Release() return p:GetPosition()",
+         "error: snippet:1: invalid 'self' in function 'GetPosition'"},
+        {"local w = World:Create() local p = Pivot:Create() w:Clear(true) local ok, e = pcall(p.GetPosition, p) w:Release() "
+         "return ok, e",
+         "ok: false, invalid 'self' in function 'GetPosition'"},
+        {"local a = Pivot:Create() local b = Pivot:Create(a) a:Release() return b:GetPosition()",
+         "error: snippet:1: invalid 'self' in function 'GetPosition'"},
+        {"local b = Buffer:Create(8, 8) local t = b:GetColorTexture() b:Release() return t:GetPath()",
+         "error: snippet:1: invalid 'self' in function 'GetPath'"},
+        {"local s = FileSystem:WriteFile('t.bin') s:Release() return s:GetPos()",
+         "error: snippet:1: invalid 'self' in function 'GetPos'"},
+        {"local v = Vec3(1, 2, 3) v:Release() return v.x", "error: invalid 'self' in accessing variable 'x'"},
+        {"local v = Vec3(1, 2, 3) v:Release() v.y = 2", "error: invalid 'self' in accessing variable 'y'"},
+        {"local v = Vec3(1, 2, 3) v:Release() return v + Vec3()", "error: invalid 'self' in function 'operator+'"},
+        // A field alias dies with its owner.
+        {"local p = Pivot:Create() local position = p.position p:Release() return position.x",
+         "error: invalid 'self' in accessing variable 'x'"},
+        {"local a = AABB() local m = a.min a:Release() return m.x", "error: invalid 'self' in accessing variable 'x'"},
+        // A deleted value is no value to pass, nor to assign.
+        {"local q = Quat() q:Release() local p = Pivot:Create() local ok, e = pcall(p.SetQuaternion, p, q) p:Release() "
+         "return ok, e",
+         "ok: false, error in function 'SetQuaternion'.|     argument #2 is 'Quat'; 'value' expected.|"},
+        {"local v = Vec3() v:Release() local p = Pivot:Create() local ok, e = pcall(function() p.position = v end) "
+         "p:Release() return ok, e",
+         "ok: false, invalid type in variable assignment.|     value is 'Vec3'; 'value' expected.|"},
+        // A deleted object passed where an object may be nil counts as nil.
+        {"local a = Pivot:Create() a:Release() local b = Pivot:Create(a) local parent = b:GetParent() b:Release() "
+         "return parent == nil",
+         "ok: true"},
+        // An object made later at the same address has a handle of its own.
+        {"local old = Pivot:Create() old:Release() local new = Pivot:Create() local r = {rawequal(old, new), "
+         "new:GetPosition().x} new:Release() return unpack(r)",
+         "ok: false, 0"},
+    });
+}
+
+// An event keeps no window alive and never names a dead one.
+TEST(ScriptSafety, AnEventDropsASourceThatDies)
+{
+    ExpectSnippets({
+        {"local p = Pivot:Create() local e = Event(1, p, 2) local before = e.source == p p:Release() "
+         "return before, e.source, e.data",
+         "ok: true, nil, 2"},
+        {"local p = Pivot:Create() local e = Event() e.source = p p:Release() return e.source, e:Debug()",
+         "ok: nil, {id=0,source=0x00000000,data=0,x=0,y=0,z=0}"},
+    });
+}
+
+// The runtime's table "tolua" stays, but none of its functions breaks the engine's ownership.
+TEST(ScriptSafety, TheToluaTableFollowsTheEnginesOwnershipRules)
+{
+    ExpectSnippets({
+        // cast: only to a class the object belongs to.
+        {"local o = Pivot:Create() local c = o:Copy() local before = tolua.type(c) local p = tolua.cast(c, 'Pivot') "
+         "local r = {before, tolua.type(p), rawequal(p, c), tolua.type(tolua.cast(c, 'Object'))} c:Release() o:Release() "
+         "return unpack(r)",
+         "ok: Entity, Pivot, true, Pivot"},
+        {"return pcall(tolua.cast, Vec3(1, 2, 3), 'World')",
+         "ok: false, error in function 'tolua.cast'. the object is 'Vec3', not 'World'."},
+        {"return pcall(tolua.cast, Vec3(1, 2, 3), 'NoSuchClass')",
+         "ok: false, error in function 'tolua.cast'. 'NoSuchClass' is not a class."},
+        {"local e = Event() e:SetUserData(e) return pcall(tolua.cast, e:GetUserData(), 'Vec3')",
+         "ok: false, error in function 'tolua.cast'. argument #1 is 'userdata'; an engine object expected."},
+        {"local v = Vec3() v:Release() return tolua.cast(nil, 'Vec3') == nil, tolua.cast(v, 'Vec3') == nil", "ok: true, true"},
+        // takeownership and releaseownership hand the script's reference to Lua's collector and back.
+        {"local w = World:Create() local p = Pivot:Create() local r = {tolua.takeownership(p), tolua.takeownership(p)} "
+         "p = nil collectgarbage() collectgarbage() r[3] = w:CountEntities() w:Release() return unpack(r)",
+         "ok: true, false, 0"},
+        {"local v = Vec3(1, 2, 3) local r = {tolua.releaseownership(v), tolua.releaseownership(v)} collectgarbage() "
+         "r[3] = v.x v:Release() return unpack(r)",
+         "ok: true, false, 1"},
+        {"local v = Vec3:new(5) local taken = tolua.takeownership(v) local x = v.x v = nil collectgarbage() return taken, x",
+         "ok: true, 5"},
+        {"return pcall(tolua.takeownership, 5)",
+         "ok: false, error in function 'tolua.takeownership'. argument #1 is 'number'; an engine object expected."},
+        {"local v = Vec3() v:Release() return pcall(tolua.releaseownership, v)",
+         "ok: false, error in function 'tolua.releaseownership'. argument #1 is a deleted object."},
+        // inherit and setpeer store only what the runtime can read back.
+        {"local v, t = Vec3(), {} tolua.inherit(t, v) return rawget(t, '.c_instance') == v", "ok: true"},
+        {"local e = Event() e:SetUserData(e) return pcall(tolua.inherit, {}, e:GetUserData())",
+         "ok: false, error in function 'tolua.inherit'. argument #2 is 'userdata'; an engine object expected."},
+        {"local v = Vec3() local ok = pcall(tolua.setpeer, v, 5) tolua.setpeer(v, {mine = 1}) local a = v.mine "
+         "tolua.setpeer(v, nil) return ok, a, v.mine",
+         "ok: false, 1"},
+        {"local v = Vec3() v.mine = 'kept' return tolua.getpeer(v).mine, tolua.type(v)", "ok: kept, Vec3"},
+    });
+}
+
+// A class's collector and its field accessors can be reached as table entries: called
+// directly, they check what they are given.
+TEST(ScriptSafety, CollectorsAndAccessorsCalledDirectlyCheckTheirObject)
+{
+    ExpectSnippets({
+        {"local v = Vec3(1, 2, 3) Vec3['.collector'](v) collectgarbage() return v.x",
+         "error: invalid 'self' in accessing variable 'x'"},
+        {"local v = Vec3(1, 2, 3) getmetatable(v).__gc(v) collectgarbage() return pcall(v.Length, v)",
+         "ok: false, invalid 'self' in function 'Length'"},
+        {"local v = Vec3:new(1, 2, 3) local ok, e = pcall(Vec3['.collector'], v) local x = v.x v:Release() return ok, e, x",
+         "ok: false, invalid call of '.collector': Lua does not own the object, 1"},
+        {"local p = Pivot:Create() local ok, e = pcall(Vec3['.collector'], p.position) local x = p.position.x p:Release() "
+         "return ok, e, x",
+         "ok: false, invalid call of '.collector': Lua does not own the object, 0"},
+        {"local e = Event() e:SetUserData(e) return pcall(Vec3['.collector'], e:GetUserData())",
+         "ok: false, invalid call of '.collector': Lua does not own the object"},
+        {"return pcall(Vec3['.get'].x, Event())", "ok: false, invalid 'self' in accessing variable 'x'"},
+        {"local e = Event() e:SetUserData(e) return pcall(Vec3['.get'].x, e:GetUserData())",
+         "ok: false, invalid 'self' in accessing variable 'x'"},
+        {"return pcall(Mat4['.set'].t, Vec2(), Vec4())", "ok: false, invalid 'self' in accessing variable 't'"},
+        {"return pcall(Vec3['.get'].r, io.stdout)", "ok: false, invalid 'self' in accessing variable 'r'"},
+        {"local t = setmetatable({}, Vec3) rawset(t, '.c_instance', Event()) return pcall(Vec3['.get'].x, t)",
+         "ok: false, invalid 'self' in accessing variable 'x'"},
+    });
+}

@@ -44,10 +44,9 @@ void ExpectSnippets(const std::vector<Snippet>& snippets)
 
     std::map<int, std::string> seen;
     std::string printed;
-    std::vector<std::string> lines = SplitLines(run.output);
-    for (size_t i = game.StartLines().size(); i < lines.size(); ++i)
+    // The graphics driver's start-up lines (whichever snippet starts it) name this machine's adapter.
+    for (const std::string& line : game.ScriptLines(run))
     {
-        const std::string& line = lines[i];
         if (line.size() > 1 && line[0] == '#')
         {
             size_t blank = line.find(' ');

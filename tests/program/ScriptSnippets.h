@@ -13,5 +13,6 @@ struct Snippet
 };
 
 // Runs the snippets in one run of the game program and expects each to give
-// its text; "{dir}" in an expected text stands for the working folder.
+// its text; "{dir}" in an expected text stands for the working folder. The
+// graphics driver's start-up lines are left out.
 void ExpectSnippets(const std::vector<Snippet>& snippets);

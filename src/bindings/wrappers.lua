@@ -1,7 +1,12 @@
--- Run by the tolua++ generator (through generator.lua): every number a
--- wrapper converts to an integer type (parameters, field values) goes through
--- ClampToInteger (core/ClampToInteger.h) instead of a plain cast, which is
--- undefined for NaN and for numbers beyond the type's range.
+-- Run by the tolua++ generator (through generator.lua): two rewrites of the
+-- wrappers it writes.
+-- - Every number a wrapper converts to an integer type (parameters, field
+--   values) goes through ClampToInteger (core/ClampToInteger.h) instead of a
+--   plain cast, which is undefined for NaN and for numbers beyond the range.
+-- - A field getter or setter reads its self through ScriptFieldSelf
+--   (scripting/ObjectScripting.h), which checks the class: the generated one
+--   reads whatever user data it is handed (a script can call the accessors of
+--   a class table's ".get" and ".set" tables directly) as an object of it.
 local integertypes = {}
 for _, name in ipairs({
     "char", "signed char", "unsigned char", "short", "unsigned short", "int", "unsigned", "unsigned int",
@@ -20,10 +25,17 @@ local function ClampIntegers(code)
     end))
 end
 
--- Runs a code writer with its output gathered, then writes the output clamped.
+-- "Vec3* self = (Vec3*)  tolua_tousertype(tolua_S,1,0);" reads self through ScriptFieldSelf.
+local function CheckFieldSelf(code)
+    return (string.gsub(code, "%(([%w_:]+)%*%)(%s*)tolua_tousertype%(tolua_S,1,0%)", function(class, blank)
+        return "(" .. class .. "*)" .. blank .. "ScriptFieldSelf(tolua_S,\"const " .. class .. "\")"
+    end))
+end
+
+-- Runs a code writer with its output gathered, then writes the output rewritten by rewrite.
 -- (The generator loads this file the Lua 5.0 way: a function's variable
 -- arguments are its table arg, and "..." may stand only in a parameter list.)
-local function Clamped(writer)
+local function Rewritten(writer, rewrite)
     return function(...)
         local arguments = arg
         local written = {}
@@ -34,10 +46,10 @@ local function Clamped(writer)
         local ok, failure = pcall(writer, unpack(arguments, 1, arguments.n))
         write = realwrite
         if not ok then error(failure, 0) end
-        realwrite(ClampIntegers(table.concat(written)))
+        realwrite(rewrite(table.concat(written)))
     end
 end
 
 -- Functions, constructors and operators; field getters and setters.
-classFunction.supcode = Clamped(classFunction.supcode)
-classVariable.supcode = Clamped(classVariable.supcode)
+classFunction.supcode = Rewritten(classFunction.supcode, ClampIntegers)
+classVariable.supcode = Rewritten(classVariable.supcode, function(code) return CheckFieldSelf(ClampIntegers(code)) end)
