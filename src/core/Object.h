@@ -56,7 +56,10 @@ public:
 
     // The constructors, copies and the destructor's common path are inline so
     // that value types (vectors, matrices) cost no calls to make and drop.
-    Object() : inobjecttable(false), deleted(false), luaowned(false), scripthandle(false), haswatches(false), spare(0) {}
+    Object()
+        : inobjecttable(false), deleted(false), luaowned(false), scripthandle(false), haswatches(false), spare(0)
+    {
+    }
     // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks,
     // script handles or watches.
     Object(const Object& other)

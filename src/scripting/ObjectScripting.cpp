@@ -170,7 +170,8 @@ int ScriptIsValueNil(lua_State* L, int index, tolua_Error* error)
     {
         // A table that stands for an object (tolua.inherit) stands for an emptied handle too.
         tolua_Error ignored;
-        emptied = tolua_isusertype(L, index, RootTypeName, 0, &ignored) && tolua_tousertype(L, index, nullptr) == nullptr;
+        emptied = tolua_isusertype(L, index, RootTypeName, 0, &ignored) &&
+                  tolua_tousertype(L, index, nullptr) == nullptr;
         break;
     }
     default: break;

@@ -132,3 +132,42 @@ TEST(ScriptSafety, CollectorsAndAccessorsCalledDirectlyCheckTheirObject)
          "ok: false, invalid 'self' in accessing variable 'x'"},
     });
 }
+
+// Scripts the engine calls while it works on an entity or a world, and which
+// destroy it: the run goes on.
+TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
+{
+    ExpectSnippets(
+        {
+            // "Start" releases its entity, or clears the world.
+            {"local p = Pivot:Create() local r = {p:SetScript('scripts/selfrelease.lua')} "
+             "r[3] = select(2, pcall(p.GetPosition, p)) return unpack(r)",
+             "Loading component \"{dir}/scripts/selfrelease.lua...\" / Executing file \"{dir}/scripts/selfrelease.lua\" / "
+             "Deleting script \"{dir}/scripts/selfrelease.lua\" / "
+             "ok: true, scripts/selfrelease.lua, invalid 'self' in function 'GetPosition'"},
+            {"local w = World:Create() local p = Pivot:Create() local ok = p:SetScript('scripts/startclear.lua') "
+             "local n = w:CountEntities() w:Release() return ok, n",
+             "Loading component \"{dir}/scripts/startclear.lua...\" / Executing file \"{dir}/scripts/startclear.lua\" / "
+             "Deleting script \"{dir}/scripts/startclear.lua\" / ok: true, 0"},
+            // "Delete" clears the world while it clears.
+            {"local w = World:Create() Pivot:Create():SetScript('scripts/deleteclear.lua', false) Pivot:Create() "
+             "w:Clear(true) local n = w:CountEntities() w:Release() return n",
+             "Loading component \"{dir}/scripts/deleteclear.lua...\" / Executing file \"{dir}/scripts/deleteclear.lua\" / "
+             "Deleting script \"{dir}/scripts/deleteclear.lua\" / ok: 0"},
+            // A walk's callback releases the world: the walk ends first.
+            {"local w = World:Create() Pivot:Create() Pivot:Create() visits = 0 "
+             "function Visit() visits = visits + 1 if visits == 1 then World:GetCurrent():Release() end end "
+             "w:ForEachEntityInAABBDo(AABB(-1, -1, -1, 1, 1, 1), 'Visit') return visits, pcall(w.CountEntities, w)",
+             "ok: 2, false, invalid 'self' in function 'CountEntities'"},
+            {"local w = World:Create() Pivot:Create():SetScript('scripts/updaterelease.lua', false) w:Update() "
+             "return pcall(w.Update, w)",
+             "Loading component \"{dir}/scripts/updaterelease.lua...\" / Executing file \"{dir}/scripts/updaterelease.lua\" / "
+             "Deleting script \"{dir}/scripts/updaterelease.lua\" / ok: false, invalid 'self' in function 'Update'"},
+        },
+        {
+            {"scripts/selfrelease.lua", "function Script:Start() self.entity:Release() end\n"},
+            {"scripts/startclear.lua", "function Script:Start() World:GetCurrent():Clear(true) end\n"},
+            {"scripts/deleteclear.lua", "function Script:Delete() World:GetCurrent():Clear(true) end\n"},
+            {"scripts/updaterelease.lua", "function Script:UpdateWorld() World:GetCurrent():Release() end\n"},
+        });
+}

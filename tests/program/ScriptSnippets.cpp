@@ -38,7 +38,13 @@ std::string RunnerScript(const std::vector<Snippet>& snippets)
 
 void ExpectSnippets(const std::vector<Snippet>& snippets)
 {
-    GameFolder game(RunnerScript(snippets));
+    ExpectSnippets(snippets, {});
+}
+
+void ExpectSnippets(const std::vector<Snippet>& snippets, const std::map<std::string, std::string>& files)
+{
+    GameFolder game(RunnerScript(snippets), files.empty() ? TempDir::MixedCase : TempDir::LowerCase);
+    for (const auto& [path, contents] : files) game.Folder().Write(path, contents);
     ProgramRun run = game.Run();
     ASSERT_EQ(0, run.exitcode) << run.output;
 

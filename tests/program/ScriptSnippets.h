@@ -4,6 +4,8 @@
 // compared. Error texts keep their line breaks as "|".
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 struct Snippet
@@ -16,3 +18,6 @@ struct Snippet
 // its text; "{dir}" in an expected text stands for the working folder. The
 // graphics driver's start-up lines are left out.
 void ExpectSnippets(const std::vector<Snippet>& snippets);
+// The same with more files in the working folder (path -> contents), whose whole
+// path is then lower case: entity scripts are found through their real path.
+void ExpectSnippets(const std::vector<Snippet>& snippets, const std::map<std::string, std::string>& files);
