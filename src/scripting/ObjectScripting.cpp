@@ -62,8 +62,9 @@ void EnsureCollector(lua_State* L, int index)
     lua_pop(L, 1);
 }
 
-// Pushes the table name of the class type (null: of the registry), through
-// the registry entry under key once it has been found; nil while there is none.
+// Pushes tolua++'s table called name, kept in the class table of type (null:
+// in the registry); found once by name, then through the registry entry under
+// key. Nil while there is none.
 void PushToluaTable(lua_State* L, char* key, const char* type, const char* name)
 {
     lua_pushlightuserdata(L, key);
