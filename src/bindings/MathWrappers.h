@@ -34,9 +34,9 @@ char FieldOwnersKey;
 
 
 // Pushes the member as a value of type that aliases it, tied to the owner at index 1.
-int PushValueField(lua_State* L, void* member, const char* type)
+int PushValueField(lua_State* L, Object* member, const char* type)
 {
-    tolua_pushusertype(L, member, type);
+    ScriptPushMember(L, member, type);
     LuaRegistry::PushWeakKeyedTable(L, &FieldOwnersKey);
     lua_pushvalue(L, -2);
     lua_pushvalue(L, 1);

@@ -7,6 +7,9 @@
 --   (scripting/ObjectScripting.h), which checks the class: the generated one
 --   reads whatever user data it is handed (a script can call the accessors of
 --   a class table's ".get" and ".set" tables directly) as an object of it.
+-- - A getter of a field that is an object (an entity's position) pushes it
+--   through ScriptPushMember, which marks it as living inside its owner: no
+--   release from a script deletes it.
 local integertypes = {}
 for _, name in ipairs({
     "char", "signed char", "unsigned char", "short", "unsigned short", "int", "unsigned", "unsigned int",
@@ -32,6 +35,11 @@ local function CheckFieldSelf(code)
     end))
 end
 
+-- "tolua_pushusertype(tolua_S,(void*)&self->position,"Vec3")" pushes through ScriptPushMember.
+local function MarkMembers(code)
+    return (string.gsub(code, "tolua_pushusertype%(tolua_S,%(void%*%)&self%->([%w_]+),", "ScriptPushMember(tolua_S,&self->%1,"))
+end
+
 -- Runs a code writer with its output gathered, then writes the output rewritten by rewrite.
 -- (The generator loads this file the Lua 5.0 way: a function's variable
 -- arguments are its table arg, and "..." may stand only in a parameter list.)
@@ -52,4 +60,6 @@ end
 
 -- Functions, constructors and operators; field getters and setters.
 classFunction.supcode = Rewritten(classFunction.supcode, ClampIntegers)
-classVariable.supcode = Rewritten(classVariable.supcode, function(code) return CheckFieldSelf(ClampIntegers(code)) end)
+classVariable.supcode = Rewritten(classVariable.supcode, function(code)
+    return MarkMembers(CheckFieldSelf(ClampIntegers(code)))
+end)

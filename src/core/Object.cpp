@@ -56,6 +56,12 @@ int Object::Release()
     if (refcount == 0) Debug::Error("Object reference count error.");
     --refcount;
     if (refcount != 0 || Dying()) return result;
+    // A field of another object goes with its owner, never alone.
+    if (member)
+    {
+        refcount = 1;
+        Debug::Error("Object reference count error.");
+    }
     // Dead to the engine: Lua's collector must not delete it as well, now or while it waits in the queue.
     if (luaowned) ForgetLuaOwnership();
     if (System::GetGCSuspendCount() != 0)
@@ -69,8 +75,8 @@ void Object::Push(bool own)
 {
     const ScriptHooks& script = ScriptHooks::current;
     if (script.pushobject == nullptr) Debug::Error("No Lua state to push an object onto.");
-    // Lua's collector takes an object over once.
-    script.pushobject(this, own && !luaowned);
+    // Lua's collector takes an object over once, and never a field of another object.
+    script.pushobject(this, own && !luaowned && !member);
     scripthandle = true;
 }
 

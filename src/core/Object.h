@@ -57,7 +57,13 @@ public:
     // The constructors, copies and the destructor's common path are inline so
     // that value types (vectors, matrices) cost no calls to make and drop.
     Object()
-        : inobjecttable(false), deleted(false), luaowned(false), scripthandle(false), haswatches(false), spare(0)
+        : inobjecttable(false),
+          deleted(false),
+          luaowned(false),
+          scripthandle(false),
+          haswatches(false),
+          member(false),
+          spare(0)
     {
     }
     // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks,
@@ -71,6 +77,7 @@ public:
           luaowned(false),
           scripthandle(false),
           haswatches(false),
+          member(false),
           spare(0)
     {
     }
@@ -147,6 +154,11 @@ public:
     // Lua error on its next use) and drops tolua++'s record of it, so that an
     // object made later at the same address gets a handle of its own.
     void MarkScriptHandle() { scripthandle = true; }
+    // Set when a script reaches the object as a field of another object (an
+    // entity's position): it lives and dies inside its owner, so no release
+    // deletes it and Lua's collector never takes it over.
+    void MarkMember() { member = true; }
+    bool IsMember() const { return member; }
 
 protected:
     void SetClass(int id) { classid = static_cast<short>(id); }
@@ -173,8 +185,9 @@ private:
     bool luaowned : 1;      // never copied: a copy is the engine's until handed over
     bool scripthandle : 1;  // never copied: the handle belongs to this address
     bool haswatches : 1;    // never copied: core/Watch.h keeps it
+    bool member : 1;        // never copied: a copy stands alone
     // Unused. Set with the flags so that a new header or a copy writes the flag
     // byte whole instead of reading it back first (bench_math: a Vec3 copy takes
     // about half the time).
-    unsigned char spare : 3;
+    unsigned char spare : 2;
 };

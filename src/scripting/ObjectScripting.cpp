@@ -134,6 +134,12 @@ void ScriptPushUserType(lua_State* L, void* value, const char* type)
     if (object->IsLuaOwned()) EnsureCollector(L, -1);
 }
 
+void ScriptPushMember(lua_State* L, Object* member, const char* type)
+{
+    member->MarkMember();
+    ScriptPushUserType(L, member, type);
+}
+
 int ScriptCollector(lua_State* L)
 {
     // Only a script object holds an engine object: a light or foreign user data is not read.

@@ -50,6 +50,9 @@ void* ScriptFieldSelf(lua_State* state, const char* type);
 // tolua_pushusertype for the generated code: also records on an engine object
 // that a script handle for it exists.
 void ScriptPushUserType(lua_State* state, void* value, const char* type);
+// The push of a field getter whose value is an object inside its owner (an
+// entity's position): the object is marked as a member (Object::MarkMember).
+void ScriptPushMember(lua_State* state, Object* member, const char* type);
 
 // True when the value at index (of the current frame) is a full user data that
 // holds an engine object.

@@ -76,6 +76,9 @@ int Cast(lua_State* L)
 int TakeOwnership(lua_State* L)
 {
     Object* object = ObjectArgument(L, 1, "takeownership");
+    // Lua's collector would release an object that lives inside another to nothing.
+    if (object->IsMember())
+        return luaL_error(L, "error in function 'tolua.takeownership'. the object is a field of another object.");
     bool taken = !object->IsLuaOwned();
     // Object::Push hands an object to the collector once, with a collector for its class.
     object->Push(true);

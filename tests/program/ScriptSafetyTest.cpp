@@ -107,6 +107,21 @@ TEST(ScriptSafety, TheToluaTableFollowsTheEnginesOwnershipRules)
     });
 }
 
+// An object reached as a field of another lives inside its owner: nothing a
+// script does frees it on its own.
+TEST(ScriptSafety, AFieldObjectIsNeverReleasedOnItsOwn)
+{
+    ExpectSnippets({
+        {"local p = Pivot:Create() local ok, e = pcall(p.position.Release, p.position) local x = p.position.x "
+         "p:Release() return ok, e, x",
+         "ok: false, invalid call of 'Release': the object is a field of another object, 0"},
+        {"local a = AABB(1, 2, 3, 4, 5, 6) local ok, e = pcall(tolua.takeownership, a.min) return ok, e, a.min.y",
+         "ok: false, error in function 'tolua.takeownership'. the object is a field of another object., 2"},
+        {"local m = Mat4() Interpreter:PushObject(m.t, true) collectgarbage() collectgarbage() return m.t.w", "ok: 1"},
+        {"local p = Pivot:Create() local v = p.rotation v:AddRef() local r = v:Release() p:Release() return r", "ok: 1"},
+    });
+}
+
 // A class's collector and its field accessors can be reached as table entries: called
 // directly, they check what they are given.
 TEST(ScriptSafety, CollectorsAndAccessorsCalledDirectlyCheckTheirObject)
