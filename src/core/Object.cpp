@@ -27,10 +27,10 @@ std::map<int, Object::Factory>& ClassFactories()
 
 void Object::Retire()
 {
-    if (deleted) Debug::Error("Object already deleted.");
-    if (haswatches)
+    if (Has(Deleted)) Debug::Error("Object already deleted.");
+    if (Has(HasWatches))
     {
-        haswatches = false;
+        Set(HasWatches, false);
         WatchLink::ObjectDestroyed(this);
     }
     if (hooks != nullptr)
@@ -38,10 +38,10 @@ void Object::Retire()
         CallHooks<Object*>(DeleteHook, this);
         hooks.reset();
     }
-    if (inobjecttable) SetObjectTableEntry(false);
-    if (luaowned) ForgetLuaOwnership();
+    if (Has(InObjectTable)) SetObjectTableEntry(false);
+    if (Has(LuaOwned)) ForgetLuaOwnership();
     // Whoever deletes it (the engine, a release, Lua's collector), a script may still hold a handle.
-    if (scripthandle) EmptyScriptHandles();
+    if (Has(ScriptHandle)) EmptyScriptHandles();
 }
 
 int Object::AddRef()
@@ -57,13 +57,13 @@ int Object::Release()
     --refcount;
     if (refcount != 0 || Dying()) return result;
     // A field of another object goes with its owner, never alone.
-    if (member)
+    if (Has(Member))
     {
         refcount = 1;
         Debug::Error("Object reference count error.");
     }
     // Dead to the engine: Lua's collector must not delete it as well, now or while it waits in the queue.
-    if (luaowned) ForgetLuaOwnership();
+    if (Has(LuaOwned)) ForgetLuaOwnership();
     if (System::GetGCSuspendCount() != 0)
         releasequeue.push_back(this);
     else
@@ -76,30 +76,30 @@ void Object::Push(bool own)
     const ScriptHooks& script = ScriptHooks::current;
     if (script.pushobject == nullptr) Debug::Error("No Lua state to push an object onto.");
     // Lua's collector takes an object over once, and never a field of another object.
-    script.pushobject(this, own && !luaowned && !member);
-    scripthandle = true;
+    script.pushobject(this, own && !Has(LuaOwned) && !Has(Member));
+    Set(ScriptHandle, true);
 }
 
 void Object::SetObjectTableEntry(bool registered)
 {
-    if (inobjecttable == registered) return;
+    if (Has(InObjectTable) == registered) return;
     const ScriptHooks& script = ScriptHooks::current;
-    inobjecttable = registered;
+    Set(InObjectTable, registered);
     if (script.setobjecttableentry != nullptr && script.setobjecttableentry(this, registered)) return;
     // Left as it was, so that its destruction does not fail again.
-    inobjecttable = !registered;
+    Set(InObjectTable, !registered);
     Debug::Error("Object table not found.");
 }
 
 void Object::ForgetLuaOwnership()
 {
-    luaowned = false;
+    Set(LuaOwned, false);
     if (ScriptHooks::current.forgetluaownership != nullptr) ScriptHooks::current.forgetluaownership(this);
 }
 
 void Object::EmptyScriptHandles()
 {
-    scripthandle = false;
+    Set(ScriptHandle, false);
     if (ScriptHooks::current.emptyscripthandles != nullptr) ScriptHooks::current.emptyscripthandles(this);
 }
 

@@ -22,7 +22,7 @@ void WatchLink::Link(Object* target)
     if (newest != nullptr) newest->previous = this;
     newest = this;
     watched = target;
-    target->haswatches = true;
+    target->Set(Object::HasWatches, true);
 }
 
 void WatchLink::Unlink()
@@ -35,7 +35,7 @@ void WatchLink::Unlink()
     else
     {
         NewestWatches().erase(watched);
-        watched->haswatches = false;
+        watched->Set(Object::HasWatches, false);
     }
     if (next != nullptr) next->previous = previous;
     previous = nullptr;
