@@ -37,7 +37,8 @@ end
 
 -- "tolua_pushusertype(tolua_S,(void*)&self->position,"Vec3")" pushes through ScriptPushMember.
 local function MarkMembers(code)
-    return (string.gsub(code, "tolua_pushusertype%(tolua_S,%(void%*%)&self%->([%w_]+),", "ScriptPushMember(tolua_S,&self->%1,"))
+    local pattern = "tolua_pushusertype%(tolua_S,%(void%*%)&self%->([%w_]+),"
+    return (string.gsub(code, pattern, "ScriptPushMember(tolua_S,&self->%1,"))
 end
 
 -- Runs a code writer with its output gathered, then writes the output rewritten by rewrite.

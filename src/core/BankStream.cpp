@@ -67,7 +67,8 @@ void BankStream::Write(const void* buffer, int count)
     const char* from = static_cast<const char*>(buffer);
     std::uintptr_t address = reinterpret_cast<std::uintptr_t>(buffer);
     std::uintptr_t block = reinterpret_cast<std::uintptr_t>(bank->data.get());
-    bool inside = bank->data != nullptr && address >= block && address - block < static_cast<std::uintptr_t>(bank->size);
+    bool inside =
+        bank->data != nullptr && address >= block && address - block < static_cast<std::uintptr_t>(bank->size);
     std::uintptr_t offset = inside ? address - block : 0;
     if (end > bank->size) bank->Resize(static_cast<int>(end));
     if (inside) from = bank->data.get() + offset;
