@@ -2,17 +2,59 @@
 // engine function (Time:GetCurrent) against the same loop calling a plain
 // native function that does the same work. The ratio of the two is the
 // binding layer's overhead (argument checks and class-table call).
+//
+// And the cost of a value type's life in a script: a loop making Vec3 values
+// that Lua owns and drops (made, read, collected and deleted through the
+// engine's ownership rules) against the same loop making plain native
+// user data holding three floats with a collector of their own.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 #include <tolua++.h>
 
 #include "bindings/EngineBindings.h"
+#include "core/System.h"
 #include "core/Time.h"
+#include "scripting/Interpreter.h"
+#include "support/TestSupport.h"
 
 namespace {
 const char* const BoundLoop = "local Time = Time for i = 1, 1000000 do Time:GetCurrent() end";
 const char* const PlainLoop = "local Plain = Plain for i = 1, 1000000 do Plain:GetCurrent() end";
+const int ValuesPerLoop = 100000;
+const char* const ValueLoop = "local Vec3 = Vec3 for i = 1, 100000 do local v = Vec3(i, 2, 3) local x = v.x end";
+const char* const PlainValueLoop =
+    "local PlainVec3 = PlainVec3 for i = 1, 100000 do local v = PlainVec3(i, 2, 3) local x = v.x end";
+
+struct PlainVec3
+{
+    float x, y, z;
+};
+const char* const PlainVec3Type = "PlainVec3";
+
+// PlainVec3(x, y, z): a heap value in a user data, deleted by its collector.
+int NewPlainVec3(lua_State* L)
+{
+    auto** box = static_cast<PlainVec3**>(lua_newuserdata(L, sizeof(PlainVec3*)));
+    *box = new PlainVec3{static_cast<float>(lua_tonumber(L, 1)), static_cast<float>(lua_tonumber(L, 2)),
+                         static_cast<float>(lua_tonumber(L, 3))};
+    luaL_getmetatable(L, PlainVec3Type);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+int CollectPlainVec3(lua_State* L)
+{
+    delete *static_cast<PlainVec3**>(lua_touserdata(L, 1));
+    return 0;
+}
+
+// v.x (the only field the loop reads).
+int IndexPlainVec3(lua_State* L)
+{
+    lua_pushnumber(L, (*static_cast<PlainVec3**>(lua_touserdata(L, 1)))->x);
+    return 1;
+}
 
 // What the bound wrapper does once its checks have passed.
 int PlainGetCurrent(lua_State* L)
@@ -57,7 +99,48 @@ void PlainNativeFunction(benchmark::State& state)
 {
     RunLoop(state, PlainLoop);
 }
+
+// The engine's own state (its error script in a working folder of its own),
+// whose object hooks run when Lua collects a value.
+void RunValueLoop(benchmark::State& state, const char* loop)
+{
+    TempDir folder;
+    WriteErrorScript(folder);
+    ScopedWorkingFolder working(folder.Path());
+    System::SetPrintEnabled(false);
+    Interpreter::Reset();
+    System::SetPrintEnabled(true);
+    lua_State* L = Interpreter::GetState();
+    luaL_newmetatable(L, PlainVec3Type);
+    lua_pushcfunction(L, CollectPlainVec3);
+    lua_setfield(L, -2, "__gc");
+    lua_pushcfunction(L, IndexPlainVec3);
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+    lua_register(L, PlainVec3Type, NewPlainVec3);
+    luaL_loadstring(L, loop);
+    for (auto _ : state)
+    {
+        lua_pushvalue(L, -1);
+        if (lua_pcall(L, 0, 0, 0) != 0) state.SkipWithError(lua_tostring(L, -1));
+    }
+    lua_pop(L, 1);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    state.SetItemsProcessed(state.iterations() * ValuesPerLoop);
+}
+
+void ScriptValueType(benchmark::State& state)
+{
+    RunValueLoop(state, ValueLoop);
+}
+
+void PlainScriptValue(benchmark::State& state)
+{
+    RunValueLoop(state, PlainValueLoop);
+}
 }
 
 BENCHMARK(BoundStaticFunction)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainNativeFunction)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptValueType)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainScriptValue)->Unit(benchmark::kMillisecond);

@@ -19,7 +19,8 @@ target_link_libraries(orvantesk_testsupport PUBLIC orvantesk_engine GTest::gtest
 target_link_libraries(orvantesk_testsupport PRIVATE PkgConfig::ENET)
 target_compile_definitions(orvantesk_testsupport PUBLIC
   ORVANTESK_PROGRAM="$<TARGET_FILE:orvantesk>"
-  ORVANTESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  ORVANTESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  $<$<BOOL:${ORVANTESK_SANITIZE}>:ORVANTESK_SANITIZE>)
 
 # The main of every test program: it registers the game program's drivers first.
 add_library(orvantesk_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/support/TestMain.cpp)

@@ -92,8 +92,8 @@ int Run(int argc, char* argv[])
     // A debugger that was asked for but cannot be reached ends the run quietly: nothing is saved.
     if (!ConnectDebugger()) return 0;
 
-    // A failed start leaves the App and the settings as they are.
-    App* app = new App;
+    // A failed start leaves the settings as they are.
+    auto app = std::make_unique<App>();
     if (!app->Start())
     {
         Interpreter::Disconnect(DebuggerTimeout);
@@ -104,7 +104,7 @@ int Run(int argc, char* argv[])
     {
     }
     Interpreter::Disconnect(DebuggerTimeout);
-    delete app;
+    app.reset();
     if (!settingsfile.empty()) SettingsFile::Save(settingsfile);
     Steamworks::Shutdown();
     return 0;

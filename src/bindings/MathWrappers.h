@@ -9,6 +9,9 @@
 // touch freed memory. These getters tie the field's value to its owner's, so
 // the owner lives at least as long as the field is held.
 //
+// Self is read through ScriptFieldSelf, which checks its class, as the
+// generated accessors do (wrappers.lua).
+//
 // r, g, b and a are second names of x, y, z and w. Generated from a rename,
 // their accessors would report a missing self under the first name; these
 // report the name the script used.
@@ -22,6 +25,7 @@
 #include "math/Vec4.h"
 #include "math/dVec3.h"
 #include "scripting/LuaRegistry.h"
+#include "scripting/ObjectScripting.h"
 
 namespace {
 // Registry key of the table that maps each field value to its owner (weak keys:
@@ -30,9 +34,9 @@ char FieldOwnersKey;
 
 
 // Pushes the member as a value of type that aliases it, tied to the owner at index 1.
-int PushValueField(lua_State* L, void* member, const char* type)
+int PushValueField(lua_State* L, Object* member, const char* type)
 {
-    tolua_pushusertype(L, member, type);
+    ScriptPushMember(L, member, type);
     LuaRegistry::PushWeakKeyedTable(L, &FieldOwnersKey);
     lua_pushvalue(L, -2);
     lua_pushvalue(L, 1);
@@ -45,7 +49,7 @@ int PushValueField(lua_State* L, void* member, const char* type)
 #define ORVANTESK_VALUE_FIELD(Class, name, Type)                                                 \
     static int tolua_get_##Class##_##name(lua_State* L)                                          \
     {                                                                                            \
-        Class* self = static_cast<Class*>(tolua_tousertype(L, 1, nullptr));                      \
+        Class* self = static_cast<Class*>(ScriptFieldSelf(L, "const " #Class));              \
         if (self == nullptr) tolua_error(L, "invalid 'self' in accessing variable '" #name "'", nullptr); \
         return PushValueField(L, &self->name, #Type);                                            \
     }
@@ -72,14 +76,14 @@ ORVANTESK_VALUE_FIELD(Mat4, t, Vec4)
 #define ORVANTESK_COMPONENT_NAME(Class, name, member, Number)                                    \
     static int tolua_get_##Class##_##name(lua_State* L)                                          \
     {                                                                                            \
-        Class* self = static_cast<Class*>(tolua_tousertype(L, 1, nullptr));                      \
+        Class* self = static_cast<Class*>(ScriptFieldSelf(L, "const " #Class));              \
         if (self == nullptr) tolua_error(L, "invalid 'self' in accessing variable '" #name "'", nullptr); \
         tolua_pushnumber(L, static_cast<lua_Number>(self->member));                              \
         return 1;                                                                                \
     }                                                                                            \
     static int tolua_set_##Class##_##name(lua_State* L)                                          \
     {                                                                                            \
-        Class* self = static_cast<Class*>(tolua_tousertype(L, 1, nullptr));                      \
+        Class* self = static_cast<Class*>(ScriptFieldSelf(L, "const " #Class));              \
         tolua_Error error;                                                                       \
         if (self == nullptr) tolua_error(L, "invalid 'self' in accessing variable '" #name "'", nullptr); \
         if (!tolua_isnumber(L, 2, 0, &error)) tolua_error(L, "#vinvalid type in variable assignment.", &error); \

@@ -9,11 +9,12 @@
 
 #include "scene/Entity.h"
 #include "scene/World.h"
+#include "scripting/ObjectScripting.h"
 
 namespace {
 int tolua_set_Entity_parent_ptr(lua_State* L)
 {
-    Entity* self = static_cast<Entity*>(tolua_tousertype(L, 1, nullptr));
+    Entity* self = static_cast<Entity*>(ScriptFieldSelf(L, "const Entity"));
     tolua_Error error;
     if (self == nullptr) tolua_error(L, "invalid 'self' in accessing variable 'parent'", nullptr);
     if (!tolua_isusertype(L, 2, "Entity", 0, &error)) tolua_error(L, "#vinvalid type in variable assignment.", &error);
@@ -23,7 +24,7 @@ int tolua_set_Entity_parent_ptr(lua_State* L)
 
 int tolua_set_Entity_world_ptr(lua_State* L)
 {
-    Entity* self = static_cast<Entity*>(tolua_tousertype(L, 1, nullptr));
+    Entity* self = static_cast<Entity*>(ScriptFieldSelf(L, "const Entity"));
     tolua_Error error;
     if (self == nullptr) tolua_error(L, "invalid 'self' in accessing variable 'world'", nullptr);
     if (!tolua_isusertype(L, 2, "World", 0, &error)) tolua_error(L, "#vinvalid type in variable assignment.", &error);

@@ -11,6 +11,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "core/ClampToInteger.h"
 #include "core/Stream.h"
 
 namespace {
@@ -44,7 +45,7 @@ Stream* StreamTransferArguments(lua_State* L, const char* name, void** buffer, i
         !tolua_isnumber(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error))
         RaiseStreamError(L, "#ferror in function '%s'.", name, &error);
     Stream* self = static_cast<Stream*>(tolua_tousertype(L, 1, nullptr));
-    *size = static_cast<int>(tolua_tonumber(L, 3, 0));
+    *size = ClampToInteger<int>(tolua_tonumber(L, 3, 0));
     if (self == nullptr) RaiseStreamError(L, "invalid 'self' in function '%s'", name, nullptr);
     // A size of 0 or below moves nothing: the stream itself treats it.
     *buffer = *size > 0 ? ScriptBuffer(L, 2, *size) : nullptr;

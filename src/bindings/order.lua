@@ -1,4 +1,4 @@
--- Run by the tolua++ generator (-L) before it reads engine.pkg: makes the
+-- Run by the tolua++ generator (through generator.lua) before it reads engine.pkg: makes the
 -- registration follow the script API's class order, whichever subsystem
 -- package declares a class. A class not listed here registers after them.
 local classorder = {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/BankStream.h"
 #include "core/Debug.h"
@@ -133,7 +134,8 @@ void Bank::PokeString(int offset, const std::string& text)
 void Bank::PokeMem(int offset, const void* source, int count)
 {
     CheckRange(offset, count);
-    if (count > 0) std::memcpy(data.get() + offset, source, static_cast<size_t>(count));
+    // The source may be this bank's own bytes.
+    if (count > 0) std::memmove(data.get() + offset, source, static_cast<size_t>(count));
 }
 
 unsigned char Bank::PeekByte(int offset)
@@ -263,6 +265,16 @@ Bank* Bank::Decompress()
 
 void Bank::Write(Stream* stream)
 {
+    // Onto a stream over this very bank, the record still holds the bank as it
+    // stands now, not the bytes the record itself overwrites while it is written.
+    auto* onitself = dynamic_cast<BankStream*>(stream);
+    if (onitself != nullptr && onitself->GetBank() == this)
+    {
+        std::vector<char> bytes(data.get(), data.get() + size);
+        stream->WriteInt(static_cast<int>(bytes.size()));
+        if (!bytes.empty()) stream->Write(bytes.data(), static_cast<int>(bytes.size()));
+        return;
+    }
     stream->WriteInt(size);
     if (size != 0) stream->Write(data.get(), size);
 }
@@ -276,6 +288,16 @@ void Bank::Read(Stream* stream)
     {
         if (dynamic_cast<BankStream*>(stream) != nullptr) Debug::Error("Bankstream overrun error.");
         Debug::Error("Stream read error.");
+    }
+    // From a stream over this very bank the bytes are read before the bank is resized under them.
+    auto* fromitself = dynamic_cast<BankStream*>(stream);
+    if (fromitself != nullptr && fromitself->GetBank() == this)
+    {
+        std::vector<char> bytes(static_cast<size_t>(n));
+        if (n != 0) stream->Read(bytes.data(), n);
+        Resize(n);
+        if (n != 0) std::memcpy(data.get(), bytes.data(), bytes.size());
+        return;
     }
     Resize(n);
     if (n != 0) stream->Read(data.get(), n);

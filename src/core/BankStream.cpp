@@ -1,6 +1,7 @@
 #include "core/BankStream.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "core/Debug.h"
@@ -49,7 +50,8 @@ void BankStream::Read(void* buffer, int count)
     case 1: std::memcpy(buffer, source, 1); break;
     case 2: std::memcpy(buffer, source, 2); break;
     case 4: std::memcpy(buffer, source, 4); break;
-    default: std::memcpy(buffer, source, static_cast<size_t>(count)); break;
+    // The buffer may lie in this very bank (a bank read from a stream over itself).
+    default: std::memmove(buffer, source, static_cast<size_t>(count)); break;
     }
     position += count;
 }
@@ -60,7 +62,16 @@ void BankStream::Write(const void* buffer, int count)
     long long end = static_cast<long long>(position) + count;
     if (end > INT_MAX) Debug::Error("Bank resize error.");
     if (count == 0) return;
+    // The bytes may lie in this very bank (a bank written onto a stream over
+    // itself): growing it may move its block, so they are found again by their offset.
+    const char* from = static_cast<const char*>(buffer);
+    std::uintptr_t address = reinterpret_cast<std::uintptr_t>(buffer);
+    std::uintptr_t block = reinterpret_cast<std::uintptr_t>(bank->data.get());
+    bool inside =
+        bank->data != nullptr && address >= block && address - block < static_cast<std::uintptr_t>(bank->size);
+    std::uintptr_t offset = inside ? address - block : 0;
     if (end > bank->size) bank->Resize(static_cast<int>(end));
-    std::memcpy(bank->data.get() + position, buffer, static_cast<size_t>(count));
+    if (inside) from = bank->data.get() + offset;
+    std::memmove(bank->data.get() + position, from, static_cast<size_t>(count));
     position += count;
 }

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "core/ClampToInteger.h"
 #include "core/Debug.h"
 #include "core/String.h"
 #include "core/System.h"
@@ -11,7 +12,12 @@ std::deque<Event> eventqueue;
 }
 
 Event::Event(int id, Object* source, int data, float x, float y, float z)
-    : id(id), source(source), data(data), x(static_cast<int>(x)), y(static_cast<int>(y)), z(static_cast<int>(z))
+    : id(id),
+      source(source),
+      data(data),
+      x(ClampToInteger<int>(x)),
+      y(ClampToInteger<int>(y)),
+      z(ClampToInteger<int>(z))
 {
 }
 

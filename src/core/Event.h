@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/Object.h"
+#include "core/Watch.h"
 
 // A window or input event record.
 class Event : public Object
@@ -21,14 +22,17 @@ public:
     static constexpr int MouseMove = 12;
     static constexpr int WindowMove = 13;
 
-    // Coordinates are stored truncated towards zero.
+    // Coordinates are stored truncated towards zero (beyond the int range: its nearest end; NaN: 0).
     Event(int id = 0, Object* source = nullptr, int data = 0, float x = 0, float y = 0, float z = 0);
 
     std::string GetClassName() const override { return "Event"; }
     std::string Debug() override;
 
     int id;
-    Object* source;  // the window it came from; not counted
+    // The window it came from. Not counted: an event keeps no window open. It
+    // turns null when the source is destroyed, so a queued event never hands
+    // a script (or anyone) a dead object.
+    Watch<Object> source;
     int data;        // key code or mouse button
     int x;
     int y;

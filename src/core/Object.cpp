@@ -10,6 +10,7 @@
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
+#include "core/Watch.h"
 
 namespace {
 // Objects whose last reference was released while collection was suspended.
@@ -26,18 +27,21 @@ std::map<int, Object::Factory>& ClassFactories()
 
 void Object::Retire()
 {
-    if (deleted) Debug::Error("Object already deleted.");
+    if (Has(Deleted)) Debug::Error("Object already deleted.");
+    if (Has(HasWatches))
+    {
+        Set(HasWatches, false);
+        WatchLink::ObjectDestroyed(this);
+    }
     if (hooks != nullptr)
     {
         CallHooks<Object*>(DeleteHook, this);
         hooks.reset();
     }
-    if (inobjecttable) SetObjectTableEntry(false);
-    // Deleted by Lua's collector, the handle is going with the object; otherwise Lua may still hold it.
-    if (luaowned)
-        ForgetLuaOwnership();
-    else if (scripthandle)
-        ForgetScriptHandle();
+    if (Has(InObjectTable)) SetObjectTableEntry(false);
+    if (Has(LuaOwned)) ForgetLuaOwnership();
+    // Whoever deletes it (the engine, a release, Lua's collector), a script may still hold a handle.
+    if (Has(ScriptHandle)) EmptyScriptHandles();
 }
 
 int Object::AddRef()
@@ -51,9 +55,15 @@ int Object::Release()
     int result = refcount > 0 ? refcount - 1 : 0;
     if (refcount == 0) Debug::Error("Object reference count error.");
     --refcount;
-    if (refcount != 0) return result;
+    if (refcount != 0 || Dying()) return result;
+    // A field of another object goes with its owner, never alone.
+    if (Has(Member))
+    {
+        refcount = 1;
+        Debug::Error("Object reference count error.");
+    }
     // Dead to the engine: Lua's collector must not delete it as well, now or while it waits in the queue.
-    if (luaowned) ForgetLuaOwnership();
+    if (Has(LuaOwned)) ForgetLuaOwnership();
     if (System::GetGCSuspendCount() != 0)
         releasequeue.push_back(this);
     else
@@ -65,32 +75,32 @@ void Object::Push(bool own)
 {
     const ScriptHooks& script = ScriptHooks::current;
     if (script.pushobject == nullptr) Debug::Error("No Lua state to push an object onto.");
-    // Lua's collector takes an object over once.
-    script.pushobject(this, own && !luaowned);
-    scripthandle = true;
+    // Lua's collector takes an object over once, and never a field of another object.
+    script.pushobject(this, own && !Has(LuaOwned) && !Has(Member));
+    Set(ScriptHandle, true);
 }
 
 void Object::SetObjectTableEntry(bool registered)
 {
-    if (inobjecttable == registered) return;
+    if (Has(InObjectTable) == registered) return;
     const ScriptHooks& script = ScriptHooks::current;
-    inobjecttable = registered;
+    Set(InObjectTable, registered);
     if (script.setobjecttableentry != nullptr && script.setobjecttableentry(this, registered)) return;
     // Left as it was, so that its destruction does not fail again.
-    inobjecttable = !registered;
+    Set(InObjectTable, !registered);
     Debug::Error("Object table not found.");
 }
 
 void Object::ForgetLuaOwnership()
 {
-    luaowned = false;
+    Set(LuaOwned, false);
     if (ScriptHooks::current.forgetluaownership != nullptr) ScriptHooks::current.forgetluaownership(this);
 }
 
-void Object::ForgetScriptHandle()
+void Object::EmptyScriptHandles()
 {
-    scripthandle = false;
-    if (ScriptHooks::current.forgetscripthandle != nullptr) ScriptHooks::current.forgetscripthandle(this);
+    Set(ScriptHandle, false);
+    if (ScriptHooks::current.emptyscripthandles != nullptr) ScriptHooks::current.emptyscripthandles(this);
 }
 
 void Object::DeleteQueuedObjects()

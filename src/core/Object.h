@@ -56,17 +56,14 @@ public:
 
     // The constructors, copies and the destructor's common path are inline so
     // that value types (vectors, matrices) cost no calls to make and drop.
-    Object() : inobjecttable(false), deleted(false), luaowned(false), scripthandle(false), spare(0) {}
-    // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks.
+    Object() = default;
+    // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks,
+    // script handles or watches.
     Object(const Object& other)
         : userdata(other.userdata),
           refcount(other.refcount),
           classid(other.classid),
-          inobjecttable(other.inobjecttable),
-          deleted(other.deleted),
-          luaowned(false),
-          scripthandle(false),
-          spare(0)
+          flags(static_cast<unsigned char>(other.flags & CopiedFlags))
     {
     }
     Object& operator=(const Object& other)
@@ -74,15 +71,15 @@ public:
         userdata = other.userdata;
         refcount = other.refcount;
         classid = other.classid;
-        inobjecttable = other.inobjecttable;
-        deleted = other.deleted;
+        flags = static_cast<unsigned char>((flags & ~CopiedFlags) | (other.flags & CopiedFlags));
         return *this;
     }
     virtual ~Object()
     {
-        if (deleted || hooks != nullptr || inobjecttable || luaowned || scripthandle) Retire();
+        // One test of the flag byte and one of the hooks: most values have neither.
+        if ((flags & RetireFlags) != 0 || hooks != nullptr) Retire();
         refcount = 0;
-        deleted = true;
+        flags = static_cast<unsigned char>(flags | Deleted);
     }
 
     virtual int GetClass() const { return classid; }
@@ -101,6 +98,8 @@ public:
     virtual std::string ToString();
     virtual void Write(Stream* stream);
     virtual void Read(Stream* stream);
+    // At a count of 0 the object is deleted (queued while collection is suspended),
+    // unless its destruction is already under way (Dying).
     virtual int Release();
     virtual int AddRef();
     virtual int GetRefCount() const { return refcount; }
@@ -133,15 +132,24 @@ public:
 
     // Set while Lua's collector owns the object: its destruction then takes it
     // out of the collector's table, so the collector never deletes it twice.
-    void SetLuaOwned(bool owned) { luaowned = owned; }
-    bool IsLuaOwned() const { return luaowned; }
+    void SetLuaOwned(bool owned) { Set(LuaOwned, owned); }
+    bool IsLuaOwned() const { return Has(LuaOwned); }
     // Set once a script handle (user data) for the object's address exists: its
-    // destruction then drops tolua++'s record of that handle, so that an object
-    // made later at the same address gets a handle of its own, not the dead one's.
-    void MarkScriptHandle() { scripthandle = true; }
+    // destruction then empties the handle (a script that still holds it gets a
+    // Lua error on its next use) and drops tolua++'s record of it, so that an
+    // object made later at the same address gets a handle of its own.
+    void MarkScriptHandle() { Set(ScriptHandle, true); }
+    // Set when a script reaches the object as a field of another object (an
+    // entity's position): it lives and dies inside its owner, so no release
+    // deletes it and Lua's collector never takes it over.
+    void MarkMember() { Set(Member, true); }
+    bool IsMember() const { return Has(Member); }
 
 protected:
     void SetClass(int id) { classid = static_cast<short>(id); }
+    // True while a destruction that ignores the count is under way (an entity
+    // its world deletes): a release to 0 meanwhile must not delete it again.
+    virtual bool Dying() const { return false; }
 
 private:
     // The destructor's rare work: the double-delete report, the delete hooks, the object table.
@@ -149,18 +157,31 @@ private:
     void Retire();
     // The scripting side of destruction, through the script hooks (core/ScriptHooks.h).
     void ForgetLuaOwnership();
-    void ForgetScriptHandle();
+    void EmptyScriptHandles();
+
+    friend class WatchLink;  // keeps HasWatches
+
+    // The bits of flags.
+    enum Flag : unsigned char
+    {
+        InObjectTable = 1,
+        Deleted = 2,
+        LuaOwned = 4,      // never copied: a copy is the engine's until handed over
+        ScriptHandle = 8,  // never copied: the handle belongs to this address
+        HasWatches = 16,   // never copied: core/Watch.h keeps it
+        Member = 32,       // never copied: a copy stands alone
+    };
+    // What a copy takes over; the other bits belong to an address.
+    static constexpr unsigned CopiedFlags = InObjectTable | Deleted;
+    // Any of these gives the destructor work to do.
+    static constexpr unsigned RetireFlags = InObjectTable | Deleted | LuaOwned | ScriptHandle | HasWatches;
+    bool Has(Flag flag) const { return (flags & flag) != 0; }
+    void Set(Flag flag, bool on) { flags = static_cast<unsigned char>(on ? flags | flag : flags & ~flag); }
 
     void* userdata = nullptr;
     std::unique_ptr<std::multimap<int, HookFunction>> hooks;  // created by the first AddHook
     int refcount = 1;
     short classid = 0;        // the class ids all fit; kept short so the header stays 32 bytes
-    bool inobjecttable : 1;
-    bool deleted : 1;
-    bool luaowned : 1;      // never copied: a copy is the engine's until handed over
-    bool scripthandle : 1;  // never copied: the handle belongs to this address
-    // Unused. Set with the flags so that a new header or a copy writes the flag
-    // byte whole instead of reading it back first (bench_math: a Vec3 copy takes
-    // about half the time).
-    unsigned char spare : 4;
+    // One plain byte, so that the destructor tests it once and a copy writes it whole.
+    unsigned char flags = 0;
 };

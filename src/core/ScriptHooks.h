@@ -25,7 +25,7 @@ struct ScriptHooks
     // The Lua side of Object, behind the members of the same names.
     void (*pushobject)(Object* object, bool own) = nullptr;
     void (*forgetluaownership)(Object* object) = nullptr;
-    void (*forgetscripthandle)(Object* object) = nullptr;
+    void (*emptyscripthandles)(Object* object) = nullptr;
     // False when the game has no table "objecttable".
     bool (*setobjecttableentry)(Object* object, bool registered) = nullptr;
 

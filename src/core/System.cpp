@@ -12,6 +12,18 @@
 #include "core/Stream.h"
 #include "core/String.h"
 
+// The address sanitizer replaces the C allocator, whose statistics then stay at zero.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANTESK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANTESK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ORVANTESK_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
+
 std::string System::applicationname = "Orvantesk";
 int System::gcsuspendcount = 0;
 System::EventCallback System::eventcallback = nullptr;
@@ -182,8 +194,12 @@ void System::ShowMessage(const std::string& text)
 
 long System::GetMemoryUsage()
 {
+#ifdef ORVANTESK_ADDRESS_SANITIZER
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
     struct mallinfo2 info = mallinfo2();
     return static_cast<long>(info.uordblks + info.hblkhd);
+#endif
 }
 
 void System::SetCallback(int type, void* function)

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <vector>
 
 // The current driver of one driver family (graphics, network, physics, sound)
 // and the implementation the family makes when none is current. The abstract
@@ -13,6 +15,10 @@
 // - destroying the current driver leaves none current;
 // - GetCurrent with none current makes a driver of the registered default
 //   and makes it current; with none registered there is none.
+// A driver the registry made lives for the rest of the process: the registry
+// keeps its first reference and never gives it up (objects of the family may
+// be in use until exit), so a driver that stops being current is still held,
+// not lost.
 // A family may add to this (the graphics driver initialises its default and
 // stops the program when it cannot; the sound driver hands its channels over).
 template <class Family>
@@ -31,8 +37,14 @@ public:
     // Null registers none.
     static void SetDefault(Factory made) { factory = made; }
     static Factory GetDefault() { return factory; }
-    // A new driver of the default implementation, not current; null when none is registered.
-    static Family* MakeDefault() { return factory != nullptr ? factory() : nullptr; }
+    // A new driver of the default implementation, not current, whose first
+    // reference the registry keeps; null when none is registered.
+    static Family* MakeDefault()
+    {
+        Family* driver = factory != nullptr ? factory() : nullptr;
+        if (driver != nullptr) Made().push_back(driver);
+        return driver;
+    }
 
     // The current driver, or null; never makes one.
     static Family* Current() { return current; }
@@ -50,13 +62,23 @@ public:
         current = driver;
         return previous;
     }
-    // Leaves none current when driver is current (its destructor calls this).
+    // Leaves none current when driver is current, and forgets that the registry
+    // made it (its destructor calls this).
     static void Forget(const Family* driver)
     {
         if (current == driver) current = nullptr;
+        std::vector<Family*>& list = Made();
+        list.erase(std::remove(list.begin(), list.end(), driver), list.end());
     }
 
 private:
     static inline Factory factory = nullptr;
     static inline Family* current = nullptr;  // not counted
+    // The drivers MakeDefault made that still live. Never destroyed, so that a
+    // driver may still go during the process's exit.
+    static std::vector<Family*>& Made()
+    {
+        static std::vector<Family*>* list = new std::vector<Family*>;
+        return *list;
+    }
 };

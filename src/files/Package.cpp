@@ -122,6 +122,13 @@ bool Package::Open()
     entries[""] = std::make_unique<PackageFile>(this, FileSystem::Dir, "");
     root = entries[""].get();
 
+    // The archive's end record says how many entries its directory holds; a
+    // damaged directory stops the listing before that.
+    unz_global_info64 global;
+    unsigned long long declared = unzGetGlobalInfo64(Reader(reader), &global) == UNZ_OK ? global.number_entry : 0;
+    unsigned long long listed = 0;
+    bool readable = true;
+
     // Reading an entry finds the first one whose name matches without regard to case.
     std::map<std::string, unz64_file_pos> firstpositions;
     std::vector<char> name(EntryNameBufferSize);
@@ -130,7 +137,11 @@ bool Package::Open()
         unz_file_info64 entryinfo;
         if (unzGetCurrentFileInfo64(Reader(reader), &entryinfo, name.data(), EntryNameBufferSize - 1, nullptr, 0,
                                     nullptr, 0) != UNZ_OK)
+        {
+            readable = false;
             break;
+        }
+        ++listed;
         name[EntryNameBufferSize - 1] = 0;
         std::string stored = name.data();
         // A nameless entry would take the root's key; it cannot be reached anyway.
@@ -146,6 +157,11 @@ bool Package::Open()
         // A later name of the same spelling takes the key.
         entries[key] = std::move(file);
     }
+    partial = !readable || listed != declared;
+    if (partial)
+        Debug::Warning("Package \"" + path + "\" is damaged: its directory lists " +
+                       String::FromInt64(static_cast<int64_t>(listed)) + " of its " +
+                       String::FromInt64(static_cast<int64_t>(declared)) + " entries.");
     return true;
 }
 
@@ -242,14 +258,20 @@ void Package::Unmount()
 
 bool Package::Rewrite()
 {
-    bool complete = true;
+    // Rewritten from a partial listing, or with nothing in it, the archive would
+    // lose entries that are still there: it stays as it is.
+    bool complete = !partial;
+    int files = 0;
     for (auto& entry : entries)
     {
         PackageFile* file = entry.second.get();
-        if (file->type != FileSystem::File || file->data != nullptr) continue;
+        if (file->type != FileSystem::File) continue;
+        ++files;
+        if (file->data != nullptr) continue;
         file->data = Ref<Bank>::Adopt(ReadEntry(file));
         if (file->data == nullptr) complete = false;
     }
+    if (files == 0) complete = false;
     unzClose(Reader(reader));
     reader = nullptr;
 

@@ -22,11 +22,13 @@ public:
     // Releases the archive and unmounts every entry. When modified, the
     // archive is first rewritten with every entry stored uncompressed; the
     // original is replaced only when every entry was read and written, else
-    // it stays as it was and the answer is false.
+    // it stays as it was and the answer is false. An archive listed only in
+    // part, or with no entries, is never rewritten.
     virtual bool Close();
     // Lists the archive's entries in place of any earlier listing, which
     // leaves the mount map; false, with "Failed to load " + path, when the
-    // archive cannot be opened. Only Load mounts.
+    // archive cannot be opened. Only Load mounts. A damaged directory that
+    // stops the listing early gives a warning; the entries listed are mounted.
     virtual bool Open();
 
     // Opens and mounts the archive at path (made real); null when it cannot
@@ -54,5 +56,6 @@ private:
     void Unmount();
 
     void* reader = nullptr;            // minizip unzFile; null when closed
+    bool partial = false;              // the directory listed fewer entries than the archive holds
     unsigned long long archivesize = 0;  // bytes of the archive file when opened
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ClampToInteger.h"
 #include "core/Event.h"
 #include "core/String.h"
 #include "core/System.h"
@@ -310,12 +311,13 @@ void Window::ShowMouse()
 
 void Window::SetMousePosition(float x, float y, float)
 {
-    SDL_WarpMouseInWindow(SDLPlatform::ToSDL(this), static_cast<int>(x), static_cast<int>(y));
+    SDL_WarpMouseInWindow(SDLPlatform::ToSDL(this), ClampToInteger<int>(x), ClampToInteger<int>(y));
 }
 
 void Window::SetMousePosition(float x, float y)
 {
-    SDL_WarpMouseInWindow(SDLPlatform::ToSDL(this), static_cast<int>(Math::Round(x)), static_cast<int>(Math::Round(y)));
+    SDL_WarpMouseInWindow(SDLPlatform::ToSDL(this), ClampToInteger<int>(Math::Round(x)),
+                          ClampToInteger<int>(Math::Round(y)));
 }
 
 bool Window::MouseDown(int button)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Debug.h"
+#include "core/Watch.h"
 #include "graphics/GraphicsDriver.h"
 #include "physics/Body.h"
 #include "physics/PhysicsDriver.h"
@@ -81,11 +82,13 @@ Entity::~Entity()
     ReleaseEmittedSounds();
 
     // Each child keeps its global placement and loses the reference its parent held.
-    std::vector<Entity*> snapshot;
+    // A child's destruction runs its scripts, which may destroy its siblings too: watched.
+    std::vector<Watch<Entity>> snapshot;
     snapshot.reserve(kids.Size());
-    kids.ForEach([&snapshot](Entity* child) { snapshot.push_back(child); });
+    kids.ForEach([&snapshot](Entity* child) { snapshot.emplace_back(child); });
     for (Entity* child : snapshot)
     {
+        if (child == nullptr || child->parent != this) continue;
         child->SetParent(nullptr, true);
         child->Release();
     }

@@ -138,7 +138,8 @@ public:
     virtual void IncrementLightCount(int delta);
 
     // --- Scripts, hooks, key values and drawing.
-    // Attaches the script class at path as the entity's component; false when it cannot be loaded.
+    // Attaches the script class at path as the entity's component and calls its
+    // "Start"; false when it cannot be loaded, or while the entity is destroyed.
     virtual bool SetScript(const std::string& path, bool start = true);
     virtual Component* GetComponent() { return component; }
     // The script API names a component; an entity has one, whatever the name.
@@ -386,7 +387,15 @@ public:
     using KidList = LinkedList<Entity, &Entity::kidslink>;
     KidList kids;  // newest first
 
+    // Its destruction is under way (its scripts are told): nothing takes it back, and
+    // a nested clear of its world leaves it to the destruction in progress.
+    bool Leaving() const { return leaving; }
+
 protected:
+    // A release to 0 while the entity is destroyed (its world deletes it
+    // whatever its count, and its "Delete" function releases it) leaves it to
+    // the destruction in progress.
+    bool Dying() const override { return leaving; }
     // Joins whichever of the world's three lazy lists it is not on.
     void RejoinUpdateLists();
     // Leaves whichever of the three lazy lists it is on.

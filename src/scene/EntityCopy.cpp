@@ -1,4 +1,5 @@
 // Entity copies, stream records and debug text.
+#include "core/ClampToInteger.h"
 #include "core/Debug.h"
 #include "core/Stream.h"
 #include "core/String.h"
@@ -32,7 +33,7 @@ void CopyScriptProperties(Entity* source, Entity* target)
         if (type == "float")
             to->SetFloat(name, source->GetFloat(name));
         else if (type == "int" || type == "choice")
-            to->SetInt(name, static_cast<int>(source->GetFloat(name)));
+            to->SetInt(name, ClampToInteger<int>(source->GetFloat(name)));
         else if (type == "string" || type == "choiceedit" || type == "path")
             to->SetString(name, source->GetString(name));
         else if (type == "bool")

@@ -25,6 +25,8 @@ void Entity::SetParent(Entity* newparent, bool global)
     if (newparent != nullptr && IsAncestor(this, newparent))
         Debug::Error("Cannot parent an entity to one of its descendants.");
     if (newparent == parent) return;
+    // An entity being destroyed has let go of its children: it takes no new ones (they would outlive it).
+    if (newparent != nullptr && newparent->leaving) return;
     if (parent != nullptr)
     {
         Entity* old = parent;

@@ -1,5 +1,6 @@
 // Entity scripts: the attached component, calls into its table, and script values.
 #include "core/Debug.h"
+#include "core/Watch.h"
 #include "scene/Entity.h"
 #include "scene/World.h"
 #include "scripting/Component.h"
@@ -46,6 +47,8 @@ bool Entity::ContainsFunction(const std::string& name)
 
 bool Entity::SetScript(const std::string& path, bool start)
 {
+    // A script attached now would outlive nothing: the destructor lets go of the component next.
+    if (leaving) return false;
     if (component != nullptr)
     {
         {
@@ -90,7 +93,16 @@ bool Entity::SetScript(const std::string& path, bool start)
     }
     // Every per-frame list takes the entity back; each walk drops it again if the script has nothing for it.
     RejoinUpdateLists();
-    if (start) CallFunction("Start");
+    if (start)
+    {
+        // "Start" may release the entity or clear its world. The entity is held
+        // across the call; deleted meanwhile whatever its count, or released by
+        // everyone else, it is left alone from here on.
+        Watch<Entity> alive(this);
+        AddRef();
+        CallFunction("Start");
+        if (alive == nullptr || Release() == 0) return true;
+    }
     hasdraw = ContainsFunction("Draw");
     hasdraweach = ContainsFunction("DrawEach");
     hascollision = ContainsFunction("Collision");

@@ -222,6 +222,9 @@ void World::UpdatePhysicsEntities()
 
 void World::Update()
 {
+    // The scripts may release the world: it stays until the update ends (declared
+    // first, so that it goes last, after the suspensions have ended).
+    Ref<World> hold(this);
     int start = Time::Millisecs();
     {
         GCSuspension suspension;
@@ -238,6 +241,7 @@ void World::Update()
 
 void World::Render()
 {
+    Ref<World> hold(this);
     {
         LinkedList<Entity, &Entity::lightqueuelink>::Walk walk(lightqueue);
         while (Entity* entity = walk.Step())
@@ -289,6 +293,8 @@ void World::ForEachVisibleEntityDo(Camera*, const std::string&, Object*)
 
 void World::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra)
 {
+    // The callback may release the world (a script): its octree must outlive the walk.
+    Ref<World> hold(this);
     UpdateOctree();
     Counted walk(octreewalks);
     octree->ForEachVisibleEntityDo(view, callback, extra);
@@ -309,6 +315,7 @@ void World::ForEachEntityInAABBDo(const AABB& box, const std::string& functionna
 
 void World::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra)
 {
+    Ref<World> hold(this);
     UpdateOctree();
     Counted walk(octreewalks);
     octree->ForEachEntityInAABBDo(box, callback, extra);
@@ -318,20 +325,29 @@ void World::Clear(bool deleteall)
 {
     // LATER(navigation): the navigation mesh is cleared first.
     // LATER(terrain): the world's terrain goes next; it belongs to the world.
-    cleararray.clear();
-    cleararray.reserve(entities.Size());
+    //
+    // An entity's "Delete" function may clear the world again while a clear is
+    // under way. All clears in progress share cleararray, where each entity
+    // stands once and which it leaves as it is taken (or destroyed), so none is
+    // released or deleted twice; the entity being destroyed is left to its
+    // destruction. A nested clear that deletes takes the entries an outer clear
+    // has not reached yet as well; one that releases takes only what it adds.
+    ClearPass pass(*this);
+    size_t first = deleteall ? 0 : cleararray.size();
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
     {
+        if (entity->clearindex >= 0 || entity->Leaving()) continue;
         // A child's reference is its parent's, dropped when the parent goes: releasing it here
         // too would take a reference that someone else holds. Only the roots are released.
         if (!deleteall && entity->parent != nullptr) continue;
         entity->clearindex = static_cast<int>(cleararray.size());
         cleararray.push_back(entity);
     }
-    for (size_t i = 0; i < cleararray.size(); ++i)
+    for (size_t i = first; i < cleararray.size(); ++i)
     {
         Entity* entity = cleararray[i];
         if (entity == nullptr) continue;
+        cleararray[i] = nullptr;
         entity->clearindex = -1;
         // Released already and waiting for deletion: one more release or delete would be one too many.
         if (entity->GetRefCount() == 0) continue;
@@ -340,7 +356,20 @@ void World::Clear(bool deleteall)
         else
             entity->Release();
     }
-    cleararray.clear();
+}
+
+World::ClearPass::ClearPass(World& world) : world(world)
+{
+    ++world.clearpasses;
+}
+
+World::ClearPass::~ClearPass()
+{
+    if (--world.clearpasses != 0) return;
+    // An engine error may have ended a pass early: what it did not reach is listed no more.
+    for (Entity* entity : world.cleararray)
+        if (entity != nullptr) entity->clearindex = -1;
+    world.cleararray.clear();
 }
 
 void World::SetShadowDirection(const Vec3& direction)

@@ -82,6 +82,7 @@ public:
     virtual void ForEachEntityInAABBDo(const AABB& box, const std::string& functionname, Object* extra = nullptr);
     virtual void ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra);
     // Releases one reference of every root entity (children go with their parents), or deletes them all (deleteall).
+    // May be called again from inside (an entity's "Delete" function): no entity is released or deleted twice.
     virtual void Clear(bool deleteall = false);
     virtual void SetShadowDirection(const Vec3& direction);
     // The newest entity whose key "name" equals name.
@@ -130,7 +131,7 @@ public:
     int shadowpolygons = 0;
     int lightsdrawn = 0;
     int shadowsrendered = 0;
-    std::vector<Entity*> cleararray;  // work array of Clear
+    std::vector<Entity*> cleararray;  // work array of the clears in progress; an entity leaves it when taken
     Vec3 shadowdirection;
     LinkedList<Entity, &Entity::lightqueuelink> lightqueue;
     int lightquality = 1;
@@ -138,7 +139,18 @@ public:
     float tessellationquality = 2;
 
 private:
+    // One Clear in progress; the last to end empties cleararray.
+    struct ClearPass
+    {
+        explicit ClearPass(World& world);
+        ~ClearPass();
+        ClearPass(const ClearPass&) = delete;
+        ClearPass& operator=(const ClearPass&) = delete;
+        World& world;
+    };
+
     int octreewalks = 0;  // octree walks in progress (the tree must stay while they run)
+    int clearpasses = 0;  // Clear calls in progress
 
     // bounds from size: x and z from -size/2 to size/2, y 10 lower at the bottom.
     void SetBoundsFromSize();

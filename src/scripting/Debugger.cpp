@@ -199,9 +199,9 @@ void ApplyBreakpointMessage(const Bank* data)
             Debugger::RemoveBreakpoint(change.source, change.line);
     }
 }
+}
 
-// Handles one message of the debugger; true when it lets the program go on.
-bool HandleMessage(const Message& message)
+bool Debugger::HandleMessage(const Message& message)
 {
     switch (message.id)
     {
@@ -244,6 +244,7 @@ bool HandleMessage(const Message& message)
     }
 }
 
+namespace {
 bool StepStopsAt(int event)
 {
     switch (stepmode)
@@ -261,7 +262,9 @@ void Debugger::Restart()
     delete client;
     client = nullptr;
     connected = false;
-    client = NetworkDriver::GetCurrent()->CreateClient();
+    // Without a network driver there is no link to make.
+    NetworkDriver* driver = NetworkDriver::GetCurrent();
+    client = driver != nullptr ? driver->CreateClient() : nullptr;
 }
 
 bool Debugger::Connect(const std::string& hostname, int port, int timeout)

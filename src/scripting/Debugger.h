@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+class Message;
 struct lua_State;
 struct lua_Debug;
 
@@ -36,6 +37,9 @@ public:
     static void Hook(lua_State* state, lua_Debug* record);
     // Handles the debugger's messages with the game clock paused; with wait, holds until it lets the program go on.
     static void Poll(bool wait);
+    // Handles one message of the debugger (Poll passes each it receives); true
+    // when it lets the program go on. Its payload is untrusted.
+    static bool HandleMessage(const Message& message);
     // Sends the stack dump and the error text to the debugger and holds until it lets go.
     static void ReportError(const std::string& text);
     // Sends the stack dump and holds until the debugger lets go.

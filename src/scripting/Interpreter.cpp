@@ -18,6 +18,7 @@
 #include "scripting/ObjectScripting.h"
 #include "scripting/ScriptNames.h"
 #include "scripting/ScriptStackGuard.h"
+#include "scripting/ToluaModule.h"
 
 lua_State* Interpreter::state = nullptr;
 Interpreter::ApiOpener Interpreter::apiopener = nullptr;
@@ -45,7 +46,7 @@ void FillScriptHooks()
     hooks.collectgarbage = Interpreter::CollectGarbage;
     hooks.pushobject = ObjectScripting::Push;
     hooks.forgetluaownership = ObjectScripting::ForgetLuaOwnership;
-    hooks.forgetscripthandle = ObjectScripting::ForgetScriptHandle;
+    hooks.emptyscripthandles = ObjectScripting::EmptyScriptHandles;
     hooks.setobjecttableentry = ObjectScripting::SetObjectTableEntry;
 }
 
@@ -90,6 +91,7 @@ void Interpreter::Reset()
     luaL_openlibs(state);
     tolua_open(state);
     if (apiopener != nullptr) apiopener(state);
+    ToluaModule::Guard(state);
 
     int bindingsize = lua_gettop(state);
     EnterGlobalNamesAsReserved();
@@ -195,7 +197,8 @@ bool Interpreter::Invoke(int argumentcount, int resultcount, int errorfunction)
     lua_State* L = GetState();
     int size = lua_gettop(L);
     // Counts and indices that reach outside the stack would make Lua read or write out of bounds.
-    if (argumentcount < 0 || argumentcount >= size || resultcount < LUA_MULTRET || !lua_checkstack(L, resultcount + 1))
+    if (argumentcount < 0 || argumentcount >= size || resultcount < LUA_MULTRET || resultcount >= LUAI_MAXCSTACK ||
+        !lua_checkstack(L, resultcount + 1))
         Debug::Error("Invalid Lua call arguments.");
     if (errorfunction != 0 && (errorfunction > size || errorfunction < -size))
         Debug::Error("Error in error function index.");

@@ -11,10 +11,11 @@
 
 namespace {
 // True when index names a value of the current frame (pseudo-indices aside, which the engine never uses).
+// Compared without negating the index: the lowest int has no negation.
 bool InFrame(lua_State* L, int index)
 {
     int size = lua_gettop(L);
-    return (index > 0 && index <= size) || (index < 0 && -index <= size);
+    return (index > 0 && index <= size) || (index < 0 && index >= -size);
 }
 
 // Indices outside the frame would make Lua read or write outside the stack.

@@ -4,7 +4,6 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
-#include "scripting/ObjectScripting.h"
 #include "core/Object.h"
 #include "scripting/Interpreter.h"
 #include "scripting/LuaRegistry.h"
@@ -21,20 +20,18 @@ const char* const HandleTableName = "tolua_ubox";
 // Registry key of the table that tells, by metatable, whether user data hold engine objects.
 char ObjectTypesKey;
 
+// Registry keys under which the state keeps tolua++'s tables that every
+// destruction of an object with a Lua side reads, once found by name (string
+// lookups cost more than the work itself).
+char ObjectHandlesKey;     // the root class's handle table, which every object class shares
+char CollectorTableKey;    // tolua++'s table of Lua-owned objects
 
-// Lua collected an engine object it owned whose class has no collector of its
-// own: it gives up the reference it held. tolua++'s default collection would
-// free() memory that new allocated, without running the destructor.
-int ReleaseCollector(lua_State* L)
-{
-    Object* object = static_cast<Object*>(tolua_tousertype(L, 1, nullptr));
-    if (object != nullptr)
-    {
-        object->SetLuaOwned(false);
-        object->Release();
-    }
-    return 0;
-}
+// Registry key of the table that tells, by metatable and then by the address
+// of an accessor's type name (one literal per class), whether a field's self
+// may be read as that type: every field access asks.
+char FieldSelfTypesKey;
+
+const char* const NotOwnedText = "invalid call of '.collector': Lua does not own the object";
 
 // The type name an object is pushed under: its own class when that is bound,
 // else the root class (pushing an unbound type would push nothing at all).
@@ -46,7 +43,9 @@ const char* BoundTypeName(lua_State* L, const std::string& classname)
     return bound ? classname.c_str() : RootTypeName;
 }
 
-// Gives the class of the object at index a collector that releases, when it has none.
+// Gives the class of the object at index the engine's collector, when it has
+// none: tolua++'s default collection would free() memory that new allocated,
+// without running the destructor.
 void EnsureCollector(lua_State* L, int index)
 {
     if (!lua_getmetatable(L, index)) return;
@@ -57,10 +56,42 @@ void EnsureCollector(lua_State* L, int index)
     if (!hascollector)
     {
         lua_pushliteral(L, ".collector");
-        lua_pushcfunction(L, ReleaseCollector);
+        lua_pushcfunction(L, ScriptCollector);
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
+}
+
+// Pushes tolua++'s table called name, kept in the class table of type (null:
+// in the registry); found once by name, then through the registry entry under
+// key. Nil while there is none.
+void PushToluaTable(lua_State* L, char* key, const char* type, const char* name)
+{
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    if (type != nullptr)
+        luaL_getmetatable(L, type);
+    else
+        lua_pushvalue(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) return;
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (!lua_istable(L, -1)) return;
+    lua_pushlightuserdata(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Removes key from the table at index (of tolua++'s tables), when it is one.
+void ClearEntry(lua_State* L, int table, void* key)
+{
+    if (!lua_istable(L, table)) return;
+    lua_pushlightuserdata(L, key);
+    lua_pushnil(L);
+    lua_rawset(L, table);
 }
 }
 
@@ -103,6 +134,95 @@ void ScriptPushUserType(lua_State* L, void* value, const char* type)
     if (object->IsLuaOwned()) EnsureCollector(L, -1);
 }
 
+void ScriptPushMember(lua_State* L, Object* member, const char* type)
+{
+    member->MarkMember();
+    ScriptPushUserType(L, member, type);
+}
+
+int ScriptCollector(lua_State* L)
+{
+    // Only a script object holds an engine object: a light or foreign user data is not read.
+    if (!ScriptHoldsObject(L, 1)) return luaL_error(L, "%s", NotOwnedText);
+    Object* object = static_cast<Object*>(tolua_tousertype(L, 1, nullptr));
+    // An emptied handle: the object went before its handle.
+    if (object == nullptr) return 0;
+    if (!object->IsLuaOwned()) return luaL_error(L, "%s", NotOwnedText);
+    // Taken out of the collector's table at once, so that a script calling the
+    // collector leaves nothing for Lua's own collection to release again.
+    object->SetLuaOwned(false);
+    ObjectScripting::ForgetLuaOwnership(object);
+    object->Release();
+    return 0;
+}
+
+void ScriptRegisterClass(lua_State* L, const char* luaname, const char* name, const char* base,
+                         int (*collector)(lua_State*))
+{
+    tolua_cclass(L, luaname, name, base, collector != nullptr ? ScriptCollector : nullptr);
+}
+
+int ScriptIsValueNil(lua_State* L, int index, tolua_Error* error)
+{
+    if (tolua_isvaluenil(L, index, error)) return 1;
+    if (lua_gettop(L) < (index < 0 ? -index : index)) return 0;
+    bool emptied = false;
+    switch (lua_type(L, index))
+    {
+    case LUA_TUSERDATA:
+        // A user data as tolua++ makes them holds one pointer; null only in an emptied handle.
+        emptied = lua_objlen(L, index) >= sizeof(void*) && *static_cast<void**>(lua_touserdata(L, index)) == nullptr;
+        break;
+    case LUA_TTABLE:
+    {
+        // A table that stands for an object (tolua.inherit) stands for an emptied handle too.
+        tolua_Error ignored;
+        emptied = tolua_isusertype(L, index, RootTypeName, 0, &ignored) &&
+                  tolua_tousertype(L, index, nullptr) == nullptr;
+        break;
+    }
+    default: break;
+    }
+    if (!emptied) return 0;
+    error->index = index;
+    error->array = 0;
+    error->type = "value";
+    return 1;
+}
+
+void* ScriptFieldSelf(lua_State* L, const char* type)
+{
+    tolua_Error error;
+    // A table that stands for an object (tolua.inherit) takes the runtime's own, slower test.
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_checkstack(L, 6) || !lua_getmetatable(L, 1))
+        return tolua_isusertype(L, 1, type, 0, &error) ? tolua_tousertype(L, 1, nullptr) : nullptr;
+    int size = lua_gettop(L);  // the metatable on top
+    LuaRegistry::PushWeakKeyedTable(L, &FieldSelfTypesKey);
+    lua_pushvalue(L, size);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, size);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, size + 1);
+    }
+    lua_pushlightuserdata(L, const_cast<char*>(type));
+    lua_rawget(L, -2);
+    bool accepted = lua_toboolean(L, -1) != 0;
+    if (lua_isnil(L, -1))
+    {
+        accepted = tolua_isusertype(L, 1, type, 0, &error) != 0;
+        lua_settop(L, size + 2);
+        lua_pushlightuserdata(L, const_cast<char*>(type));
+        lua_pushboolean(L, accepted ? 1 : 0);
+        lua_rawset(L, -3);
+    }
+    lua_settop(L, size - 1);
+    return accepted ? tolua_tousertype(L, 1, nullptr) : nullptr;
+}
+
 int ScriptTakeOwnership(lua_State* L, int index)
 {
     int result = tolua_register_gc(L, index);
@@ -126,45 +246,33 @@ void ObjectScripting::Push(Object* object, bool own)
 
 void ObjectScripting::ForgetLuaOwnership(Object* object)
 {
+    if (!Interpreter::HasState()) return;
     lua_State* L = Interpreter::GetState();
-    lua_pushstring(L, CollectorTableName);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-    {
-        lua_pushlightuserdata(L, object);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
-    }
+    if (!lua_checkstack(L, 5)) return;
+    PushToluaTable(L, &CollectorTableKey, nullptr, CollectorTableName);
+    ClearEntry(L, lua_gettop(L), object);
     lua_pop(L, 1);
 }
 
-void ObjectScripting::ForgetScriptHandle(Object* object)
+void ObjectScripting::EmptyScriptHandles(Object* object)
 {
     // No state: the handles went with the last one (a new state is being made).
     if (!Interpreter::HasState()) return;
     lua_State* L = Interpreter::GetState();
-    if (!lua_checkstack(L, 5)) return;
+    if (!lua_checkstack(L, 6)) return;
     int size = lua_gettop(L);
-    // Engine classes share the root class's handle table; a type registered
-    // without a class of its own uses tolua++'s common one.
-    luaL_getmetatable(L, RootTypeName);
-    if (lua_istable(L, -1))
+    // Every object class shares the root class's handle table (an object is
+    // marked only when pushed under a class of the root's family).
+    PushToluaTable(L, &ObjectHandlesKey, RootTypeName, HandleTableName);
+    int table = size + 1;
+    if (lua_istable(L, table))
     {
-        lua_pushstring(L, HandleTableName);
-        lua_rawget(L, -2);
-    }
-    else
-    {
-        lua_pushnil(L);
-    }
-    lua_pushstring(L, HandleTableName);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    for (int table : {size + 2, size + 3})
-    {
-        if (!lua_istable(L, table)) continue;
         lua_pushlightuserdata(L, object);
-        lua_pushnil(L);
-        lua_rawset(L, table);
+        lua_rawget(L, table);
+        // The handle Lua's collector is finalising has left the table already.
+        if (lua_type(L, -1) == LUA_TUSERDATA) *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+        lua_pop(L, 1);
+        ClearEntry(L, table, object);
     }
     lua_settop(L, size);
 }

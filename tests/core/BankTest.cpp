@@ -288,3 +288,49 @@ TEST(BankStream, TypedReadsStopAtTheEnd)
     EXPECT_EQ("", stream->ReadLine());
     stream->Release();
 }
+
+// A bank written onto, or read back from, a stream over itself: growing the
+// bank moves its block, and the copy reads what the bank held before.
+TEST(BankStream, ABankWrittenOntoAStreamOverItselfCopiesItsOldBytes)
+{
+    struct Case
+    {
+        int start;             // where the stream stands when the bank is written
+        const char* expected;  // the bank afterwards: its bytes then the record at start
+    };
+    const Case cases[] = {
+        {0, "\x06\x00\x00\x00" "abcdef"},
+        {2, "ab\x06\x00\x00\x00" "abcdef"},
+        {6, "abcdef\x06\x00\x00\x00" "abcdef"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.start);
+        // Large enough that growing it moves the block rather than extending it in place.
+        Bank* bank = BankOf("abcdef");
+        BankStream* stream = BankStream::Create(bank, false);
+        stream->Seek(c.start);
+        bank->Write(stream);
+        EXPECT_EQ(std::string(c.expected, static_cast<size_t>(c.start) + 10), BytesOf(bank));
+        stream->Release();
+        bank->Release();
+    }
+
+    // The bank's own bytes written through the stream: the bank grows (its block
+    // moves, always under the address sanitizer) before they are copied.
+    Bank* grown = BankOf("abcdef");
+    BankStream* onto = BankStream::Create(grown, false);
+    onto->Seek(4);
+    onto->Write(grown->GetBuffer(), grown->GetSize());
+    EXPECT_EQ("abcdabcdef", BytesOf(grown));
+    onto->Release();
+    grown->Release();
+
+    // Read back over itself, the record replaces the bank with the bytes it held.
+    Bank* bank = BankOf(std::string("\x04\x00\x00\x00" "wxyz", 8));
+    BankStream* stream = BankStream::Create(bank, false);
+    bank->Read(stream);
+    EXPECT_EQ("wxyz", BytesOf(bank));
+    stream->Release();
+    bank->Release();
+}

@@ -60,3 +60,22 @@ TEST_F(EventTest, WaitingOnAnEmptyQueueIsAnError)
     PrintCapture capture;
     EXPECT_ENGINE_ERROR(WaitEvent(), "Event queue error.");
 }
+
+// Queued copies and the event's own source turn null when the window goes: no
+// event names a dead object, and none keeps its window alive.
+TEST_F(EventTest, EveryCopyDropsASourceThatIsDestroyed)
+{
+    Object* window = new Object;
+    Event event(Event::WindowClose, window);
+    EmitEvent(event);
+    Event copy = event;
+    Event assigned;
+    assigned = event;
+    EXPECT_EQ(1, window->GetRefCount());
+    window->Release();
+    EXPECT_EQ(nullptr, event.source);
+    EXPECT_EQ(nullptr, copy.source);
+    EXPECT_EQ(nullptr, assigned.source);
+    EXPECT_EQ(nullptr, WaitEvent().source);
+    EXPECT_EQ("{id=4,source=0x00000000,data=0,x=0,y=0,z=0}", event.Debug());
+}

@@ -60,6 +60,9 @@ void CreateWithoutRoomForAStack()
 
 TEST(ThreadDeathTest, CreateGivesNullWhenNoThreadCanStart)
 {
+    if (SanitizerBuild)
+        GTEST_SKIP() << "The address sanitizer maps terabytes of shadow memory: an address-space cap "
+                        "just above the process's use leaves it no room to run at all.";
     // A fresh process: no cached stacks of earlier threads to reuse.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CreateWithoutRoomForAStack(), testing::ExitedWithCode(0), "");

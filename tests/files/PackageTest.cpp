@@ -402,3 +402,50 @@ TEST_F(PackageTest, OpeningAnOpenPackageListsAfresh)
     EXPECT_EQ(2u, package->entries.size());
     delete package;
 }
+
+// A damaged directory stops the listing early: the package says so when it is
+// mounted, and is never rewritten from what was listed (the rest would be lost).
+TEST_F(PackageTest, APartlyListedPackageWarnsAndIsNeverRewritten)
+{
+    ASSERT_TRUE(WriteZip(folder / "Cut.zip", {{"first.txt", "1"}, {"second.txt", "2"}, {"third.txt", "3"}}));
+    ASSERT_TRUE(PatchZipEntry(folder / "Cut.zip", "second.txt", ZipField::Signature, 0));
+    std::string original = folder.Read("Cut.zip");
+    Package* package = nullptr;
+    {
+        PrintCapture capture;
+        package = Package::Load("Cut.zip");
+        EXPECT_EQ(std::vector<std::string>{"Warning: Package \"" + folder / "Cut.zip" +
+                                           "\" is damaged: its directory lists 1 of its 3 entries."},
+                  capture.Lines());
+    }
+    ASSERT_NE(nullptr, package);
+    EXPECT_EQ("1", Read("Cut/first.txt"));
+    EXPECT_EQ("<null>", Read("Cut/third.txt"));
+    package->modified = true;
+    {
+        PrintCapture capture;
+        EXPECT_FALSE(package->Close());
+        EXPECT_EQ(std::vector<std::string>{"Error: Failed to save package \"" + folder / "Cut.zip" + "\"."},
+                  capture.Lines());
+    }
+    delete package;
+    EXPECT_EQ(original, folder.Read("Cut.zip"));
+}
+
+// A nameless entry cannot be reached, so it is not listed: a package of such
+// entries would be rewritten empty, which no zip reader opens.
+TEST_F(PackageTest, APackageWithNothingToWriteIsNotRewritten)
+{
+    Package* package = Mount("Nameless.zip", {{"", "unreachable"}});
+    EXPECT_EQ(1u, package->entries.size());  // the root only
+    std::string original = folder.Read("Nameless.zip");
+    package->modified = true;
+    {
+        PrintCapture capture;
+        EXPECT_FALSE(package->Close());
+        EXPECT_EQ(std::vector<std::string>{"Error: Failed to save package \"" + folder / "Nameless.zip" + "\"."},
+                  capture.Lines());
+    }
+    delete package;
+    EXPECT_EQ(original, folder.Read("Nameless.zip"));
+}

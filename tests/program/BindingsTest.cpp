@@ -1,4 +1,8 @@
 // The script API as scripts see it: snippets with what they print, return or raise.
+#include <cstdio>
+#include <string>
+#include <utility>
+
 #include "program/ScriptSnippets.h"
 
 namespace {
@@ -115,5 +119,37 @@ const std::vector<Snippet> snippets = {
 
 TEST(ScriptApi, SnippetsPrintReturnAndFailAsDocumented)
 {
+    ExpectSnippets(snippets);
+}
+
+// Overloads are tried from the last registered to the first, and a call that
+// none accepts names what the first registered one expects.
+TEST(ScriptApi, EntityOverloadsNameTheFirstRegisteredFormWhenNoneMatches)
+{
+    const char* const noform = "error: error in function '%s'.|     argument #2 is '[no object]'; '%s' expected.|";
+    const std::pair<const char*, const char*> firstforms[] = {
+        {"AlignToVector", "number"}, {"GetKeyValue", "string"}, {"Move", "const Vec3"},
+        {"SetColor", "number"},      {"SetPosition", "const dVec3"}, {"SetRotation", "const Vec3"},
+        {"SetScale", "number"},      {"Turn", "const Vec3"},
+    };
+    std::vector<std::string> codes;
+    std::vector<std::string> expectations;
+    for (const auto& [function, expected] : firstforms)
+    {
+        codes.push_back("local p = Pivot:Create() local ok, e = pcall(p." + std::string(function) +
+                        ", p) p:Release() error(e, 0)");
+        char text[160];
+        std::snprintf(text, sizeof(text), noform, function, expected);
+        expectations.push_back(text);
+    }
+    // Each form is still reached.
+    codes.push_back(
+        "local p = Pivot:Create() p:SetScale(2) local r = {p:GetScale().y} p:SetScale(1, 3, 1) r[2] = p:GetScale().y "
+        "p:SetScale(Vec3(4, 4, 4)) r[3] = p:GetScale().y p:SetPosition(dVec3(1, 2, 3)) r[4] = p:GetPosition().y "
+        "p:SetRotation(Quat(Vec3(0, 90, 0))) r[5] = math.floor(p:GetRotation().y + 0.5) p:SetKeyValue('k', 'v') "
+        "r[6] = p:GetKeyValue('k') r[7] = p:GetKeyValue('missing', 'dflt') p:Release() return unpack(r)");
+    expectations.push_back("ok: 2, 3, 4, 2, 90, v, dflt");
+    std::vector<Snippet> snippets;
+    for (size_t i = 0; i < codes.size(); ++i) snippets.push_back({codes[i].c_str(), expectations[i].c_str()});
     ExpectSnippets(snippets);
 }

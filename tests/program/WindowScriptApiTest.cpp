@@ -105,8 +105,7 @@ TEST(GraphicsScriptApi, DriverBuffersAndContexts)
         {"return Context.Color0 == nil, Context.Depth == nil, OpenGLES2GraphicsDriver.Solid == nil", "ok: true, true, true"},
 
         // The driver: made on first use, the same object every time.
-        // The start-up lines name this machine's adapter: a line "#0" files them under no snippet.
-        {"d = GraphicsDriver:GetCurrent() System:Print('#0') return tolua.type(d), d:GetName(), d == GraphicsDriver:GetCurrent()",
+        {"d = GraphicsDriver:GetCurrent() return tolua.type(d), d:GetName(), d == GraphicsDriver:GetCurrent()",
          "ok: GraphicsDriver, OpenGL4, true"},
         {"return GraphicsDriver.GetCurrent()", "error: snippet:1: error in function 'GetCurrent'.|     argument #1 is '[no object]'; 'GraphicsDriver' expected.|"},
         {"return OpenGLES2GraphicsDriver:GetCurrent()", "error: snippet:1: attempt to call method 'GetCurrent' (a nil value)"},

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -68,6 +69,10 @@ TEST_F(ScriptTest, IndicesOutsideTheStackAreRefusedOrReadAsNothing)
     EXPECT_ENGINE_ERROR(Interpreter::PushValue(-1000000), "Lua index -1000000 is out of range.");
     EXPECT_ENGINE_ERROR(Interpreter::Remove(2), "Lua index 2 is out of range.");
     EXPECT_ENGINE_ERROR(Interpreter::Invoke(3, 0, 0), "Invalid Lua call arguments.");
+    // The lowest int has no negation: it is refused like any index below the stack.
+    EXPECT_ENGINE_ERROR(Interpreter::PushValue(INT_MIN), "Lua index -2147483648 is out of range.");
+    EXPECT_FALSE(Interpreter::IsString(INT_MIN));
+    EXPECT_ENGINE_ERROR(Interpreter::Invoke(0, INT_MAX, 0), "Invalid Lua call arguments.");
     EXPECT_EQ(1, Interpreter::GetStackSize());
 }
 

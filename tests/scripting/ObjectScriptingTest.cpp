@@ -50,6 +50,10 @@ TEST_F(ScriptTest, AnObjectMadeWhereADeadOneLivedGetsAHandleOfItsOwn)
     // The engine's own push and the bindings' push (a field getter) both make handles.
     Interpreter::ExecuteString("first.mine = 'kept' source = event.source");
     first->~Probe();
+    // Its handles are emptied, and the event forgot it.
+    EXPECT_EQ("invalid 'self' in function 'GetClassName' true nil",
+              Evaluate("select(2, pcall(first.GetClassName, first)) .. ' ' .. tostring(rawequal(first, source)) .. ' ' "
+                       ".. tostring(event.source)"));
 
     Probe* second = new (storage) Probe(&destroyed);
     event->source = second;

@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+// True in the sanitizer build (scripts/sanitize). The few tests that cannot
+// run under the sanitizers skip there, each saying why.
+#ifdef ORVANTESK_SANITIZE
+constexpr bool SanitizerBuild = true;
+#else
+constexpr bool SanitizerBuild = false;
+#endif
+
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempDir
 {

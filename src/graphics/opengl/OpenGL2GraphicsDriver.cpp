@@ -199,6 +199,7 @@ bool OpenGL2GraphicsDriver::InitializeOpenGL()
         return false;
     }
     // The background window lives as long as the driver's context on it.
+    backgroundwindow = Ref<Window>::Adopt(second);
     backgroundcontext = Ref<OpenGL2Context>::Adopt(static_cast<OpenGL2Context*>(background));
     second->SetListener(background);
     return true;

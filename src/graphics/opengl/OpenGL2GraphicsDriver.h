@@ -86,7 +86,8 @@ protected:
 
     int maxtextureunits = -1;                       // read on first use
     std::map<std::string, std::string> extensions;  // every extension name, mapped to itself
-    Ref<OpenGL2Context> backgroundcontext;          // on a hidden window
+    Ref<Window> backgroundwindow;                   // hidden; goes after its context
+    Ref<OpenGL2Context> backgroundcontext;          // on backgroundwindow
     bool initializationfailed = false;
     int vendor = -1;                                // computed once
     int maxcontextsamples = 0;                      // largest sample count a window context took

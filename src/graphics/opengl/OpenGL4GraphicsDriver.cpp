@@ -44,6 +44,7 @@ bool OpenGL4GraphicsDriver::Initialize()
     {
         System::Print("Error: OpenGL4 graphics driver is not supported.");
         backgroundcontext = nullptr;
+        backgroundwindow = nullptr;
         initializationfailed = true;
     }
     if (initializationfailed) return false;

@@ -1,0 +1,66 @@
+-- Run by the tolua++ generator (through generator.lua): two rewrites of the
+-- wrappers it writes.
+-- - Every number a wrapper converts to an integer type (parameters, field
+--   values) goes through ClampToInteger (core/ClampToInteger.h) instead of a
+--   plain cast, which is undefined for NaN and for numbers beyond the range.
+-- - A field getter or setter reads its self through ScriptFieldSelf
+--   (scripting/ObjectScripting.h), which checks the class: the generated one
+--   reads whatever user data it is handed (a script can call the accessors of
+--   a class table's ".get" and ".set" tables directly) as an object of it.
+-- - A getter of a field that is an object (an entity's position) pushes it
+--   through ScriptPushMember, which marks it as living inside its owner: no
+--   release from a script deletes it.
+local integertypes = {}
+for _, name in ipairs({
+    "char", "signed char", "unsigned char", "short", "unsigned short", "int", "unsigned", "unsigned int",
+    "long", "unsigned long", "long long", "unsigned long long", "size_t",
+    "int8_t", "uint8_t", "int16_t", "uint16_t", "int32_t", "uint32_t", "int64_t", "uint64_t",
+}) do
+    integertypes[name] = true
+end
+
+-- "((int)  tolua_tonumber(...))" becomes "((int)  ClampToInteger<int>(tolua_tonumber(...)))".
+local function ClampIntegers(code)
+    return (string.gsub(code, "%(%(([%w_ ]-)%)(%s*)tolua_tonumber(%b())%)", function(ctype, blank, arguments)
+        local bare = string.gsub(string.gsub(ctype, "^%s*const%s+", ""), "%s+$", "")
+        if not integertypes[bare] then return nil end
+        return "((" .. ctype .. ")" .. blank .. "ClampToInteger<" .. bare .. ">(tolua_tonumber" .. arguments .. "))"
+    end))
+end
+
+-- "Vec3* self = (Vec3*)  tolua_tousertype(tolua_S,1,0);" reads self through ScriptFieldSelf.
+local function CheckFieldSelf(code)
+    return (string.gsub(code, "%(([%w_:]+)%*%)(%s*)tolua_tousertype%(tolua_S,1,0%)", function(class, blank)
+        return "(" .. class .. "*)" .. blank .. "ScriptFieldSelf(tolua_S,\"const " .. class .. "\")"
+    end))
+end
+
+-- "tolua_pushusertype(tolua_S,(void*)&self->position,"Vec3")" pushes through ScriptPushMember.
+local function MarkMembers(code)
+    local pattern = "tolua_pushusertype%(tolua_S,%(void%*%)&self%->([%w_]+),"
+    return (string.gsub(code, pattern, "ScriptPushMember(tolua_S,&self->%1,"))
+end
+
+-- Runs a code writer with its output gathered, then writes the output rewritten by rewrite.
+-- (The generator loads this file the Lua 5.0 way: a function's variable
+-- arguments are its table arg, and "..." may stand only in a parameter list.)
+local function Rewritten(writer, rewrite)
+    return function(...)
+        local arguments = arg
+        local written = {}
+        local realwrite = write
+        write = function(...)
+            for i = 1, arg.n do written[table.getn(written) + 1] = tostring(arg[i]) end
+        end
+        local ok, failure = pcall(writer, unpack(arguments, 1, arguments.n))
+        write = realwrite
+        if not ok then error(failure, 0) end
+        realwrite(rewrite(table.concat(written)))
+    end
+end
+
+-- Functions, constructors and operators; field getters and setters.
+classFunction.supcode = Rewritten(classFunction.supcode, ClampIntegers)
+classVariable.supcode = Rewritten(classVariable.supcode, function(code)
+    return MarkMembers(CheckFieldSelf(ClampIntegers(code)))
+end)

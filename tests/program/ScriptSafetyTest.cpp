@@ -1,0 +1,189 @@
+// Wrong scripts get Lua errors, never a crash: each snippet runs in the game
+// program under pcall, and the program goes on to the next one.
+#include "program/GameFolder.h"
+#include "program/ScriptSnippets.h"
+
+TEST(ScriptSafety, NumbersBeyondTheIntRangeSaturateAndNaNGivesZero)
+{
+    ExpectSnippets({
+        {"return Event(2^40).id, Event(-2^40).id, Event(0/0).id, Event(2.9).id", "ok: 2147483647, -2147483648, 0, 2"},
+        {"return Event(1, nil, 0, 1e10, -1e10, 0/0):Debug()",
+         "ok: {id=1,source=0x00000000,data=0,x=2147483647,y=-2147483648,z=0}"},
+        {"local e = Event() e.data = 1e100 local a = e.data e.data = -1/0 return a, e.data", "ok: 2147483647, -2147483648"},
+        {"return Interpreter:IsTable(-2^31), Interpreter:IsTable(0/0), Interpreter:ToBool(-1e300), Interpreter:IsNumber(2^31)",
+         "ok: false, false, false, false"},
+    });
+}
+
+// A script that keeps an object past its end gets the wrapper's error on the
+// next use: the engine empties every handle of an object it deletes.
+TEST(ScriptSafety, HandlesOfDeletedObjectsRaiseInsteadOfReadingFreedMemory)
+{
+    ExpectSnippets({
+        {"local p = Pivot:Create() p:Release() return p:GetPosition()",
+         "error: snippet:1: invalid 'self' in function 'GetPosition'"},
+        {"local w = World:Create() local p = Pivot:Create() w:Clear(true) local ok, e = pcall(p.GetPosition, p) w:Release() "
+         "return ok, e",
+         "ok: false, invalid 'self' in function 'GetPosition'"},
+        {"local a = Pivot:Create() local b = Pivot:Create(a) a:Release() return b:GetPosition()",
+         "error: snippet:1: invalid 'self' in function 'GetPosition'"},
+        {"local b = Buffer:Create(8, 8) local t = b:GetColorTexture() b:Release() return t:GetPath()",
+         "error: snippet:1: invalid 'self' in function 'GetPath'"},
+        {"local s = FileSystem:WriteFile('t.bin') s:Release() return s:GetPos()",
+         "error: snippet:1: invalid 'self' in function 'GetPos'"},
+        {"local v = Vec3(1, 2, 3) v:Release() return v.x", "error: invalid 'self' in accessing variable 'x'"},
+        {"local v = Vec3(1, 2, 3) v:Release() v.y = 2", "error: invalid 'self' in accessing variable 'y'"},
+        {"local v = Vec3(1, 2, 3) v:Release() return v + Vec3()", "error: invalid 'self' in function 'operator+'"},
+        // A field alias dies with its owner.
+        {"local p = Pivot:Create() local position = p.position p:Release() return position.x",
+         "error: invalid 'self' in accessing variable 'x'"},
+        {"local a = AABB() local m = a.min a:Release() return m.x", "error: invalid 'self' in accessing variable 'x'"},
+        // A deleted value is no value to pass, nor to assign.
+        {"local q = Quat() q:Release() local p = Pivot:Create() local ok, e = pcall(p.SetQuaternion, p, q) p:Release() "
+         "return ok, e",
+         "ok: false, error in function 'SetQuaternion'.|     argument #2 is 'Quat'; 'value' expected.|"},
+        {"local v = Vec3() v:Release() local p = Pivot:Create() local ok, e = pcall(function() p.position = v end) "
+         "p:Release() return ok, e",
+         "ok: false, invalid type in variable assignment.|     value is 'Vec3'; 'value' expected.|"},
+        // A deleted object passed where an object may be nil counts as nil.
+        {"local a = Pivot:Create() a:Release() local b = Pivot:Create(a) local parent = b:GetParent() b:Release() "
+         "return parent == nil",
+         "ok: true"},
+        // An object made later at the same address has a handle of its own.
+        {"local old = Pivot:Create() old:Release() local new = Pivot:Create() local r = {rawequal(old, new), "
+         "new:GetPosition().x} new:Release() return unpack(r)",
+         "ok: false, 0"},
+    });
+}
+
+// An event keeps no window alive and never names a dead one.
+TEST(ScriptSafety, AnEventDropsASourceThatDies)
+{
+    ExpectSnippets({
+        {"local p = Pivot:Create() local e = Event(1, p, 2) local before = e.source == p p:Release() "
+         "return before, e.source, e.data",
+         "ok: true, nil, 2"},
+        {"local p = Pivot:Create() local e = Event() e.source = p p:Release() return e.source, e:Debug()",
+         "ok: nil, {id=0,source=0x00000000,data=0,x=0,y=0,z=0}"},
+    });
+}
+
+// The runtime's table "tolua" stays, but none of its functions breaks the engine's ownership.
+TEST(ScriptSafety, TheToluaTableFollowsTheEnginesOwnershipRules)
+{
+    ExpectSnippets({
+        // cast: only to a class the object belongs to.
+        {"local o = Pivot:Create() local c = o:Copy() local before = tolua.type(c) local p = tolua.cast(c, 'Pivot') "
+         "local r = {before, tolua.type(p), rawequal(p, c), tolua.type(tolua.cast(c, 'Object'))} c:Release() o:Release() "
+         "return unpack(r)",
+         "ok: Entity, Pivot, true, Pivot"},
+        {"return pcall(tolua.cast, Vec3(1, 2, 3), 'World')",
+         "ok: false, error in function 'tolua.cast'. the object is 'Vec3', not 'World'."},
+        {"return pcall(tolua.cast, Vec3(1, 2, 3), 'NoSuchClass')",
+         "ok: false, error in function 'tolua.cast'. 'NoSuchClass' is not a class."},
+        {"local e = Event() e:SetUserData(e) return pcall(tolua.cast, e:GetUserData(), 'Vec3')",
+         "ok: false, error in function 'tolua.cast'. argument #1 is 'userdata'; an engine object expected."},
+        {"local v = Vec3() v:Release() return tolua.cast(nil, 'Vec3') == nil, tolua.cast(v, 'Vec3') == nil", "ok: true, true"},
+        // takeownership and releaseownership hand the script's reference to Lua's collector and back.
+        {"local w = World:Create() local p = Pivot:Create() local r = {tolua.takeownership(p), tolua.takeownership(p)} "
+         "p = nil collectgarbage() collectgarbage() r[3] = w:CountEntities() w:Release() return unpack(r)",
+         "ok: true, false, 0"},
+        {"local v = Vec3(1, 2, 3) local r = {tolua.releaseownership(v), tolua.releaseownership(v)} collectgarbage() "
+         "r[3] = v.x v:Release() return unpack(r)",
+         "ok: true, false, 1"},
+        {"local v = Vec3:new(5) local taken = tolua.takeownership(v) local x = v.x v = nil collectgarbage() return taken, x",
+         "ok: true, 5"},
+        {"return pcall(tolua.takeownership, 5)",
+         "ok: false, error in function 'tolua.takeownership'. argument #1 is 'number'; an engine object expected."},
+        {"local v = Vec3() v:Release() return pcall(tolua.releaseownership, v)",
+         "ok: false, error in function 'tolua.releaseownership'. argument #1 is a deleted object."},
+        // inherit and setpeer store only what the runtime can read back.
+        {"local v, t = Vec3(), {} tolua.inherit(t, v) return rawget(t, '.c_instance') == v", "ok: true"},
+        {"local e = Event() e:SetUserData(e) return pcall(tolua.inherit, {}, e:GetUserData())",
+         "ok: false, error in function 'tolua.inherit'. argument #2 is 'userdata'; an engine object expected."},
+        {"local v = Vec3() local ok = pcall(tolua.setpeer, v, 5) tolua.setpeer(v, {mine = 1}) local a = v.mine "
+         "tolua.setpeer(v, nil) return ok, a, v.mine",
+         "ok: false, 1"},
+        {"local v = Vec3() v.mine = 'kept' return tolua.getpeer(v).mine, tolua.type(v)", "ok: kept, Vec3"},
+    });
+}
+
+// An object reached as a field of another lives inside its owner: nothing a
+// script does frees it on its own.
+TEST(ScriptSafety, AFieldObjectIsNeverReleasedOnItsOwn)
+{
+    ExpectSnippets({
+        {"local p = Pivot:Create() local ok, e = pcall(p.position.Release, p.position) local x = p.position.x "
+         "p:Release() return ok, e, x",
+         "ok: false, invalid call of 'Release': the object is a field of another object, 0"},
+        {"local a = AABB(1, 2, 3, 4, 5, 6) local ok, e = pcall(tolua.takeownership, a.min) return ok, e, a.min.y",
+         "ok: false, error in function 'tolua.takeownership'. the object is a field of another object., 2"},
+        {"local m = Mat4() Interpreter:PushObject(m.t, true) collectgarbage() collectgarbage() return m.t.w", "ok: 1"},
+        {"local p = Pivot:Create() local v = p.rotation v:AddRef() local r = v:Release() p:Release() return r", "ok: 1"},
+    });
+}
+
+// A class's collector and its field accessors can be reached as table entries: called
+// directly, they check what they are given.
+TEST(ScriptSafety, CollectorsAndAccessorsCalledDirectlyCheckTheirObject)
+{
+    ExpectSnippets({
+        {"local v = Vec3(1, 2, 3) Vec3['.collector'](v) collectgarbage() return v.x",
+         "error: invalid 'self' in accessing variable 'x'"},
+        {"local v = Vec3(1, 2, 3) getmetatable(v).__gc(v) collectgarbage() return pcall(v.Length, v)",
+         "ok: false, invalid 'self' in function 'Length'"},
+        {"local v = Vec3:new(1, 2, 3) local ok, e = pcall(Vec3['.collector'], v) local x = v.x v:Release() return ok, e, x",
+         "ok: false, invalid call of '.collector': Lua does not own the object, 1"},
+        {"local p = Pivot:Create() local ok, e = pcall(Vec3['.collector'], p.position) local x = p.position.x p:Release() "
+         "return ok, e, x",
+         "ok: false, invalid call of '.collector': Lua does not own the object, 0"},
+        {"local e = Event() e:SetUserData(e) return pcall(Vec3['.collector'], e:GetUserData())",
+         "ok: false, invalid call of '.collector': Lua does not own the object"},
+        {"return pcall(Vec3['.get'].x, Event())", "ok: false, invalid 'self' in accessing variable 'x'"},
+        {"local e = Event() e:SetUserData(e) return pcall(Vec3['.get'].x, e:GetUserData())",
+         "ok: false, invalid 'self' in accessing variable 'x'"},
+        {"return pcall(Mat4['.set'].t, Vec2(), Vec4())", "ok: false, invalid 'self' in accessing variable 't'"},
+        {"return pcall(Vec3['.get'].r, io.stdout)", "ok: false, invalid 'self' in accessing variable 'r'"},
+        {"local t = setmetatable({}, Vec3) rawset(t, '.c_instance', Event()) return pcall(Vec3['.get'].x, t)",
+         "ok: false, invalid 'self' in accessing variable 'x'"},
+    });
+}
+
+// Scripts the engine calls while it works on an entity or a world, and which
+// destroy it: the run goes on.
+TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
+{
+    // Entity scripts are found through their real path: the whole path is lower case.
+    GameFolder game("", TempDir::LowerCase);
+    game.Folder().Write("scripts/selfrelease.lua", "function Script:Start() self.entity:Release() end\n");
+    game.Folder().Write("scripts/startclear.lua", "function Script:Start() World:GetCurrent():Clear(true) end\n");
+    game.Folder().Write("scripts/deleteclear.lua", "function Script:Delete() World:GetCurrent():Clear(true) end\n");
+    game.Folder().Write("scripts/updaterelease.lua", "function Script:UpdateWorld() World:GetCurrent():Release() end\n");
+    ExpectSnippets(game,
+        {
+            // "Start" releases its entity, or clears the world.
+            {"local p = Pivot:Create() local r = {p:SetScript('scripts/selfrelease.lua')} "
+             "r[3] = select(2, pcall(p.GetPosition, p)) return unpack(r)",
+             "Loading component \"{dir}/scripts/selfrelease.lua...\" / Executing file \"{dir}/scripts/selfrelease.lua\" / "
+             "Deleting script \"{dir}/scripts/selfrelease.lua\" / "
+             "ok: true, scripts/selfrelease.lua, invalid 'self' in function 'GetPosition'"},
+            {"local w = World:Create() local p = Pivot:Create() local ok = p:SetScript('scripts/startclear.lua') "
+             "local n = w:CountEntities() w:Release() return ok, n",
+             "Loading component \"{dir}/scripts/startclear.lua...\" / Executing file \"{dir}/scripts/startclear.lua\" / "
+             "Deleting script \"{dir}/scripts/startclear.lua\" / ok: true, 0"},
+            // "Delete" clears the world while it clears.
+            {"local w = World:Create() Pivot:Create():SetScript('scripts/deleteclear.lua', false) Pivot:Create() "
+             "w:Clear(true) local n = w:CountEntities() w:Release() return n",
+             "Loading component \"{dir}/scripts/deleteclear.lua...\" / Executing file \"{dir}/scripts/deleteclear.lua\" / "
+             "Deleting script \"{dir}/scripts/deleteclear.lua\" / ok: 0"},
+            // A walk's callback releases the world: the walk ends first.
+            {"local w = World:Create() Pivot:Create() Pivot:Create() visits = 0 "
+             "function Visit() visits = visits + 1 if visits == 1 then World:GetCurrent():Release() end end "
+             "w:ForEachEntityInAABBDo(AABB(-1, -1, -1, 1, 1, 1), 'Visit') return visits, pcall(w.CountEntities, w)",
+             "ok: 2, false, invalid 'self' in function 'CountEntities'"},
+            {"local w = World:Create() Pivot:Create():SetScript('scripts/updaterelease.lua', false) w:Update() "
+             "return pcall(w.Update, w)",
+             "Loading component \"{dir}/scripts/updaterelease.lua...\" / Executing file \"{dir}/scripts/updaterelease.lua\" / "
+             "Deleting script \"{dir}/scripts/updaterelease.lua\" / ok: false, invalid 'self' in function 'Update'"},
+        });
+}
