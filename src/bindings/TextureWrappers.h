@@ -9,7 +9,6 @@
 // returns a new string with the level's bytes. Levels that do not exist and
 // formats the adapter cannot take or give back are refused before the engine
 // is called, since the adapter would end the program over them.
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -17,17 +16,14 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "core/ClampToInteger.h"
 #include "graphics/Texture.h"
 
 namespace {
-// A script number as an int: truncated, saturated at the ends of the range, NaN as 0.
+// A script number as an int, through the one clamping conversion of bound integers.
 int TextureArgument(lua_State* L, int index, double fallback)
 {
-    double value = tolua_tonumber(L, index, fallback);
-    if (std::isnan(value)) return 0;
-    if (value <= -2147483648.0) return -2147483647 - 1;
-    if (value >= 2147483647.0) return 2147483647;
-    return static_cast<int>(value);
+    return ClampToInteger<int>(tolua_tonumber(L, index, fallback));
 }
 
 // Raises "error in function '<name>'." with a second line saying why, as the
