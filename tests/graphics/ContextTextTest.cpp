@@ -6,6 +6,7 @@
 
 #include "core/Ref.h"
 #include "core/String.h"
+#include "core/System.h"
 #include "core/Time.h"
 #include "files/FileSystem.h"
 #include "files/Package.h"
@@ -237,6 +238,6 @@ TEST_F(ContextTextTest, StatisticsAreShadowedLinesEighteenPixelsApart)
     EXPECT_EQ(0u, lines[19].rfind("Memory usage: ", 0)) << lines[19];
     EXPECT_EQ("Script memory usage: " + String::FromLong(Interpreter::GetMemoryUsage()) + " @-2.5,177", lines[21]);
     long memory = std::stol(String::Split(lines[19].substr(14), " ")[0]);
-    EXPECT_GT(memory, 0);
+    EXPECT_NEAR(System::GetMemoryUsage() - Interpreter::GetMemoryUsage(), memory, 1 << 20);
     world->Release();
 }
