@@ -212,7 +212,8 @@ void OpenGL2GraphicsDriver::BeginText(float x, float y, int lcd)
 void OpenGL2GraphicsDriver::DrawCharacter(float x, float y, float width, float height, const Vec4& rectangle)
 {
     Shader* shader = Shader::GetCurrent();
-    if (shader == nullptr || quadsurface == nullptr) return;
+    // A glyph of no pixels, as a space is, covers nothing.
+    if (shader == nullptr || quadsurface == nullptr || width == 0 || height == 0) return;
     float corners[QuadCorners * 2] = {x, y, x + width, y, x + width, y + height, x, y + height};
     float texcoords[QuadCorners * 2] = {rectangle.x, rectangle.y, rectangle.z, rectangle.y,
                                         rectangle.z, rectangle.w, rectangle.x, rectangle.w};
