@@ -3,6 +3,8 @@
 // - 10,000 DrawRect per 1024 x 768 frame, against a bare program drawing the
 //   same quads with one draw call each and against one batched draw of all of
 //   them (frames per second; both ratios);
+// - 10,000 characters of DejaVu Sans at 10 points per frame, 100 lines of 100,
+//   against the 10,000 DrawRect (frames per second; the ratio);
 // - uploading and drawing a surface of 1,000,000 triangles, against
 //   glBufferData of the same positions and indices and one glDrawElements.
 // Every frame ends with glFinish, so what is measured is what was drawn.
@@ -19,6 +21,7 @@
 #include "core/System.h"
 #include "graphics/Buffer.h"
 #include "graphics/Context.h"
+#include "graphics/Font.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Shader.h"
 #include "graphics/Surface.h"
@@ -30,6 +33,12 @@ const int FrameWidth = 1024;
 const int FrameHeight = 768;
 const int RectsPerFrame = 10000;
 const int RectSize = 8;
+// Text: lines of 100 characters, 100 lines a frame.
+const int TextLines = 100;
+constexpr char TextLine[] =
+    "The quick brown fox jumps over the lazy dog; PACK MY BOX WITH FIVE DOZEN LIQUOR JUGS! 0123456789 (?)";
+static_assert(sizeof(TextLine) == 101, "100 characters a line");
+const char* const DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // A grid of 708 x 708 vertices: 999,698 triangles.
 const int GridSide = 708;
 
@@ -181,6 +190,34 @@ void BareQuadsBatched(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BareQuadsBatched)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void EngineDrawText(benchmark::State& state)
+{
+    Context* context = GetStage().context;
+    if (context == nullptr) return state.SkipWithError("no window context");
+    // The font and the text shader load before the frames, quietly.
+    System::SetPrintEnabled(false);
+    Ref<Font> font = Ref<Font>::Adopt(Font::Load(DejaVuSans, 10));
+    if (font != nullptr)
+    {
+        context->SetFont(font);
+        context->DrawText(TextLine, 0, 0);
+    }
+    System::SetPrintEnabled(true);
+    if (font == nullptr) return state.SkipWithError("no DejaVu Sans");
+    context->SetBlendMode(GraphicsDriver::Alpha);
+    for (auto _ : state)
+    {
+        Clear(context);
+        context->SetColor(1, 0.5f, 0.2f, 1);
+        for (int i = 0; i < TextLines; ++i) context->DrawText(TextLine, RectX(i) / 2, RectY(i));
+        glFinish();
+    }
+    context->SetBlendMode(GraphicsDriver::Solid);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(state.iterations() * TextLines * static_cast<int64_t>(sizeof(TextLine) - 1));
+}
+BENCHMARK(EngineDrawText)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The grid's positions (in the frame's pixels) and triangle indices.
 void MakeGrid(std::vector<float>& positions, std::vector<uint32_t>& indices)

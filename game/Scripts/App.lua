@@ -1,10 +1,10 @@
 -- The demo game: opens a window and drops a few boxes, spheres and a pyramid
 -- (the convex hull of a surface's corners) onto a floor for three seconds of
 -- game time while the window's colour fades (one sphere chimes as it falls)
--- under a badge drawn into a render target and a bar that fills as time goes
--- by, takes a screenshot of the last frame, tells how many bodies came to rest
--- and ends. Escape, the close box or the first button of a store controller
--- end it early.
+-- under a title, the frame count and how many bodies rest so far, a badge
+-- drawn into a render target and a bar that fills as time goes by, takes a
+-- screenshot of the last frame, tells how many bodies came to rest and ends.
+-- Escape, the close box or the first button of a store controller end it early.
 
 local FrameCount = 30
 -- Game time of one frame: 30 frames make three seconds.
@@ -121,6 +121,13 @@ function App:Loop()
     self.context:SetColor(1, 0.8, 0.2, 1)
     self.context:DrawRect(24, Height - 36, (Width - 48) * fade, 12)
 
+    -- Text in the default font, blended over the background.
+    self.context:SetBlendMode(Blend.Alpha)
+    self:DrawShadowedText("Orvantesk demo", 20, 20)
+    self:DrawShadowedText("Frame " .. self.frame .. " of " .. FrameCount .. ", " .. self:CountResting() .. " of " ..
+                          #self.bodies .. " bodies at rest", 20, 38)
+    self.context:SetBlendMode(Blend.Solid)
+
     if self.frame == FrameCount then
         -- Before Sync, while the back buffer holds the frame. The engine prints
         -- where it saved it: the "Screenshots" folder in the application's data folder.
@@ -131,15 +138,28 @@ function App:Loop()
     return self:Finish()
 end
 
--- Tells what the bodies did, gives the world, the window and its context back and ends the loop.
-function App:Finish()
-    System:Print("Showed " .. self.frame .. " frames in " .. self.window:GetClientWidth() .. " x " ..
-                 self.window:GetClientHeight() .. " pixels.")
-    -- A body at rest has gone to sleep: it no longer moves until something wakes it.
+-- White text over its black shadow, one pixel down and to the right.
+function App:DrawShadowedText(text, x, y)
+    self.context:SetColor(0, 0, 0, 1)
+    self.context:DrawText(text, x + 1, y + 1)
+    self.context:SetColor(1, 1, 1, 1)
+    self.context:DrawText(text, x, y)
+end
+
+-- The bodies at rest: a body at rest has gone to sleep, and no longer moves until something wakes it.
+function App:CountResting()
     local resting = 0
     for _, body in ipairs(self.bodies) do
         if not body:Active() then resting = resting + 1 end
     end
+    return resting
+end
+
+-- Tells what the bodies did, gives the world, the window and its context back and ends the loop.
+function App:Finish()
+    System:Print("Showed " .. self.frame .. " frames in " .. self.window:GetClientWidth() .. " x " ..
+                 self.window:GetClientHeight() .. " pixels.")
+    local resting = self:CountResting()
     System:Print(resting .. " of " .. #self.bodies .. " bodies came to rest on the floor after " ..
                  Time:GetCurrent() / 1000 .. " seconds.")
     self.world:Release()

@@ -1,17 +1,55 @@
 #include "graphics/Context.h"
 
+#include <cmath>
+#include <vector>
+
 #include "core/Debug.h"
 #include "core/Ref.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
+#include "core/Time.h"
 #include "files/FileSystem.h"
+#include "graphics/Font.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/SceneHooks.h"
 #include "graphics/Shader.h"
 #include "graphics/Texture.h"
 #include "graphics/TgaImage.h"
 #include "platform/Window.h"
 #include "steam/Steamworks.h"
+
+namespace {
+// The default font: Arial where a game or the system has it, else DejaVu
+// Sans, a free font every installation of the engine has. No font file is
+// shipped under another font's name.
+const char* const DefaultFontName = "Arial.ttf";
+const char* const GameDefaultFont = "Fonts/Arial.ttf";
+const char* const FallbackFontName = "DejaVuSans.ttf";
+const int DefaultFontSize = 10;  // points
+// The statistics overlay: the frame rate it counts against, and its line spacing in pixels.
+const float StatsFrameRate = 60;
+const float StatsLineSpacing = 18;
+
+Font* LoadDefaultFont(const std::string& path)
+{
+    return Font::Load(path, DefaultFontSize, Font::Smooth, Font::English, 0);
+}
+
+// Arial from the fonts folder (the game's Fonts/, which may live in a
+// package, first), else the fallback from the fonts folder. When neither is
+// there, loading the game's Fonts/Arial.ttf still runs, so that the failure
+// is reported.
+Font* LoadDefaultFont()
+{
+    std::string arial = Font::FindFontFile(DefaultFontName);
+    Font* font = arial.empty() ? nullptr : LoadDefaultFont(arial);
+    if (font != nullptr) return font;
+    std::string fallback = Font::FindFontFile(FallbackFontName);
+    if (!fallback.empty()) return LoadDefaultFont(fallback);
+    return arial.empty() ? LoadDefaultFont(GameDefaultFont) : nullptr;
+}
+}
 
 Context* Context::Create(Window* window, int samples)
 {
@@ -61,6 +99,44 @@ void Context::Sync(bool)
     Steamworks::UpdateControllers();
 }
 
+void Context::DrawShadowedText(const std::string& text, float x, float y)
+{
+    SetColor(0, 0, 0, 1);
+    DrawText(text, x + 1, y + 1, 1);
+    SetColor(1, 1, 1, 1);
+    DrawText(text, x, y, 1);
+}
+
+void Context::DrawStats(float x, float y, bool extended)
+{
+    SetBlendMode(GraphicsDriver::Alpha);
+    float top = std::trunc(y);
+    Font* font = GetFont();
+    WorldStatistics world;
+    SceneHooks& scene = SceneHooks::current;
+    if (scene.worldstatistics == nullptr || !scene.worldstatistics(world) || font == nullptr) return;
+
+    std::vector<std::string> lines = {
+        "FPS: " + String::FromDouble(Time::UPS(StatsFrameRate)),
+        String::FromInt(world.polygons) + " polygons",
+        String::FromInt(world.shadowpolygons) + " shadow polygons",
+        String::FromInt(world.lightsdrawn) + " lights drawn",
+        String::FromInt(world.shadowsrendered) + " shadows rendered",
+    };
+    if (extended)
+    {
+        long scriptmemory = scene.scriptmemory != nullptr ? scene.scriptmemory() : 0;
+        lines.push_back(String::FromInt(world.batches) + " batches");
+        lines.push_back(String::FromInt(world.drawcalls) + " draw calls");
+        lines.push_back("Render time: " + String::FromInt(world.rendertime));
+        lines.push_back("Update time: " + String::FromInt(world.updatetime));
+        lines.push_back("Memory usage: " + String::FromLong(System::GetMemoryUsage() - scriptmemory));
+        lines.push_back("Script memory usage: " + String::FromLong(scriptmemory));
+    }
+    for (size_t line = 0; line < lines.size(); ++line)
+        DrawShadowedText(lines[line], x, top + StatsLineSpacing * static_cast<float>(line));
+}
+
 void Context::DrawRect(float x, float y, float width, float height, int style)
 {
     GraphicsDriver::GetCurrent()->DrawRect(x, y, width, height, style);
@@ -106,6 +182,29 @@ void Context::SetRotation(float angle)
 void Context::SetScale(float x, float y)
 {
     GraphicsDriver::GetCurrent()->SetScale(x, y);
+}
+
+void Context::SetFont(Font* font)
+{
+    Debug::Assert(font != nullptr);
+    GraphicsDriver* graphics = GraphicsDriver::GetCurrent();
+    if (font == graphics->font) return;
+    graphics->font = nullptr;
+    if (font->driver == graphics) graphics->font.Reset(font);
+}
+
+Font* Context::GetFont()
+{
+    GraphicsDriver* graphics = GraphicsDriver::GetCurrent();
+    if (graphics->font == nullptr) graphics->font = Ref<Font>::Adopt(LoadDefaultFont());
+    return graphics->font;
+}
+
+void Context::DrawText(const std::string& text, float x, float y, float kerning)
+{
+    GraphicsDriver* graphics = GraphicsDriver::GetCurrent();
+    Font* font = graphics->font != nullptr ? graphics->font.Get() : GetFont();
+    if (font != nullptr) font->DrawText(text, x, y, kerning);
 }
 
 void Context::SetShader(Shader* shader)

@@ -5,6 +5,7 @@
 #include "math/Vec4.h"
 #include "platform/WindowListener.h"
 
+class Font;
 class Shader;
 class Window;
 
@@ -40,6 +41,15 @@ public:
     // controllers: the moment of the frame they are read.
     virtual void Sync(bool sync = true);
     virtual void SetMultisample(bool enable) = 0;
+    // The text in white over its black shadow one pixel down and to the
+    // right, with kerning 1; the draw colour is white afterwards.
+    virtual void DrawShadowedText(const std::string& text, float x, float y);
+    // The statistics overlay of the current world, shadowed lines 18 pixels
+    // apart from (x, y): frame rate, polygons, shadow polygons, lights drawn
+    // and shadows rendered; extended adds batches, draw calls, render and
+    // update times and the memory of the program and of its scripts. Leaves
+    // the blend mode Alpha; draws nothing without a world or a font.
+    virtual void DrawStats(float x, float y, bool extended = false);
     virtual void DrawRect(float x, float y, float width, float height, int style = 0);
     virtual void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint = true);
     virtual void Plot(float x, float y);
@@ -51,6 +61,18 @@ public:
     // Degrees.
     virtual void SetRotation(float angle);
     virtual void SetScale(float x, float y);
+    // Makes the font current for text (the driver holds a reference); a font
+    // of another driver leaves none current. Null is an engine error.
+    virtual void SetFont(Font* font);
+    // The current font. Without one the default font is loaded at 10 points:
+    // Arial.ttf from the fonts folder (the game's Fonts/, in its folder or its
+    // packages, then the system's), else DejaVuSans.ttf from there. Null when
+    // none loads.
+    virtual Font* GetFont();
+    // Draws the text with the current font (the default one when none is
+    // set), its top-left origin at (x, y); each character advances by its
+    // width times kerning.
+    virtual void DrawText(const std::string& text, float x, float y, float kerning = 1);
     // The shader 2-D drawing uses instead of the built-in ones; null goes back to them.
     virtual void SetShader(Shader* shader);
     // The current shader, or null.

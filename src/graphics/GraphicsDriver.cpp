@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "files/DriverRegistry.h"
+#include "graphics/Font.h"
 #include "graphics/Shader.h"
 #include "math/Quat.h"
 
@@ -67,7 +68,7 @@ GraphicsDriver::~GraphicsDriver()
 
 void GraphicsDriver::ReleaseTextures()
 {
-    // LATER(renderer): the current font is released here, first.
+    font = nullptr;
     for (Ref<Shader>& shader : builtinshaders) shader = nullptr;
 }
 

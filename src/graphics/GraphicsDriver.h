@@ -9,6 +9,7 @@
 
 class Buffer;
 class Context;
+class Font;
 class IndiceArray;
 class Shader;
 class Surface;
@@ -66,7 +67,7 @@ public:
 
     // A new uniform of this driver's class, for a program being linked.
     virtual Uniform* CreateUniform() = 0;
-    // Releases the driver-held shared resources: the built-in shaders.
+    // Releases the driver-held shared resources: the current font, then the built-in shaders.
     virtual void ReleaseTextures();
     virtual bool Initialize() = 0;
     virtual int CountTextures() { return texturecount; }
@@ -161,6 +162,7 @@ public:
     // Projection x inverse view of the last camera render: the "projectioncameramatrix"
     // uniform while no camera renders. LATER(camera): the camera render writes it.
     Mat4 projectioncameramatrix;
+    Ref<Font> font;                        // the current font of 2-D text (Context::SetFont, GetFont)
     int deferredlightinglevel = 0;         // LATER(lights): the deferred lighting pass reads it
     int apilevel = 0;                      // 210 OpenGL 2 layer, 400 OpenGL 4 driver
     Vec4 drawcolor = Vec4(1, 1, 1, 1);

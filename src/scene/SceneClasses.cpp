@@ -3,6 +3,7 @@
 #include "graphics/SceneHooks.h"
 #include "scene/Pivot.h"
 #include "scene/World.h"
+#include "scripting/Interpreter.h"
 
 namespace {
 Object* NewPivot()
@@ -18,6 +19,21 @@ bool CurrentWorldLighting(Vec4& ambientlight, float& tessellationquality)
     tessellationquality = world->GetTessellationQuality();
     return true;
 }
+
+bool CurrentWorldStatistics(WorldStatistics& statistics)
+{
+    World* world = World::GetCurrent();
+    if (world == nullptr) return false;
+    statistics.polygons = world->polygons;
+    statistics.shadowpolygons = world->shadowpolygons;
+    statistics.lightsdrawn = world->lightsdrawn;
+    statistics.shadowsrendered = world->shadowsrendered;
+    statistics.batches = world->batches;
+    statistics.drawcalls = world->drawcalls;
+    statistics.rendertime = world->rendertime;
+    statistics.updatetime = world->updatetime;
+    return true;
+}
 }
 
 void SceneClasses::Register()
@@ -25,6 +41,9 @@ void SceneClasses::Register()
     Object::RegisterClass(Object::PivotClass, NewPivot);
     // The graphics layer reads the current world's lighting for the shaders' built-in uniforms.
     SceneHooks::current.currentworld = CurrentWorldLighting;
+    // And, for the statistics overlay of 2-D drawing, the world's counters and the Lua state's memory.
+    SceneHooks::current.worldstatistics = CurrentWorldStatistics;
+    SceneHooks::current.scriptmemory = Interpreter::GetMemoryUsage;
     // LATER(models): the model subsystem registers Object::ModelClass (2) with Model::Create, no parent.
     // LATER(camera): the camera subsystem registers Object::CameraClass (3) with Camera::Create.
 }

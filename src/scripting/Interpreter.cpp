@@ -223,6 +223,12 @@ void Interpreter::CollectGarbage()
     if (state != nullptr) lua_gc(state, LUA_GCCOLLECT, 0);
 }
 
+long Interpreter::GetMemoryUsage()
+{
+    if (state == nullptr) return 0;
+    return 1024L * lua_gc(state, LUA_GCCOUNT, 0) + lua_gc(state, LUA_GCCOUNTB, 0);
+}
+
 void Interpreter::HandleError()
 {
     Debug::Assert(lua_isstring(state, -1) != 0);

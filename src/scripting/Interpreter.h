@@ -33,6 +33,8 @@ public:
     // Asserts that the bottom value of the current frame is a function; answers its negative index.
     static int CheckError();
     static void CollectGarbage();
+    // Bytes the state holds; 0 without a state.
+    static long GetMemoryUsage();
     // Reports the error message on the stack top and ends the program.
     [[noreturn]] static void HandleError();
     static int Panic(lua_State* state);

@@ -1,7 +1,7 @@
 // The demo game in game/: it opens a window, fades its colour while bodies
-// fall onto a floor, draws a badge from a render target and a filling bar
-// over it, takes a screenshot of the last frame and ends normally, or early
-// on a store controller's first button.
+// fall onto a floor, draws a title, a status line, a badge from a render
+// target and a filling bar over it, takes a screenshot of the last frame and
+// ends normally, or early on a store controller's first button.
 #include <filesystem>
 #include <iterator>
 
@@ -29,6 +29,12 @@ const std::vector<ExpectedPixel> LastFrame = {
     {"full bar", 24, 444, 255, 204, 51},
     {"full bar", 615, 455, 255, 204, 51},
 };
+
+// The title and the status line below it: white glyphs over black shadows,
+// in the default font, left of the badge; below them the background only.
+const PixelArea Title = {20, 20, 120, 16};
+const PixelArea Status = {20, 38, 300, 16};
+const PixelArea BelowTheText = {16, 56, 520, 60};
 }
 
 TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
@@ -50,6 +56,10 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_EQ("6 of 6 bodies came to rest on the floor after 3 seconds.", lines.back());
 
     EXPECT_TRUE(HasPixels(screenshot, 640, 480, LastFrame));
+    EXPECT_GT(CountPixels(screenshot, 640, 480, Title, 255, 255, 255), 40);
+    EXPECT_GT(CountPixels(screenshot, 640, 480, Title, 0, 0, 0), 10);
+    EXPECT_GT(CountPixels(screenshot, 640, 480, Status, 255, 255, 255), 100);
+    EXPECT_EQ(BelowTheText.width * BelowTheText.height, CountPixels(screenshot, 640, 480, BelowTheText, 102, 178, 230));
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(home.Path() + "/.local/share/orvantesk/Screenshots"),
                                std::filesystem::directory_iterator()));
 }

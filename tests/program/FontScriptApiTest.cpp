@@ -1,6 +1,7 @@
 // The script API of fonts as scripts see it: constants, loading by path and
-// from a stream, text widths and heights, drawing's result, copies, and the
-// errors of wrong calls. Text comes from DejaVu Sans.
+// from a stream, text widths and heights, drawing's result, copies, a
+// context's text and current font, and the errors of wrong calls. Text comes
+// from DejaVu Sans.
 #include "program/ScriptSnippets.h"
 
 namespace {
@@ -19,7 +20,8 @@ const std::vector<Snippet> snippets = {
     {"local m = f:GetTextWidth('M') local i = f:GetTextWidth('i') return m > i, f:GetTextWidth('Mi') == m + i",
      "ok: true, true"},
     {"return f:GetTextWidth(''), f:GetTextWidth('\\128\\t'), select('#', f:GetTextWidth('abc'))", "ok: 0, 0, 2"},
-    {"return f:DrawText('Hello', 10, 20), f:DrawText('again', 1, 2, 3)", "ok: Hello, again"},
+    {"return f:DrawText('Hello', 10, 20), f:DrawText('again', 1, 2, 3)",
+     "Loading shader \"{dir}/Shaders/Drawing/drawtext.shader\"... / ok: Hello, again"},
     {"local c = f:Copy() local r = {tolua.type(c), c:GetPath(), c.GetHeight == nil, tolua.cast(c, 'Font'):GetHeight() == f:GetHeight()} "
      "c:Release() return unpack(r)",
      "ok: Asset, , true, true"},
@@ -53,4 +55,35 @@ const std::vector<Snippet> snippets = {
 TEST(ScriptApi, FontSnippetsPrintReturnAndFailAsDocumented)
 {
     ExpectSnippets(snippets);
+}
+
+namespace {
+const std::vector<Snippet> contextsnippets = {
+    {"w = Window:Create('text', 0, 0, 64, 48, Window.Hidden) c = Context:Create(w) return tolua.type(c)", "ok: Context"},
+    // The first text without a font loads the default one, DejaVu Sans on a
+    // system without Arial, and gives the text back as its only result.
+    {"return c:DrawText('Hello', 1, 2), select('#', c:DrawText('x', 0, 0, 2))",
+     "Loading font \"" DEJAVU "\" (10, 1, 0)... / Loading shader \"{dir}/Shaders/Drawing/drawtext.shader\"... / ok: Hello, 1"},
+    {"d = c:GetFont() return tolua.type(d), d:GetPath(), d:GetRefCount()", "ok: Font, " DEJAVU "|10|1|0, 1"},
+    // The driver holds a reference to the current font: the default one goes when another comes.
+    {"f = Font:Load('" DEJAVU "', 14) c:SetFont(f) return c:GetFont() == f, f:GetRefCount()",
+     "Loading font \"" DEJAVU "\" (14, 1, 0)... / Deleting font \"" DEJAVU "|10|1|0\" / ok: true, 2"},
+    {"c:SetFont(f) f:Release() return c:GetFont():GetRefCount(), c:GetFont():GetHeight() > 0", "ok: 1, true"},
+    // Statistics need a world; they leave the blend mode Alpha either way.
+    {"c:SetBlendMode(Blend.Solid) return c:DrawStats(10, 10), c:GetBlendMode()", "ok: nil, 1"},
+    {"world = World:Create() return c:DrawStats(10, 10.5, true), c:DrawStats(0, 0, false), c:DrawStats(0, 0)", "ok: "},
+
+    {"return c:DrawText('x')", "error: snippet:1: error in function 'DrawText'.|     argument #3 is '[no object]'; 'number' expected.|"},
+    {"return c:DrawText({}, 1, 2)", "error: snippet:1: error in function 'DrawText'.|     argument #2 is 'table'; 'string' expected.|"},
+    {"return c:DrawStats(1)", "error: snippet:1: error in function 'DrawStats'.|     argument #3 is '[no object]'; 'number' expected.|"},
+    {"return c:DrawStats(1, 2, 3)", "error: snippet:1: error in function 'DrawStats'.|     argument #4 is 'number'; 'boolean' expected.|"},
+    {"return c:SetFont(w)", "error: snippet:1: error in function 'SetFont'.|     argument #2 is 'Window'; 'Font' expected.|"},
+    {"return Context.GetFont(nil)", "error: snippet:1: invalid 'self' in function 'GetFont'"},
+    {"world:Release() c:Release() w:Release() return 'released'", "ok: released"},
+};
+}
+
+TEST(ScriptApi, ContextTextSnippetsPrintReturnAndFailAsDocumented)
+{
+    ExpectSnippets(contextsnippets);
 }

@@ -64,3 +64,23 @@ inline ::testing::AssertionResult HasPixels(const std::string& path, int width, 
     }
     return ::testing::AssertionSuccess();
 }
+
+// A rectangle of a screenshot of width x height pixels.
+struct PixelArea
+{
+    int x, y, width, height;
+};
+
+// The pixels of an area whose colour is (r, g, b), give or take one.
+inline int CountPixels(const std::string& path, int width, int height, const PixelArea& area, int r, int g, int b)
+{
+    std::string bytes = ReadWholeFile(path);
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+        {
+            TgaRgb seen = TgaPixel(bytes, width, height, x, y);
+            if (std::abs(seen.r - r) <= 1 && std::abs(seen.g - g) <= 1 && std::abs(seen.b - b) <= 1) ++count;
+        }
+    return count;
+}

@@ -271,6 +271,7 @@ const FatalCall fatalcalls[] = {
     {"ContextTakesNoDepthTexture", "c:SetDepthTexture(nil, 0)", "Error: Can't call SetDepth() for a graphics context"},
     {"DrawImageOfNothing", "c:DrawImage(nil, 0, 0)", "Error: Assert failed."},
     {"DrawImageOfNothingWithASize", "c:DrawImage(nil, 0, 0, 8, 8)", "Error: Assert failed."},
+    {"SetFontOfNothing", "c:SetFont(nil)", "Error: Assert failed."},
 };
 
 void PrintTo(const FatalCall& call, std::ostream* stream)

@@ -106,11 +106,6 @@ void OpenGL2GraphicsDriver::SetContext(Context* context)
         backgroundcontext->Enable();
 }
 
-// LATER(renderer): text draws through the 2-D path with the text shaders.
-void OpenGL2GraphicsDriver::BeginText(float, float, int) {}
-void OpenGL2GraphicsDriver::DrawCharacter(float, float, float, float, const Vec4&) {}
-void OpenGL2GraphicsDriver::EndText() {}
-
 void OpenGL2GraphicsDriver::SetShader(Shader* shader)
 {
     if (shader != nullptr)

@@ -39,7 +39,9 @@ public:
     // takes the corners as the uniform arrays "position" and "texcoords"
     // (corner k is the vertex whose x is k). Without a current shader each
     // operation uses its built-in one from the working folder's
-    // Shaders/Drawing; when that cannot be loaded nothing is drawn.
+    // Shaders/Drawing; when that cannot be loaded nothing is drawn. Text keeps
+    // the quad surface enabled from BeginText to EndText, and its glyph
+    // corners lie on the pixels' edges, so that texels map one to one.
     void DrawRect(float x, float y, float width, float height, int style) override;
     void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint) override;
     void Plot(float x, float y) override;
@@ -92,4 +94,5 @@ protected:
     int vendor = -1;                                // computed once
     int maxcontextsamples = 0;                      // largest sample count a window context took
     int maxtexturesamples = 0;
+    bool textshaderenabled = false;                 // BeginText enabled a built-in text shader, which EndText disables
 };

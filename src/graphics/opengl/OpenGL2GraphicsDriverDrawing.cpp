@@ -1,5 +1,5 @@
-// The 2-D drawing of the OpenGL driver: rectangles, lines, points and images
-// on the helper surfaces, each through the current shader or a built-in one.
+// The 2-D drawing of the OpenGL driver: rectangles, lines, points, images and
+// text on the helper surfaces, each through the current shader or a built-in one.
 #include <cmath>
 
 #include "core/Debug.h"
@@ -189,4 +189,44 @@ void OpenGL2GraphicsDriver::DrawFullScreenImage(Texture* texture)
     shader->SetVec2("texcoords", texcoords, QuadCorners);
     DrawHelper(quadsurface);
     CheckGLError();
+}
+
+void OpenGL2GraphicsDriver::BeginText(float x, float y, int lcd)
+{
+    textshaderenabled = false;
+    if (quadsurface == nullptr) return;
+    quadsurface->Enable();
+    if (Shader::GetCurrent() == nullptr)
+    {
+        Shader* shader = GetBuiltInShader(lcd == 1 ? DrawLCDTextShader : DrawTextShader);
+        if (shader != nullptr)
+        {
+            SetShader(shader);
+            textshaderenabled = true;
+        }
+    }
+    if (Shader* shader = Shader::GetCurrent()) shader->SetMat4("drawmatrix", Translated(drawmatrix, x, y));
+    ApplyBlendMode(blendmode);
+}
+
+void OpenGL2GraphicsDriver::DrawCharacter(float x, float y, float width, float height, const Vec4& rectangle)
+{
+    Shader* shader = Shader::GetCurrent();
+    // A glyph of no pixels, as a space is, covers nothing.
+    if (shader == nullptr || quadsurface == nullptr || width == 0 || height == 0) return;
+    float corners[QuadCorners * 2] = {x, y, x + width, y, x + width, y + height, x, y + height};
+    float texcoords[QuadCorners * 2] = {rectangle.x, rectangle.y, rectangle.z, rectangle.y,
+                                        rectangle.z, rectangle.w, rectangle.x, rectangle.w};
+    shader->SetVec2("position", corners, QuadCorners);
+    shader->SetVec2("texcoords", texcoords, QuadCorners);
+    quadsurface->Draw(0);
+}
+
+void OpenGL2GraphicsDriver::EndText()
+{
+    if (quadsurface != nullptr) quadsurface->Disable();
+    if (textshaderenabled) SetShader(nullptr);
+    textshaderenabled = false;
+    CheckGLError();
+    glDisable(GL_BLEND);
 }
