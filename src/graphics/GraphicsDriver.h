@@ -8,8 +8,13 @@
 #include "math/Vec4.h"
 
 class Buffer;
+class Camera;
 class Context;
+class Entity;
 class IndiceArray;
+class Material;
+class OcclusionQuery;
+class RenderingCamera;
 class Shader;
 class Surface;
 class Texture;
@@ -111,6 +116,14 @@ public:
     // read from a stream) and change nothing.
     virtual IndiceArray* CreateIndiceArray(int reason, int type) = 0;
     virtual void SetBlendMode(int mode) { blendmode = mode; }
+    // A new empty material of this driver's class (one reference for the caller).
+    virtual Material* CreateMaterial() = 0;
+    // The grey material of "Shaders/Model/default.shader", made on first use.
+    virtual Material* GetDefaultMaterial();
+    // "Shaders/Model/default.shader", loaded on first use; a failed load is tried again next time.
+    virtual Shader* GetDefaultShader();
+    // "Shaders/Model/Shadow/shadow.shader", loaded on first use; a failed load is tried again next time.
+    virtual Shader* GetShadowShader();
 
     // 2-D drawing in pixels of the current render target, y downwards.
     // Each draws with the current shader, else its built-in one, which it
@@ -156,19 +169,32 @@ public:
     Vec3 scale = Vec3(1, 1, 1);
     Mat4 drawmatrix;                       // built from the three above
     Vec4 color2 = Vec4(0, 0, 0, 0);
-    bool occlusionqueriessupported = false;  // LATER(renderer): the occlusion queries read it
+    bool occlusionqueriessupported = false;  // CreateOcclusionQuery makes none while false
     Mat4 projectionmatrix;                 // 2-D projection of the current render target
     // Projection x inverse view of the last camera render: the "projectioncameramatrix"
-    // uniform while no camera renders. LATER(camera): the camera render writes it.
+    // uniform while no camera renders.
     Mat4 projectioncameramatrix;
+    // The camera that is drawing (a camera render, or a light's shadow render), or null;
+    // not counted: a camera clears it before it goes.
+    RenderingCamera* renderingcamera = nullptr;
+    // Drawn for a surface without a material; made by the driver's start-up.
+    Ref<Material> fallbackmaterial;
     int deferredlightinglevel = 0;         // LATER(lights): the deferred lighting pass reads it
     int apilevel = 0;                      // 210 OpenGL 2 layer, 400 OpenGL 4 driver
     Vec4 drawcolor = Vec4(1, 1, 1, 1);
     int maxtexturesize = 0;                // pixels; larger render targets are refused
     float maxanisotropy = 1.0f;
 
+protected:
+    // Releases the built-in, default and shadow shaders and the default and
+    // fallback materials (GL drivers call it while their context still exists).
+    void ReleaseDriverAssets();
+
 private:
     void UpdateDrawMatrix();
 
     Ref<Shader> builtinshaders[ShaderCacheSize];  // by id; ids 0-3 and 14-31 are never used
+    Ref<Material> defaultmaterial;
+    Ref<Shader> defaultshader;
+    Ref<Shader> shadowshader;
 };

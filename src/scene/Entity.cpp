@@ -5,6 +5,7 @@
 
 #include "core/Debug.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/Material.h"
 #include "physics/Body.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/Shape.h"
@@ -79,6 +80,7 @@ Entity::~Entity()
     body.reset();
     shape = nullptr;
     ReleaseEmittedSounds();
+    SetMaterial(nullptr);
 
     // Each child keeps its global placement and loses the reference its parent held.
     std::vector<Entity*> snapshot;

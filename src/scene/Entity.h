@@ -20,6 +20,7 @@ class Bone;
 class Camera;
 class Component;
 class GraphicsDriver;
+class Material;
 class OctreeNode;
 class PhysicsDriver;
 class PickInfo;
@@ -200,6 +201,12 @@ public:
     virtual bool GetOcclusionCullingMode() { return occlusioncullingmode; }
     virtual void SetShadowMode(int mode);
     virtual int GetShadowMode() { return shadowmode; }
+    // Holds material (null allowed) instead of the one held; recursive: the children too.
+    virtual void SetMaterial(Material* material, bool recursive = false);
+    // The material of the file at path (none when it cannot be loaded).
+    virtual void SetMaterial(const std::string& path, bool recursive = false);
+    // The held material, or null.
+    virtual Material* GetMaterial() { return material; }
     // Without a camera: whether the entity was not drawn in the world's current render frame.
     // LATER(camera): with a camera, whether that camera culls the entity.
     virtual bool GetCulled(Camera* camera = nullptr);
@@ -324,6 +331,7 @@ public:
     Quat quat;             // the rotation the matrices are built from
     OctreeNode* octreenode = nullptr;  // only root entities are held
     Vec4 color[3]{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1)};
+    Ref<Material> material;
     float intensity[3]{1, 1, 1};
     AABB aabb;           // global box
     AABB localaabb;      // box in the entity's own space

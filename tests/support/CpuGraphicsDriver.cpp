@@ -70,3 +70,15 @@ void CpuIndiceArray::Enable()
     ++owner->enables;
     if (modified) Upload();
 }
+
+Material* CpuGraphicsDriver::CreateMaterial()
+{
+    return new CpuMaterial(this);
+}
+
+Asset* CpuMaterial::Copy()
+{
+    CpuMaterial* copy = new CpuMaterial(nullptr);
+    CopyInto(copy);
+    return copy;
+}

@@ -4,6 +4,7 @@
 
 #include "graphics/GraphicsDriver.h"
 #include "graphics/IndiceArray.h"
+#include "graphics/Material.h"
 #include "graphics/Surface.h"
 #include "graphics/VertexArray.h"
 
@@ -36,6 +37,7 @@ public:
     // Shaders need a graphics API: none here.
     Shader* CreateShader() override { return nullptr; }
     VertexArray* CreateVertexArray(int attribute, int datatype, int components) override;
+    Material* CreateMaterial() override;
     IndiceArray* CreateIndiceArray(int, int) override;
     void DrawRect(float, float, float, float, int) override { ++drawcalls; }
     void DrawLine(float, float, float, float, bool) override { ++drawcalls; }
@@ -61,6 +63,19 @@ public:
     int uploads = 0;    // uploads of vertex and index arrays that held data
     int enables = 0;    // array enables
     int livearrays = 0;  // vertex and index arrays made and not yet deleted
+};
+
+// A material that records its passes instead of setting render state.
+class CpuMaterial : public Material
+{
+public:
+    explicit CpuMaterial(GraphicsDriver* owner) { driver = owner; }
+    Asset* Copy() override;
+    void Enable(int, int pass) override { passes.push_back(pass); }
+    void Disable() override { ++disables; }
+
+    std::vector<int> passes;  // the pass of each Enable
+    int disables = 0;
 };
 
 // A surface whose arrays live in banks only.

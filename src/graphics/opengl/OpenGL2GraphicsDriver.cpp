@@ -7,6 +7,7 @@
 #include "core/System.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2Context.h"
+#include "graphics/opengl/OpenGL2Material.h"
 #include "graphics/Shader.h"
 #include "graphics/opengl/OpenGL2Texture.h"
 #include "platform/Window.h"
@@ -25,6 +26,8 @@ OpenGL2GraphicsDriver::OpenGL2GraphicsDriver()
 
 OpenGL2GraphicsDriver::~OpenGL2GraphicsDriver()
 {
+    // The shared shaders and materials go while the background context is still there.
+    ReleaseDriverAssets();
     extensions.clear();
 }
 
@@ -110,6 +113,11 @@ void OpenGL2GraphicsDriver::SetContext(Context* context)
 void OpenGL2GraphicsDriver::BeginText(float, float, int) {}
 void OpenGL2GraphicsDriver::DrawCharacter(float, float, float, float, const Vec4&) {}
 void OpenGL2GraphicsDriver::EndText() {}
+
+Material* OpenGL2GraphicsDriver::CreateMaterial()
+{
+    return new OpenGL2Material(this);
+}
 
 void OpenGL2GraphicsDriver::SetShader(Shader* shader)
 {

@@ -35,6 +35,7 @@ public:
     Texture* CreateTexture(int width, int height, int format, int flags, int faces) override;
     Texture* CreateTexture() override;
     void SetContext(Context* context) override;
+    Material* CreateMaterial() override;
     // 2-D drawing: one of the helper surfaces drawn with a small shader that
     // takes the corners as the uniform arrays "position" and "texcoords"
     // (corner k is the vertex whose x is k). Without a current shader each
