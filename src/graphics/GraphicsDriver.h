@@ -118,6 +118,12 @@ public:
     virtual void SetBlendMode(int mode) { blendmode = mode; }
     // A new empty material of this driver's class (one reference for the caller).
     virtual Material* CreateMaterial() = 0;
+    // A new camera of this driver's class in the current world, parented to
+    // parent (keeping its global place) when one is given; one reference for
+    // the caller, null when the driver makes none.
+    virtual Camera* CreateCamera(Entity* parent) = 0;
+    // A new query of this driver, or null when the driver has no occlusion queries.
+    virtual OcclusionQuery* CreateOcclusionQuery() = 0;
     // The grey material of "Shaders/Model/default.shader", made on first use.
     virtual Material* GetDefaultMaterial();
     // "Shaders/Model/default.shader", loaded on first use; a failed load is tried again next time.

@@ -81,6 +81,8 @@ Entity::~Entity()
     shape = nullptr;
     ReleaseEmittedSounds();
     SetMaterial(nullptr);
+    // Queries of a gone entity would name it to their cameras: they go with it.
+    queries.Clear();
 
     // Each child keeps its global placement and loses the reference its parent held.
     std::vector<Entity*> snapshot;

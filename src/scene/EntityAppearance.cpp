@@ -118,12 +118,6 @@ void Entity::SetMaterial(const std::string& path, bool recursive)
     SetMaterial(loaded, recursive);
 }
 
-bool Entity::GetCulled(Camera*)
-{
-    if (world == nullptr) return false;
-    return drawframe != world->renderframe;
-}
-
 void Entity::IncrementRenderableCount(int delta)
 {
     if (delta == 0) return;

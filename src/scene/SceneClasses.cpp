@@ -25,6 +25,5 @@ void SceneClasses::Register()
     Object::RegisterClass(Object::PivotClass, NewPivot);
     // The graphics layer reads the current world's lighting for the shaders' built-in uniforms.
     SceneHooks::current.currentworld = CurrentWorldLighting;
-    // LATER(models): the model subsystem registers Object::ModelClass (2) with Model::Create, no parent.
-    // LATER(camera): the camera subsystem registers Object::CameraClass (3) with Camera::Create.
+    // The entity kinds above the scene (cameras and the rest) register in EntityClasses::Register.
 }

@@ -82,3 +82,10 @@ Asset* CpuMaterial::Copy()
     CopyInto(copy);
     return copy;
 }
+
+Camera* CpuGraphicsDriver::CreateCamera(Entity* parent)
+{
+    CpuCamera* camera = new CpuCamera;
+    if (parent != nullptr) camera->SetParent(parent, true);
+    return camera;
+}

@@ -8,6 +8,8 @@
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2Context.h"
 #include "graphics/opengl/OpenGL2Material.h"
+#include "graphics/opengl/OpenGL2OcclusionQuery.h"
+#include "graphics/opengl/OpenGLEntityKinds.h"
 #include "graphics/Shader.h"
 #include "graphics/opengl/OpenGL2Texture.h"
 #include "platform/Window.h"
@@ -114,9 +116,21 @@ void OpenGL2GraphicsDriver::BeginText(float, float, int) {}
 void OpenGL2GraphicsDriver::DrawCharacter(float, float, float, float, const Vec4&) {}
 void OpenGL2GraphicsDriver::EndText() {}
 
+OpenGLEntityKinds OpenGLEntityKinds::current;
+
 Material* OpenGL2GraphicsDriver::CreateMaterial()
 {
     return new OpenGL2Material(this);
+}
+
+Camera* OpenGL2GraphicsDriver::CreateCamera(Entity* parent)
+{
+    return OpenGLEntityKinds::current.camera != nullptr ? OpenGLEntityKinds::current.camera(parent) : nullptr;
+}
+
+OcclusionQuery* OpenGL2GraphicsDriver::CreateOcclusionQuery()
+{
+    return occlusionqueriessupported ? new OpenGL2OcclusionQuery(this) : nullptr;
 }
 
 void OpenGL2GraphicsDriver::SetShader(Shader* shader)

@@ -1,0 +1,48 @@
+#include "graphics/OcclusionQuery.h"
+
+#include "graphics/Context.h"
+#include "graphics/GraphicsDriver.h"
+
+OcclusionQuery::~OcclusionQuery()
+{
+    if (table != nullptr)
+    {
+        auto entry = table->queries.find({camera, context});
+        if (entry != table->queries.end() && entry->second == this) table->queries.erase(entry);
+    }
+    if (cameraqueries != nullptr) cameraqueries->Erase(this);
+    if (context != nullptr) context->occlusionqueries.Erase(this);
+    table = nullptr;
+    owner = nullptr;
+    camera = nullptr;
+    context = nullptr;
+}
+
+OcclusionQueryTable::~OcclusionQueryTable()
+{
+    Clear();
+}
+
+void OcclusionQueryTable::Clear()
+{
+    while (!queries.empty()) delete queries.begin()->second;
+}
+
+OcclusionQuery* OcclusionQueryTable::Get(GraphicsDriver* driver, Object* owner, Camera* camera,
+                                          CameraQueryList& cameraqueries)
+{
+    Context* context = Context::GetCurrent();
+    auto entry = queries.find({camera, context});
+    if (entry != queries.end()) return entry->second;
+    if (driver == nullptr) return nullptr;
+    OcclusionQuery* query = driver->CreateOcclusionQuery();
+    if (query == nullptr) return nullptr;
+    query->owner = owner;
+    query->camera = camera;
+    query->table = this;
+    queries[{camera, query->context}] = query;
+    query->cameraqueries = &cameraqueries;
+    cameraqueries.PushFront(query);
+    if (query->context != nullptr) query->context->occlusionqueries.PushFront(query);
+    return query;
+}
