@@ -52,6 +52,8 @@ Camera::Camera()
     frustum.reset(ConvexHull::Box(1, 1, 1));
     if (world != nullptr) world->cameras.PushFront(this);
     BuildBoxSurfaces();
+    // A new camera culls with its view volume, not with the unit box, before it first moves or renders.
+    UpdateFrustum();
 }
 
 Camera::~Camera()

@@ -11,7 +11,7 @@ OcclusionQuery::~OcclusionQuery()
         if (entry != table->queries.end() && entry->second == this) table->queries.erase(entry);
     }
     if (cameraqueries != nullptr) cameraqueries->Erase(this);
-    if (context != nullptr) context->occlusionqueries.Erase(this);
+    if (contextqueries != nullptr) contextqueries->Erase(this);
     table = nullptr;
     owner = nullptr;
     camera = nullptr;
@@ -43,6 +43,10 @@ OcclusionQuery* OcclusionQueryTable::Get(GraphicsDriver* driver, Object* owner, 
     queries[{camera, query->context}] = query;
     query->cameraqueries = &cameraqueries;
     cameraqueries.PushFront(query);
-    if (query->context != nullptr) query->context->occlusionqueries.PushFront(query);
+    if (query->context != nullptr)
+    {
+        query->contextqueries = &query->context->occlusionqueries;
+        query->contextqueries->PushFront(query);
+    }
     return query;
 }

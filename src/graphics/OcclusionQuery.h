@@ -61,6 +61,7 @@ private:
     friend class OcclusionQueryTable;
     OcclusionQueryTable* table = nullptr;  // the owner's
     LinkedList<OcclusionQuery, &OcclusionQuery::cameralink>* cameraqueries = nullptr;
+    LinkedList<OcclusionQuery, &OcclusionQuery::contextlink>* contextqueries = nullptr;
 };
 
 // Every query made for one camera; the camera destroys them.
