@@ -170,7 +170,7 @@ public:
     bool IsPlainCamera() override { return GetClass() == CameraClass; }
     bool IsLight() override { return light; }
     CameraQueryList& GetOcclusionQueries() override { return occlusionqueries; }
-    void QueueOcclusionQuery(OcclusionQuery* query) override { pendingqueries.push_back(query); }
+    void QueueOcclusionQuery(OcclusionQuery* query) override;
     void GetUniforms(Uniforms& uniforms) override;
 
     // The frustum hull and the two debug surfaces, made by the constructor.

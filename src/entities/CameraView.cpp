@@ -124,6 +124,12 @@ void Camera::CollectVisibleEntities()
     if (world != nullptr) world->ForEachVisibleEntityDo(*this, Gather, nullptr);
 }
 
+void Camera::QueueOcclusionQuery(OcclusionQuery* query)
+{
+    query->pending = &pendingqueries;
+    pendingqueries.push_back(query);
+}
+
 void Camera::RenderOcclusionQueries()
 {
     for (OcclusionQuery* query : pendingqueries)

@@ -1,5 +1,7 @@
 #include "graphics/OcclusionQuery.h"
 
+#include <algorithm>
+
 #include "graphics/Context.h"
 #include "graphics/GraphicsDriver.h"
 
@@ -10,6 +12,7 @@ OcclusionQuery::~OcclusionQuery()
         auto entry = table->queries.find({camera, context});
         if (entry != table->queries.end() && entry->second == this) table->queries.erase(entry);
     }
+    if (pending != nullptr) pending->erase(std::remove(pending->begin(), pending->end(), this), pending->end());
     if (cameraqueries != nullptr) cameraqueries->Erase(this);
     if (contextqueries != nullptr) contextqueries->Erase(this);
     table = nullptr;

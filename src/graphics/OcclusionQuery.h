@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "core/LinkedList.h"
 #include "core/Object.h"
@@ -54,6 +55,9 @@ public:
     int lastframe = -1;                // the world's render frame in which the owner last used it
     GraphicsDriver* driver = nullptr;  // the driver that made it
 
+    // The camera's queries to issue that hold this one (a query goes before
+    // its camera issues it when its owner is destroyed meanwhile).
+    std::vector<OcclusionQuery*>* pending = nullptr;
     ListLink<OcclusionQuery> cameralink;   // in the camera's list of queries
     ListLink<OcclusionQuery> contextlink;  // in the context's list of queries
 

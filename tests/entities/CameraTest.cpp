@@ -327,3 +327,25 @@ TEST_F(CameraGatheringTest, DrawRunsOncePerFrameAndDrawEachForEveryCamera)
     behind->Release();
     entity->Release();
 }
+
+TEST_F(CameraGatheringTest, AnEntityReleasedByItsOwnDrawGoesAfterTheRender)
+{
+    folder.Write("scripts/vanish.lua", "function Script:Draw(camera) self.entity:Release() end\n");
+    Pivot* entity = Pivot::Create();
+    entity->SetPosition(0, 0, 10);
+    Pivot::Create(entity)->IncrementRenderableCount(1);
+    entity->SetOcclusionCullingMode(true);
+    ASSERT_TRUE(entity->SetScript("scripts/vanish.lua", false));
+    Pivot* other = Pivot::Create();
+    other->SetPosition(1, 0, 10);
+    other->IncrementRenderableCount(1);
+    Camera* camera = Camera::Create();
+    int before = world->CountEntities();
+    world->Render();
+    // The entity and the child it owned are gone once the render is over; the render saw the rest.
+    EXPECT_EQ(before - 2, world->CountEntities());
+    EXPECT_EQ(world->renderframe, other->drawframe);
+    world->Render();
+    camera->Release();
+    other->Release();
+}

@@ -143,3 +143,23 @@ TEST_F(OcclusionQueryTest, ABoxBehindAWallIsCulledAtTheNextTest)
     inside->Release();
     target->Disable();
 }
+
+TEST_F(OcclusionQueryTest, AQueuedQueryOfAGoneEntityIsNotIssued)
+{
+    Camera* camera = Camera::Create();
+    ASSERT_NE(nullptr, camera);
+    Pivot* box = Pivot::Create();
+    box->SetPickMode(Entity::SpherePick);
+    box->SetPosition(0, 0, 20);
+    box->IncrementRenderableCount(1);
+    box->SetOcclusionCullingMode(true);
+    world->renderframe = 1;
+    EXPECT_FALSE(camera->CullsEntity(box));
+    ASSERT_EQ(1u, camera->pendingqueries.size());
+    box->Release();
+    EXPECT_EQ(0u, camera->pendingqueries.size());
+    camera->RenderOcclusionQueries();
+    EXPECT_EQ(0, camera->occlusionqueriesissued);
+    EXPECT_EQ(nullptr, camera->occlusionqueries.Front());
+    camera->Release();
+}
