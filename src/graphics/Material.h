@@ -61,6 +61,9 @@ public:
 
     // Reads the ".mat" file at the path; false without a path or a file.
     bool Reload(int flags) override;
+    // The ".mat" lines of stream, to its end (texture and shader paths taken
+    // relative to the material's path); whatever the bytes, what makes no sense is skipped.
+    void ReadMaterialFile(Stream* stream, int flags);
     // Colours 0 and 1, blend mode, shadow mode, shaders, textures and user values
     // back to a new material's; the other modes and flags stay.
     void Reset() override;
@@ -141,8 +144,6 @@ protected:
     void CopyInto(Material* target);
 
 private:
-    // The ".mat" lines of stream.
-    void ReadLines(Stream* stream, int flags);
     void ReadSetting(const std::string& key, const std::string& value, int flags);
     // The stored value when it holds count floats, else null.
     const MaterialValue* FindValue(const std::string& name, int count) const;

@@ -81,11 +81,11 @@ bool Material::Reload(int flags)
     System::Print("Loading material \"" + path + "...\"");
     Ref<Stream> stream = Ref<Stream>::Adopt(FileSystem::ReadFile(path));
     if (stream == nullptr) return false;
-    ReadLines(stream, flags);
+    ReadMaterialFile(stream, flags);
     return true;
 }
 
-void Material::ReadLines(Stream* stream, int flags)
+void Material::ReadMaterialFile(Stream* stream, int flags)
 {
     while (!stream->Eof())
     {
