@@ -124,6 +124,9 @@ public:
     virtual Camera* CreateCamera(Entity* parent) = 0;
     // A new query of this driver, or null when the driver has no occlusion queries.
     virtual OcclusionQuery* CreateOcclusionQuery() = 0;
+    // The context whose graphics objects drawing uses now, where occlusion
+    // queries are made and issued: the current context here.
+    virtual Context* GetDrawingContext() { return currentcontext; }
     // The grey material of "Shaders/Model/default.shader", made on first use.
     virtual Material* GetDefaultMaterial();
     // "Shaders/Model/default.shader", loaded on first use; a failed load is tried again next time.

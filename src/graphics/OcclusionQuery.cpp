@@ -34,10 +34,9 @@ void OcclusionQueryTable::Clear()
 OcclusionQuery* OcclusionQueryTable::Get(GraphicsDriver* driver, Object* owner, Camera* camera,
                                           CameraQueryList& cameraqueries)
 {
-    Context* context = Context::GetCurrent();
-    auto entry = queries.find({camera, context});
-    if (entry != queries.end()) return entry->second;
     if (driver == nullptr) return nullptr;
+    auto entry = queries.find({camera, driver->GetDrawingContext()});
+    if (entry != queries.end()) return entry->second;
     OcclusionQuery* query = driver->CreateOcclusionQuery();
     if (query == nullptr) return nullptr;
     query->owner = owner;

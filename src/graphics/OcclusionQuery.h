@@ -51,7 +51,7 @@ public:
     AABB box;                          // drawn when issued; the owner's bounds when queued
     Object* owner = nullptr;           // the entity or octree node; not counted
     Camera* camera = nullptr;          // not counted
-    Context* context = nullptr;        // the context current when it was made; its object lives there
+    Context* context = nullptr;        // the drawing context when it was made; its object lives there
     int lastframe = -1;                // the world's render frame in which the owner last used it
     GraphicsDriver* driver = nullptr;  // the driver that made it
 
@@ -83,7 +83,7 @@ public:
     OcclusionQueryTable(const OcclusionQueryTable&) = delete;
     OcclusionQueryTable& operator=(const OcclusionQueryTable&) = delete;
 
-    // The query for the camera and the current context, made through driver on
+    // The query for the camera and the driver's drawing context, made through driver on
     // first use and entered in the camera's list (cameraqueries) and the
     // context's; null when the driver makes none.
     OcclusionQuery* Get(GraphicsDriver* driver, Object* owner, Camera* camera, CameraQueryList& cameraqueries);

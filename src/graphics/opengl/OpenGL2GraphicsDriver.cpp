@@ -128,6 +128,12 @@ Camera* OpenGL2GraphicsDriver::CreateCamera(Entity* parent)
     return OpenGLEntityKinds::current.camera != nullptr ? OpenGLEntityKinds::current.camera(parent) : nullptr;
 }
 
+Context* OpenGL2GraphicsDriver::GetDrawingContext()
+{
+    if (currentbuffer != nullptr && dynamic_cast<Context*>(currentbuffer) == nullptr) return backgroundcontext.Get();
+    return currentcontext;
+}
+
 OcclusionQuery* OpenGL2GraphicsDriver::CreateOcclusionQuery()
 {
     return occlusionqueriessupported ? new OpenGL2OcclusionQuery(this) : nullptr;

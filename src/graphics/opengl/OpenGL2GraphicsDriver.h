@@ -38,6 +38,9 @@ public:
     Material* CreateMaterial() override;
     // The camera kind registered in OpenGLEntityKinds; null without one.
     Camera* CreateCamera(Entity* parent) override;
+    // The current window context, or the background context while a render
+    // target is the current buffer (frame buffers are drawn there).
+    Context* GetDrawingContext() override;
     // Null while occlusion queries are not supported.
     OcclusionQuery* CreateOcclusionQuery() override;
     // 2-D drawing: one of the helper surfaces drawn with a small shader that

@@ -9,9 +9,9 @@ bool OpenGL2OcclusionQuery::anyactive = false;
 
 OpenGL2OcclusionQuery::OpenGL2OcclusionQuery(GraphicsDriver* owner)
 {
-    context = Context::GetCurrent();
-    Debug::Assert(!anyactive);
     driver = owner;
+    context = driver != nullptr ? driver->GetDrawingContext() : nullptr;
+    Debug::Assert(!anyactive);
     if (driver == nullptr || !driver->occlusionqueriessupported) return;
     CheckGLError();
     glGenQueries(1, &name);
@@ -39,7 +39,7 @@ void OpenGL2OcclusionQuery::Reset()
 
 void OpenGL2OcclusionQuery::Begin()
 {
-    Debug::Assert(Context::GetCurrent() == context);
+    Debug::Assert(driver != nullptr && driver->GetDrawingContext() == context);
     Debug::Assert(!anyactive);
     Debug::Assert(GetState() != Pending);
     Debug::Assert(name != 0);
