@@ -9,9 +9,11 @@
 
 std::vector<std::string> FuzzSeeds()
 {
+    // A zero byte ends a line as a line end does.
+    const char withzero[] = "zsort=1\0texture0=./x.tex\r\r\ndecal=0x1\n";
     return {WriteMaterial(EveryKeyMaterial()),
             WriteMaterial({{"Diffuse ", " 1,0,0"}, {"user:Mixed", "1, 2"}, {"texture31", "\"a\\b.dds\""}}),
-            std::string("zsort=1\0texture0=./x.tex\r\r\ndecal=0x1\n", 40)};
+            std::string(withzero, sizeof(withzero) - 1)};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

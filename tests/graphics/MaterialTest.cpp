@@ -207,7 +207,7 @@ TEST_F(MaterialTest, DamagedFilesLoadWhatTheyCan)
     for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 131) & 0xff);
     const std::string files[] = {
         junk,
-        std::string("zsort=1\0diffuse=0,0,0,0\n", 25),
+        std::string("zsort=1\0diffuse=0,0,0,0\n", 24),
         std::string(1 << 20, '=') + "\nzsort=1\n",
         "diffuse=" + std::string(100000, ',') + "\nzsort=1\n",
         "user:" + std::string(50000, 'x') + "=1\nzsort=1\n",
