@@ -163,3 +163,63 @@ TEST_F(OcclusionQueryTest, AQueuedQueryOfAGoneEntityIsNotIssued)
     EXPECT_EQ(nullptr, camera->occlusionqueries.Front());
     camera->Release();
 }
+
+TEST_F(OcclusionQueryTest, TheVisibilityWalkSkipsOctreeNodesHiddenBehindAWall)
+{
+    Ref<Buffer> target = Ref<Buffer>::Adopt(Buffer::Create(64, 64, 1, 1));
+    ASSERT_NE(nullptr, target);
+    target->Enable();
+    Camera* camera = Camera::Create();
+    ASSERT_NE(nullptr, camera);
+    camera->Render();
+    // Both sit whole in the octree's smallest nodes (8 units): one behind the wall, one before it.
+    Pivot* behind = Pivot::Create();
+    Pivot* before = Pivot::Create();
+    for (Pivot* pivot : {behind, before})
+    {
+        pivot->SetPickMode(Entity::SpherePick);
+        pivot->IncrementRenderableCount(1);
+    }
+    behind->SetPosition(4, -1, 20);
+    before->SetPosition(4, -1, 5);
+    world->UpdateOctree();
+    ASSERT_NE(world->octree.Get(), behind->octreenode);
+
+    target->Clear();
+    Ref<Surface> wall = Ref<Surface>::Adopt(driver->CreateSurface());
+    const float corners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
+    for (const auto& corner : corners) wall->AddVertex(corner[0], corner[1], 10, 0, 0, -1);
+    wall->AddTriangle(0, 1, 2);
+    wall->AddTriangle(0, 2, 3);
+    Ref<Shader> shader = Ref<Shader>::Adopt(Shader::Load("Shaders/Misc/occlusionquery.shader"));
+    ASSERT_NE(nullptr, shader);
+    driver->renderingcamera = camera;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    wall->Enable();
+    shader->Enable();
+    shader->SetMat4("entitymatrix", Mat4());
+    wall->Draw(1);
+    wall->Disable();
+
+    // The first walk knows nothing yet: both are drawn, the nodes' queries go out.
+    world->renderframe = 1;
+    camera->CollectVisibleEntities();
+    EXPECT_EQ(1, behind->drawframe);
+    EXPECT_EQ(1, before->drawframe);
+    EXPECT_FALSE(camera->pendingqueries.empty());
+    camera->RenderOcclusionQueries();
+    driver->renderingcamera = nullptr;
+    glFinish();
+
+    // The next walk does not enter the nodes behind the wall.
+    world->renderframe = 2;
+    camera->CollectVisibleEntities();
+    EXPECT_EQ(1, behind->drawframe);
+    EXPECT_EQ(2, before->drawframe);
+    camera->Release();
+    behind->Release();
+    before->Release();
+    target->Disable();
+}
