@@ -265,3 +265,17 @@ TEST_F(MaterialStateTest, TheModelShaderFillsTheGeometryBuffer)
     EXPECT_TRUE(AllPixels(ReadColor(target, Buffer::Color1), {128, 128, 255, 128}));
     EXPECT_TRUE(AllPixels(ReadColor(target, Buffer::Color2), {0, 0, 0, 0}));
 }
+
+TEST_F(MaterialStateTest, TheDriversDefaultAndFallbackMaterials)
+{
+    ASSERT_NE(nullptr, driver->fallbackmaterial);
+    Material* grey = driver->GetDefaultMaterial();
+    ASSERT_NE(nullptr, grey);
+    EXPECT_EQ(grey, driver->GetDefaultMaterial());
+    EXPECT_TRUE(grey->GetColor(0) == Vec4(0.5f, 0.5f, 0.5f, 1));
+    ASSERT_NE(nullptr, grey->GetShader(0));
+    EXPECT_EQ(driver->GetDefaultShader(), grey->GetShader(0));
+    // The driver keeps it for its life, from whichever working folder first asked.
+    std::string path = grey->GetShader(0)->GetPath();
+    EXPECT_EQ("/Shaders/Model/default.shader", path.substr(path.size() - 29)) << path;
+}

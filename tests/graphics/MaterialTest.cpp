@@ -253,6 +253,16 @@ TEST_F(MaterialTest, FindForTextureTriesThreePlaces)
     }
 }
 
+TEST(MaterialValuesTest, NewMaterialsTakeTheLightingModeScriptsSet)
+{
+    int dynamic = LightModes::Dynamic;
+    LightModes::Dynamic = 8;
+    Ref<Material> material = Ref<Material>::Adopt(Material::Create());
+    LightModes::Dynamic = dynamic;
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(8, material->GetLightingMode());
+}
+
 TEST(MaterialValuesTest, UserValuesSlotsAndDefaults)
 {
     Ref<Material> material = Ref<Material>::Adopt(Material::Create());
