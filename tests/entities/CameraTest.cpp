@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "entities/Camera.h"
+#include "entities/Light.h"
 #include "graphics/Buffer.h"
 #include "geometry/ConvexHull.h"
 #include "math/Math.h"
@@ -268,6 +269,22 @@ TEST_F(CameraTest, TheWorldRendersItsShownCamerasNewestFirst)
     for (Camera* camera : {first, second}) EXPECT_EQ(2, static_cast<CpuCamera*>(camera)->renders);
     for (Camera* camera : {hidden, flat}) EXPECT_EQ(0, static_cast<CpuCamera*>(camera)->renders);
     for (Camera* camera : {first, second, hidden, flat}) camera->Release();
+}
+
+TEST_F(CameraTest, LightsShareTheShadowModesEntitiesTest)
+{
+    EXPECT_EQ(1, Light::Static);
+    EXPECT_EQ(2, Light::Dynamic);
+    EXPECT_EQ(4, Light::Buffered);
+    // Assigned, the value is the one entities test: a light flag keeps only the static bit.
+    int saved = Light::Static;
+    Light::Static = 8;
+    Pivot* lightlike = Pivot::Create();
+    lightlike->light = true;
+    lightlike->SetShadowMode(8 | 2);
+    EXPECT_EQ(8, lightlike->GetShadowMode());
+    Light::Static = saved;
+    lightlike->Release();
 }
 
 class CameraGatheringTest : public EntityScriptTest
