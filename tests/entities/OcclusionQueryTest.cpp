@@ -26,6 +26,41 @@ protected:
         World::SetCurrent(nullptr);
     }
 
+    // Fills the depth buffer of the current target with a wall across the whole
+    // view at z = 10, seen by camera, which stays the rendering camera.
+    bool DrawWall(Camera* camera)
+    {
+        Ref<Surface> wall = Ref<Surface>::Adopt(driver->CreateSurface());
+        const float corners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
+        for (const auto& corner : corners) wall->AddVertex(corner[0], corner[1], 10, 0, 0, -1);
+        wall->AddTriangle(0, 1, 2);
+        wall->AddTriangle(0, 2, 3);
+        Ref<Shader> shader = Ref<Shader>::Adopt(Shader::Load("Shaders/Misc/occlusionquery.shader"));
+        if (shader == nullptr) return false;
+        driver->renderingcamera = camera;
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        wall->Enable();
+        shader->Enable();
+        shader->SetMat4("entitymatrix", Mat4());
+        wall->Draw(1);
+        wall->Disable();
+        return true;
+    }
+
+    // A renderable sphere-picked pivot.
+    static Pivot* Box(float x, float y, float z, float radius, bool occlusionculling)
+    {
+        Pivot* pivot = Pivot::Create();
+        pivot->SetPickMode(Entity::SpherePick);
+        pivot->SetPickRadius(radius);
+        pivot->SetPosition(x, y, z);
+        pivot->IncrementRenderableCount(1);
+        pivot->SetOcclusionCullingMode(occlusionculling);
+        return pivot;
+    }
+
     ShaderFolder shaders;
     WindowContext window{64, 64};
     GraphicsDriver* driver = nullptr;
@@ -71,41 +106,14 @@ TEST_F(OcclusionQueryTest, ABoxBehindAWallIsCulledAtTheNextTest)
     ASSERT_NE(nullptr, camera);
     // A render sets the camera's matrices (before the boxes exist, so it queries none of them).
     camera->Render();
-    Pivot* box = Pivot::Create();
-    box->SetPickMode(Entity::SpherePick);
-    box->SetPosition(0, 0, 20);
-    box->IncrementRenderableCount(1);
-    box->SetOcclusionCullingMode(true);
+    Pivot* box = Box(0, 0, 20, 0.5f, true);
     // A box before the wall: its samples pass, so an empty answer above means hidden, not undrawn.
-    Pivot* front = Pivot::Create();
-    front->SetPickMode(Entity::SpherePick);
-    front->SetPosition(0, 0, 5);
-    front->IncrementRenderableCount(1);
-    front->SetOcclusionCullingMode(true);
-    Pivot* inside = Pivot::Create();
-    inside->SetPickMode(Entity::SpherePick);
-    inside->SetPickRadius(3);
-    inside->IncrementRenderableCount(1);
-    inside->SetOcclusionCullingMode(true);
+    Pivot* front = Box(0, 0, 5, 0.5f, true);
+    Pivot* inside = Box(0, 0, 0, 3, true);
 
     // The target is cleared and a wall across the whole view at z = 10 fills the depth buffer.
     target->Clear();
-    Ref<Surface> wall = Ref<Surface>::Adopt(driver->CreateSurface());
-    const float corners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
-    for (const auto& corner : corners) wall->AddVertex(corner[0], corner[1], 10, 0, 0, -1);
-    wall->AddTriangle(0, 1, 2);
-    wall->AddTriangle(0, 2, 3);
-    Ref<Shader> shader = Ref<Shader>::Adopt(Shader::Load("Shaders/Misc/occlusionquery.shader"));
-    ASSERT_NE(nullptr, shader);
-    driver->renderingcamera = camera;
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    wall->Enable();
-    shader->Enable();
-    shader->SetMat4("entitymatrix", Mat4());
-    wall->Draw(1);
-    wall->Disable();
+    ASSERT_TRUE(DrawWall(camera));
 
     // First test, in the world's first render frame: no answer yet, so both are
     // drawn and their queries queued.
@@ -148,11 +156,7 @@ TEST_F(OcclusionQueryTest, AQueuedQueryOfAGoneEntityIsNotIssued)
 {
     Camera* camera = Camera::Create();
     ASSERT_NE(nullptr, camera);
-    Pivot* box = Pivot::Create();
-    box->SetPickMode(Entity::SpherePick);
-    box->SetPosition(0, 0, 20);
-    box->IncrementRenderableCount(1);
-    box->SetOcclusionCullingMode(true);
+    Pivot* box = Box(0, 0, 20, 0.5f, true);
     world->renderframe = 1;
     EXPECT_FALSE(camera->CullsEntity(box));
     ASSERT_EQ(1u, camera->pendingqueries.size());
@@ -173,35 +177,13 @@ TEST_F(OcclusionQueryTest, TheVisibilityWalkSkipsOctreeNodesHiddenBehindAWall)
     ASSERT_NE(nullptr, camera);
     camera->Render();
     // Both sit whole in the octree's smallest nodes (8 units): one behind the wall, one before it.
-    Pivot* behind = Pivot::Create();
-    Pivot* before = Pivot::Create();
-    for (Pivot* pivot : {behind, before})
-    {
-        pivot->SetPickMode(Entity::SpherePick);
-        pivot->IncrementRenderableCount(1);
-    }
-    behind->SetPosition(4, -1, 20);
-    before->SetPosition(4, -1, 5);
+    Pivot* behind = Box(4, -1, 20, 0.5f, false);
+    Pivot* before = Box(4, -1, 5, 0.5f, false);
     world->UpdateOctree();
     ASSERT_NE(world->octree.Get(), behind->octreenode);
 
     target->Clear();
-    Ref<Surface> wall = Ref<Surface>::Adopt(driver->CreateSurface());
-    const float corners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
-    for (const auto& corner : corners) wall->AddVertex(corner[0], corner[1], 10, 0, 0, -1);
-    wall->AddTriangle(0, 1, 2);
-    wall->AddTriangle(0, 2, 3);
-    Ref<Shader> shader = Ref<Shader>::Adopt(Shader::Load("Shaders/Misc/occlusionquery.shader"));
-    ASSERT_NE(nullptr, shader);
-    driver->renderingcamera = camera;
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    wall->Enable();
-    shader->Enable();
-    shader->SetMat4("entitymatrix", Mat4());
-    wall->Draw(1);
-    wall->Disable();
+    ASSERT_TRUE(DrawWall(camera));
 
     // The first walk knows nothing yet: both are drawn, the nodes' queries go out.
     world->renderframe = 1;
