@@ -60,6 +60,8 @@ Terrain* Terrain::Create(int size, bool editable)
 
     terrain->CreatePatches();
     terrain->SetPosition(0, 0, 0);
+    // The boxes are made; what waits is the first update after the heights arrive.
+    for (const Ref<TerrainPatch>& patch : terrain->patches) patch->boundsdirty = true;
     return terrain;
 }
 
@@ -99,7 +101,6 @@ void Terrain::CreatePatches()
             patch->InvalidateRecursiveAABB();
             patch->UpdateAABB(LocalAABB | GlobalAABB | RecursiveAABB);
             patch->UpdateOctree(true);
-            patch->boundsdirty = true;
         }
 }
 

@@ -95,8 +95,14 @@ public:
     }
     Corner Fresh(Point point) { return {point, FreshEntry | nextfresh++}; }
 
-    void Add(const Corner& p, const Corner& q, const Corner& w, Rotation rotation)
+    void Add(Corner p, Corner q, Corner w, Rotation rotation)
     {
+        if (rings == RingEntries::EveryCorner)
+        {
+            p = Fresh(p.point);
+            q = Fresh(q.point);
+            w = Fresh(w.point);
+        }
         switch (rotation)
         {
         case Rotation::Base: triangles.push_back({p, q, w}); break;
