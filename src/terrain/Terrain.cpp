@@ -61,7 +61,7 @@ Terrain* Terrain::Create(int size, bool editable)
     terrain->CreatePatches();
     terrain->SetPosition(0, 0, 0);
     // The boxes are made; what waits is the first update after the heights arrive.
-    for (const Ref<TerrainPatch>& patch : terrain->patches) patch->boundsdirty = true;
+    for (const std::unique_ptr<TerrainPatch>& patch : terrain->patches) patch->boundsdirty = true;
     return terrain;
 }
 
@@ -97,7 +97,7 @@ void Terrain::CreatePatches()
         for (int gridz = 0; gridz < patchcount; ++gridz)
         {
             TerrainPatch* patch = new TerrainPatch(this, gridx, gridz);
-            patches[static_cast<size_t>(gridx) * patchcount + gridz] = Ref<TerrainPatch>::Adopt(patch);
+            patches[static_cast<size_t>(gridx) * patchcount + gridz].reset(patch);
             patch->InvalidateRecursiveAABB();
             patch->UpdateAABB(LocalAABB | GlobalAABB | RecursiveAABB);
             patch->UpdateOctree(true);
@@ -107,7 +107,7 @@ void Terrain::CreatePatches()
 TerrainPatch* Terrain::GetPatch(int gridx, int gridz)
 {
     if (gridx < 0 || gridz < 0 || gridx >= patchcount || gridz >= patchcount) return nullptr;
-    return patches[static_cast<size_t>(gridx) * patchcount + gridz];
+    return patches[static_cast<size_t>(gridx) * patchcount + gridz].get();
 }
 
 Surface* Terrain::GetLodSurface(int level)
@@ -147,7 +147,7 @@ void Terrain::UpdateAABB(int mask)
 
 void Terrain::UpdateAllPatchBoxes()
 {
-    for (const Ref<TerrainPatch>& patch : patches)
+    for (const std::unique_ptr<TerrainPatch>& patch : patches)
     {
         patch->UpdateAABB(LocalAABB | GlobalAABB | RecursiveAABB);
         patch->UpdateOctree(false);

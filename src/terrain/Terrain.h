@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,7 @@
 #include "math/Vec3.h"
 #include "scene/Entity.h"
 #include "terrain/TerrainLayer.h"
-
-class TerrainPatch;
+#include "terrain/TerrainPatch.h"
 
 // A world's height-mapped ground: size x size unsigned 16-bit samples, a grid
 // of patch entities of 64 x 64 samples that the renderer and the octree see,
@@ -174,7 +174,9 @@ private:
     int size = 0;
     bool editable = false;
     unsigned short* samples = nullptr;       // the physics shape's array; null until it exists
-    std::vector<Ref<TerrainPatch>> patches;  // patch (x, z) at x * patchcount + z
+    // Patch (x, z) at x * patchcount + z. They live and die with the terrain
+    // (scripts cannot release them), so it deletes them itself.
+    std::vector<std::unique_ptr<TerrainPatch>> patches;
     int patchcount = 0;
     Ref<Surface> lodsurfaces[LodCount];
     Ref<Texture> heightmap;                  // null without an adapter

@@ -192,7 +192,7 @@ void Terrain::UpdatePatchBounds(int x0, int z0, int x1, int z1)
                 if (TerrainPatch* patch = GetPatch(px, pz)) patch->boundsdirty = true;
     }
     boundsdirty = false;
-    for (const Ref<TerrainPatch>& patch : patches)
+    for (const std::unique_ptr<TerrainPatch>& patch : patches)
     {
         if (!patch->boundsdirty) continue;
         patch->UpdateAABB(LocalAABB | GlobalAABB | RecursiveAABB);
@@ -222,6 +222,6 @@ void Terrain::ReadHeightmapTexture()
     if (heightmap->GetReadBackSize(0) != size * size * static_cast<int>(sizeof(unsigned short))) return;
     heightmap->GetPixels(reinterpret_cast<char*>(samples), 0, 0, 0);
     // The boxes follow the heights read at the next update.
-    for (const Ref<TerrainPatch>& patch : patches) patch->boundsdirty = true;
+    for (const std::unique_ptr<TerrainPatch>& patch : patches) patch->boundsdirty = true;
     boundsdirty = true;
 }

@@ -17,6 +17,8 @@ TerrainPatch::TerrainPatch(Terrain* terrain, int gridx, int gridz) : gridx(gridx
 {
     SetNavigationMode(true, false);
     SetClass(TerrainPatchClass);
+    // It lives and dies with its terrain: a script that finds it among the world's entities cannot release it.
+    MarkMember();
     drawcounted = true;
     IncrementRenderableCount(1);
     int count = terrain->CountPatchesPerSide();
