@@ -70,7 +70,10 @@ bool HeightFile::Read(Stream* stream, int size, int width, float heightscale, fl
     {
         stream->Read(row.data(), static_cast<int>(row.size()));
         for (int x = 0; x < size; ++x)
-            read[static_cast<size_t>(z) * size + x] = Decode(&row[static_cast<size_t>(x) * width], width, byteheightscale, heightscale);
+        {
+            const unsigned char* sample = &row[static_cast<size_t>(x) * width];
+            read[static_cast<size_t>(z) * size + x] = Decode(sample, width, byteheightscale, heightscale);
+        }
     }
     samples.swap(read);
     return true;

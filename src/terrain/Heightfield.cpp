@@ -147,7 +147,9 @@ void Heightfield::SetHeight(int x, int y, float value)
     size_t index = static_cast<size_t>(Clamp(y)) * size + Clamp(x);
     switch (bytespersample)
     {
-    case 1: static_cast<unsigned char*>(data)[index] = static_cast<unsigned char>(IntegerSample(value, LargestByte)); break;
+    case 1:
+        static_cast<unsigned char*>(data)[index] = static_cast<unsigned char>(IntegerSample(value, LargestByte));
+        break;
     case 2:
         static_cast<unsigned short*>(data)[index] = static_cast<unsigned short>(IntegerSample(value, LargestShort));
         break;

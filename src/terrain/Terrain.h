@@ -184,6 +184,9 @@ private:
     TerrainLayer layers[LayerCount];
     StampLayer stamplayers[StampLayerCount];
     Ref<Buffer> alphamapbuffers[AlphaMapCount];  // their colour texture 0 is the group's alpha map
+    // LATER(terrain): the camera's render preparation (PrepareRender), the clipmap painting
+    // (RenderClipmaps, ClearBuffer, SetClipmapParameters, GetClipmapShader, ClearClipmapShaders)
+    // and the per-camera TerrainCache.
     // LATER(materials): the four materials (terrain, textured, solid, wireframe) the patches draw with.
     // LATER(terrain): the terrain, clipmap, stamp, update-normals and clear shaders, the flat
     // normal texture, the clipmap ranges and shader variants, and the two auxiliary quads.

@@ -186,7 +186,9 @@ void Terrain::UpdatePatchBounds(int x0, int z0, int x1, int z1)
     z1 = std::min(z1, size - 1);
     if (x0 <= x1 && z0 <= z1)
     {
-        auto first = [](int sample) { return sample > 0 && sample % PatchSize == 0 ? sample / PatchSize - 1 : sample / PatchSize; };
+        auto first = [](int sample) {
+            return sample > 0 && sample % PatchSize == 0 ? sample / PatchSize - 1 : sample / PatchSize;
+        };
         for (int px = first(x0); px <= x1 / PatchSize; ++px)
             for (int pz = first(z0); pz <= z1 / PatchSize; ++pz)
                 if (TerrainPatch* patch = GetPatch(px, pz)) patch->boundsdirty = true;

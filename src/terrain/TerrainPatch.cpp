@@ -11,6 +11,11 @@ namespace {
 const float FinestZoom = 10.0f;
 const int CoarsestLevel = 4;
 const int LevelSteps = 5;
+// A camera's render modes.
+const int WireframeRenderMode = 0;
+const int SolidRenderMode = 1;
+const int TexturedRenderMode = 2;
+const int NormalRenderMode = 3;
 }
 
 TerrainPatch::TerrainPatch(Terrain* terrain, int gridx, int gridz) : gridx(gridx), gridz(gridz), terrain(terrain)
@@ -51,19 +56,28 @@ void TerrainPatch::UpdateAABB(int mask)
         // The patch mesh spans 65 x 65 samples: its far edge is the next patch's first row and column.
         int x1 = std::min(x0 + Terrain::PatchSize, size - 1);
         int z1 = std::min(z0 + Terrain::PatchSize, size - 1);
-        float low = terrain->GetHeight(x0, z0);
-        float high = low;
-        for (int x = x0; x <= x1; ++x)
+        // The samples themselves, row by row: the scan runs for every edit that updates at once.
+        const unsigned short* samples = terrain->GetSamples();
+        unsigned short low = 0;
+        unsigned short high = 0;
+        if (samples != nullptr)
+        {
+            low = high = samples[static_cast<size_t>(z0) * size + x0];
             for (int z = z0; z <= z1; ++z)
             {
-                float h = terrain->GetHeight(x, z);
-                low = std::min(low, h);
-                high = std::max(high, h);
+                const unsigned short* row = samples + static_cast<size_t>(z) * size;
+                for (int x = x0; x <= x1; ++x)
+                {
+                    low = std::min(low, row[x]);
+                    high = std::max(high, row[x]);
+                }
             }
+        }
         float left = -size / 2.0f + x0;
         float back = -size / 2.0f + z0;
-        localaabb.min = Vec3(left, low, back);
-        localaabb.max = Vec3(left + Terrain::PatchSize, high, back + Terrain::PatchSize);
+        localaabb.min = Vec3(left, low / static_cast<float>(Terrain::LargestSample), back);
+        localaabb.max = Vec3(left + Terrain::PatchSize, high / static_cast<float>(Terrain::LargestSample),
+                             back + Terrain::PatchSize);
         localaabb.Update();
     }
     if (mask & GlobalAABB)
@@ -95,6 +109,18 @@ int TerrainPatch::GetDetailLevel(const Vec3& cameraposition, int projectionmode,
     float level = Math::Round(static_cast<float>(share * LevelSteps));
     if (!(level < CoarsestLevel)) return CoarsestLevel;
     return std::max(0, static_cast<int>(level));
+}
+
+int TerrainPatch::GetMaterialIndex(int rendermode)
+{
+    switch (rendermode)
+    {
+    case NormalRenderMode: return 0;
+    case TexturedRenderMode: return 1;
+    case SolidRenderMode: return 2;
+    case WireframeRenderMode: return 3;
+    default: return -1;
+    }
 }
 
 void TerrainPatch::UpdateVertexHeights()

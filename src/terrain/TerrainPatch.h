@@ -31,10 +31,14 @@ public:
     // distance from the camera to the patch's global box centre for a
     // perspective camera (projection mode 1), by the zoom otherwise.
     int GetDetailLevel(const Vec3& cameraposition, int projectionmode, float zoom);
-    // LATER(camera): the draw operation: the patch's matrix takes the terrain's scale, the
-    // chosen detail mesh gets the material of the camera's render mode (LATER(materials):
-    // normal 0, textured 1, solid 2, wireframe 3, with "terrainsize") and one instance of it
-    // goes into the camera's batches.
+    // Which of the terrain's four materials (0 terrain, 1 textured, 2 solid, 3
+    // wireframe) a camera's render mode draws with: normal 3, textured 2, solid
+    // 1 and wireframe 0 in that order; -1 for any other mode (the mesh keeps its material).
+    static int GetMaterialIndex(int rendermode);
+    // LATER(terrain): the draw operation: the patch's matrix takes the terrain's scale (x and z
+    // of the corner too), the detail mesh of GetDetailLevel gets the material of GetMaterialIndex
+    // with its "terrainsize", and one instance of it in the patch's third colour goes into the
+    // camera's batches.
 
     // Every vertex of the five shared meshes takes the height of the sample under it
     // (normalised): the last patch to run it sets the heights for all.

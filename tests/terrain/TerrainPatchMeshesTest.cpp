@@ -34,7 +34,8 @@ protected:
     std::array<int, 3> Indices(int level, int triangle)
     {
         Surface* s = surfaces[level];
-        return {s->GetTriangleVertex(triangle, 0), s->GetTriangleVertex(triangle, 1), s->GetTriangleVertex(triangle, 2)};
+        return {s->GetTriangleVertex(triangle, 0), s->GetTriangleVertex(triangle, 1),
+                s->GetTriangleVertex(triangle, 2)};
     }
     // The (x, z) of a triangle's corners in the order added.
     std::array<std::pair<int, int>, 3> Corners(int level, int triangle)

@@ -165,3 +165,11 @@ TEST_F(TerrainTest, WorldClearReleasesTheTerrainAndItsPatches)
     EXPECT_EQ(nullptr, world->terrain);
     EXPECT_EQ(0, world->CountEntities());
 }
+
+TEST_F(TerrainTest, MaterialByRenderMode)
+{
+    // Wireframe 0, solid 1, textured 2, normal 3 draw with materials 3, 2, 1 and 0; others keep theirs.
+    const int expected[] = {3, 2, 1, 0, -1, -1, -1};
+    const int modes[] = {0, 1, 2, 3, 4, -1, 99};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(expected[i], TerrainPatch::GetMaterialIndex(modes[i])) << modes[i];
+}
