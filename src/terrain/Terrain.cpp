@@ -40,7 +40,7 @@ Terrain* Terrain::Create(int size, bool editable)
     if (size < SmallestSize || size > LargestSize || !PowerOfTwo(size)) return nullptr;
     RenderTargetKeeper target;
 
-    Terrain* terrain = new Terrain(size, editable);
+    Terrain* terrain = new Terrain(size);
     world->terrain = terrain;
     terrain->UpdateShape();
 
@@ -65,7 +65,7 @@ Terrain* Terrain::Create(int size, bool editable)
     return terrain;
 }
 
-Terrain::Terrain(int size, bool editable) : size(size), editable(editable)
+Terrain::Terrain(int size) : size(size)
 {
     SetClass(TerrainClass);
     SetPickMode(PolygonPick);

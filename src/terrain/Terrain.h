@@ -158,7 +158,7 @@ public:
     float byteheightscale = 1000.0f;
 
 private:
-    Terrain(int size, bool editable);
+    explicit Terrain(int size);
 
     // Creates the patches and places them in the octree.
     void CreatePatches();
@@ -172,7 +172,6 @@ private:
     void ReleaseAlphaMap(int group);
 
     int size = 0;
-    bool editable = false;
     unsigned short* samples = nullptr;       // the physics shape's array; null until it exists
     // Patch (x, z) at x * patchcount + z. They live and die with the terrain
     // (scripts cannot release them), so it deletes them itself.
