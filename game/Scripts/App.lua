@@ -56,12 +56,17 @@ function App:Start()
     -- A world with a static floor and bodies that fall onto it in fixed steps of 1/60 s.
     self.world = World:Create()
     self.world:SetGravity(0, -10, 0)
+    -- The camera the world renders every frame, above the floor and looking down at it.
+    self.camera = Camera:Create()
+    self.camera:SetPosition(0, 6, -12)
+    self.camera:SetRotation(25, 0, 0)
+    self.camera:SetFOV(60)
     local floor = Pivot:Create()
     local slab = Shape:Box(0, 0, 0, 0, 0, 0, 20, 1, 20)
     floor:SetShape(slab)
     slab:Release()
     floor:SetPosition(0, -0.5, 0)
-    -- LATER(models): the floor, boxes and spheres are models the camera renders.
+    -- LATER(models): the floor, boxes and spheres are models the camera draws.
     self.bodies = {}
     for _, drop in ipairs(Drops) do
         local body = Pivot:Create()

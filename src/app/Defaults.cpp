@@ -1,8 +1,11 @@
 #include "app/Defaults.h"
 
 #include "bindings/EngineBindings.h"
+#include "entities/EntityClasses.h"
+#include "entities/opengl/OpenGL4Camera.h"
 #include "files/DriverRegistry.h"
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
+#include "graphics/opengl/OpenGLEntityKinds.h"
 #include "network/enet/ENetNetworkDriver.h"
 #include "physics/bullet/BulletPhysicsDriver.h"
 #include "scene/SceneClasses.h"
@@ -15,6 +18,8 @@ void RegisterDefaults()
     DriverRegistry<NetworkDriver>::SetDefault<ENetNetworkDriver>();
     DriverRegistry<PhysicsDriver>::SetDefault<BulletPhysicsDriver>();
     DriverRegistry<SoundDriver>::SetDefault<OpenALSoundDriver>();
+    OpenGLEntityKinds::current.camera = OpenGL4Camera::Make;
     SceneClasses::Register();
+    EntityClasses::Register();
     Interpreter::SetApiOpener(tolua_engine_open);
 }

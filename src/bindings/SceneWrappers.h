@@ -1,17 +1,47 @@
 #pragma once
-// Hand-written field setters of Entity, included only by the generated
-// bindings. A plain store of the parent or world pointer would leave the old
-// parent's child list and the world's lists pointing at the entity: the
+// Hand-written wrappers of Entity, included only by the generated bindings.
+// Field setters: a plain store of the parent or world pointer would leave the
+// old parent's child list and the world's lists pointing at the entity: the
 // parent goes through Entity::SetParent (keeping the local values, as the
 // stored pointer would), and an entity stays in the world it was made in.
+// SetMaterial's path form: the generated check lets nil through as an empty
+// path, so Entity:SetMaterial(nil) would never reach the material form that
+// removes the material.
+#include <string>
+
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "graphics/Material.h"
 #include "scene/Entity.h"
 #include "scene/World.h"
 #include "scripting/ObjectScripting.h"
 
+// The material form, generated.
+static int tolua_engine_Entity_SetMaterial00(lua_State* tolua_S);
+
 namespace {
+// Entity:SetMaterial(path, recursive = false): the path is pushed back. Anything
+// but a path (or a number, which Lua reads as one) goes to the material form.
+int tolua_engine_Entity_SetMaterial01(lua_State* L)
+{
+    tolua_Error error;
+    if (!tolua_isusertype(L, 1, "Entity", 0, &error) || lua_isnil(L, 2) || !lua_isstring(L, 2) ||
+        !tolua_isboolean(L, 3, 1, &error) || !tolua_isnoobj(L, 4, &error))
+        return tolua_engine_Entity_SetMaterial00(L);
+    Entity* self = static_cast<Entity*>(tolua_tousertype(L, 1, nullptr));
+    if (self == nullptr) tolua_error(L, "invalid 'self' in function 'SetMaterial'", nullptr);
+    bool recursive = tolua_toboolean(L, 3, 0) != 0;
+    {
+        std::string path = lua_tostring(L, 2);
+        self->SetMaterial(path, recursive);
+    }
+    // The converted argument goes back, as every generated string form does.
+    lua_pushvalue(L, 2);
+    lua_tostring(L, -1);
+    return 1;
+}
+
 int tolua_set_Entity_parent_ptr(lua_State* L)
 {
     Entity* self = static_cast<Entity*>(ScriptFieldSelf(L, "const Entity"));

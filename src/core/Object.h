@@ -162,7 +162,7 @@ private:
     friend class WatchLink;  // keeps HasWatches
 
     // The bits of flags.
-    enum Flag : unsigned char
+    enum HeaderFlag : unsigned char
     {
         InObjectTable = 1,
         Deleted = 2,
@@ -175,8 +175,8 @@ private:
     static constexpr unsigned CopiedFlags = InObjectTable | Deleted;
     // Any of these gives the destructor work to do.
     static constexpr unsigned RetireFlags = InObjectTable | Deleted | LuaOwned | ScriptHandle | HasWatches;
-    bool Has(Flag flag) const { return (flags & flag) != 0; }
-    void Set(Flag flag, bool on) { flags = static_cast<unsigned char>(on ? flags | flag : flags & ~flag); }
+    bool Has(HeaderFlag flag) const { return (flags & flag) != 0; }
+    void Set(HeaderFlag flag, bool on) { flags = static_cast<unsigned char>(on ? flags | flag : flags & ~flag); }
 
     void* userdata = nullptr;
     std::unique_ptr<std::multimap<int, HookFunction>> hooks;  // created by the first AddHook

@@ -46,11 +46,12 @@ public:
     // The loading pattern of every kind: the cache under the lower-case real
     // path (plus keysuffix, for kinds that extend the key), then an empty
     // asset from create(), its Reload and the cache. On failure prints
-    // failureline + the quoted real path (nothing when failureline is empty)
-    // and answers null. A cached asset of another kind counts as a miss.
+    // failureline + the quoted real path + failureend (nothing when
+    // failureline is empty) and answers null. A cached asset of another kind counts as a miss.
     template <class Kind, class Create>
     static Kind* LoadCached(Driver* driver, const std::string& path, int flags, Create create,
-                            const std::string& failureline, const std::string& keysuffix = "");
+                            const std::string& failureline, const std::string& keysuffix = "",
+                            const std::string& failureend = "");
 
     std::string path;          // real path it was loaded from, case kept; "" when not from a file
     int filetime = 0;          // the file's modification time when read, seconds since 1970
@@ -65,7 +66,8 @@ private:
 
 template <class Kind, class Create>
 Kind* Asset::LoadCached(Driver* driver, const std::string& path, int flags, Create create,
-                        const std::string& failureline, const std::string& keysuffix)
+                        const std::string& failureline, const std::string& keysuffix,
+                        const std::string& failureend)
 {
     std::string real = FileSystem::RealPath(path);
     std::string key = String::Lower(real + keysuffix);
@@ -87,7 +89,7 @@ Kind* Asset::LoadCached(Driver* driver, const std::string& path, int flags, Crea
         if (managed) driver->AddAsset(key, asset);
         return asset;
     }
-    if (!failureline.empty()) System::Print(failureline + "\"" + real + "\"");
+    if (!failureline.empty()) System::Print(failureline + "\"" + real + "\"" + failureend);
     asset->path.clear();
     asset->Release();
     return nullptr;

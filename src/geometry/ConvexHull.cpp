@@ -4,6 +4,7 @@
 
 #include "core/Debug.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/Material.h"
 #include "graphics/Surface.h"
 #include "math/Math.h"
 #include "math/PickInfo.h"
@@ -163,7 +164,7 @@ ConvexHull::~ConvexHull()
 {
     wiresurface = nullptr;
     solidsurface = nullptr;
-    // LATER(materials): the material surfaces are released here (ClearSurfaces).
+    ClearSurfaces();
     for (Ref<Face>& face : faces) face->hull = nullptr;
     faces.clear();
     edges.clear();
@@ -176,11 +177,11 @@ bool ConvexHull::InsideAllBut(const Vec3& point, const Face* skip)
     return true;
 }
 
-bool ConvexHull::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pick, float, bool)
+bool ConvexHull::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pick, float, bool, bool shadowfacesonly)
 {
     for (const Ref<Face>& face : faces)
     {
-        // LATER(materials): with the shadow-faces flag, faces whose material casts no shadow are skipped.
+        if (shadowfacesonly && face->material != nullptr && !face->material->GetShadowMode()) continue;
         Vec3 hit;
         if (!face->plane.IntersectsLine(p0, p1, hit, false)) continue;
         if (!InsideAllBut(hit, face.Get())) continue;
@@ -190,6 +191,45 @@ bool ConvexHull::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pick, float, boo
         return true;
     }
     return false;
+}
+
+void ConvexHull::ClearSurfaces()
+{
+    materialsurfaces.clear();
+    for (Ref<Face>& face : faces)
+    {
+        face->materialsurfaceindex = -1;
+        face->materialsurfaceoffset = -1;
+    }
+}
+
+int ConvexHull::FindSurface(Material* material)
+{
+    for (size_t k = 0; k < materialsurfaces.size(); ++k)
+        if (materialsurfaces[k]->GetMaterial() == material) return static_cast<int>(k);
+    return -1;
+}
+
+void ConvexHull::BuildMaterialSurfaces()
+{
+    ClearSurfaces();
+    for (Ref<Face>& face : faces)
+    {
+        if (!face->visible || face->surface == nullptr || driver == nullptr) continue;
+        int k = FindSurface(face->material);
+        if (k < 0)
+        {
+            Ref<Surface> surface = Ref<Surface>::Adopt(driver->CreateSurface());
+            if (surface == nullptr) continue;
+            surface->SetMaterial(face->material);
+            materialsurfaces.push_back(surface);
+            k = static_cast<int>(materialsurfaces.size()) - 1;
+        }
+        Surface* surface = materialsurfaces[k];
+        face->materialsurfaceindex = k;
+        face->materialsurfaceoffset = surface->CountVertices();
+        face->surface->Add(surface, Mat4());
+    }
 }
 
 ConvexHull* ConvexHull::Copy()
@@ -316,7 +356,8 @@ void ConvexHull::SetVertex(int i, float x, float y, float z, bool update)
         if (face->visible && solidsurface != nullptr && face->solidsurfaceoffset >= 0)
             solidsurface->SetVertexPosition(f + face->solidsurfaceoffset, x, y, z);
         if (face->surface != nullptr) face->surface->SetVertexPosition(f, x, y, z);
-        // LATER(materials): and vertex f + the face's material surface offset of its material surface.
+        if (Surface* materialsurface = face->GetMaterialSurface())
+            materialsurface->SetVertexPosition(f + face->materialsurfaceoffset, x, y, z);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "math/Vec3.h"
 
 class GraphicsDriver;
+class Material;
 class PickInfo;
 class Surface;
 
@@ -40,9 +41,18 @@ public:
 
     // The face that the segment p0-p1 enters through (a segment starting
     // inside picks nothing): fills face, position and normal of pick.
-    // Radius and closest are not used.
-    virtual bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& pick, float radius = 0, bool closest = false);
-    // LATER(materials): ClearSurfaces, BuildMaterialSurfaces and FindSurface (a surface per material) go here.
+    // Radius and closest are not used; shadowfacesonly skips faces whose
+    // material casts no shadow.
+    virtual bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& pick, float radius = 0, bool closest = false,
+                      bool shadowfacesonly = false);
+    // Releases the material surfaces; no face belongs to one any more.
+    virtual void ClearSurfaces();
+    // One surface per material of the visible faces (null counts as a
+    // material), each face's surface appended to its material's; the faces
+    // need their surfaces (BuildSurfaces).
+    virtual void BuildMaterialSurfaces();
+    // The index of the material surface of material, or -1.
+    virtual int FindSurface(Material* material);
     // A new hull with the same driver, box, vertices, copies of the faces and
     // edges (naming the copies' faces) and copies of the wire and solid surfaces.
     virtual ConvexHull* Copy();
@@ -102,6 +112,7 @@ public:
     std::vector<Vec3> vertices;
     Ref<Surface> wiresurface;   // lines: a vertex per hull vertex, two indices per drawn edge
     Ref<Surface> solidsurface;  // the visible faces' surfaces appended
+    std::vector<Ref<Surface>> materialsurfaces;  // one per material of the visible faces
     int selectedcount = 0;
 
 private:

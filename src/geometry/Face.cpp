@@ -4,6 +4,7 @@
 
 #include "core/Debug.h"
 #include "geometry/ConvexHull.h"
+#include "graphics/Material.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
@@ -70,7 +71,23 @@ void Face::SetVertexTexCoords(int k, float u, float v, int set)
     surface->SetVertexTexCoords(k, u, v, set);
     if (hull != nullptr && hull->solidsurface != nullptr && solidsurfaceoffset >= 0)
         hull->solidsurface->SetVertexTexCoords(k + solidsurfaceoffset, u, v, set);
-    // LATER(materials): and vertex k + the material surface offset of the face's material surface.
+    if (Surface* materialsurface = GetMaterialSurface())
+        materialsurface->SetVertexTexCoords(k + materialsurfaceoffset, u, v, set);
+}
+
+void Face::SetMaterial(Material* newmaterial)
+{
+    if (newmaterial == material) return;
+    material.Reset(newmaterial);
+    if (surface != nullptr) surface->SetMaterial(material);
+    if (hull != nullptr) hull->ClearSurfaces();
+}
+
+Surface* Face::GetMaterialSurface()
+{
+    if (hull == nullptr || materialsurfaceindex < 0 || materialsurfaceoffset < 0) return nullptr;
+    if (materialsurfaceindex >= static_cast<int>(hull->materialsurfaces.size())) return nullptr;
+    return hull->materialsurfaces[materialsurfaceindex];
 }
 
 void Face::SetSelected(bool value)
@@ -86,7 +103,8 @@ void Face::SetVertexNormal(int k, float x, float y, float z)
     surface->SetVertexNormal(k, x, y, z);
     if (hull != nullptr && hull->solidsurface != nullptr && solidsurfaceoffset >= 0)
         hull->solidsurface->SetVertexNormal(k + solidsurfaceoffset, x, y, z);
-    // LATER(materials): and vertex k + the material surface offset of the face's material surface.
+    if (Surface* materialsurface = GetMaterialSurface())
+        materialsurface->SetVertexNormal(k + materialsurfaceoffset, x, y, z);
 }
 
 Face* Face::Copy()
@@ -107,7 +125,7 @@ Face* Face::Copy()
     copy->smoothgroup = smoothgroup;
     copy->solidsurfaceoffset = solidsurfaceoffset;
     copy->visible = visible;
-    // LATER(materials): the copy shares the material (one more reference).
+    copy->material = material;
     if (surface != nullptr) copy->surface = Ref<Surface>::Adopt(surface->Copy());
     return copy;
 }
@@ -158,7 +176,13 @@ void Face::UpdateTexCoords(const Mat4& matrix)
         surface->SetVertexTexCoords(k, texu, texv, 0);
         surface->SetVertexTangent(k, tangent.x, tangent.y, tangent.z);
         surface->SetVertexBinormal(k, binormal.x, binormal.y, binormal.z);
-        // LATER(materials): the same to vertex k + the material surface offset of the face's material surface.
+        if (Surface* materialsurface = GetMaterialSurface())
+        {
+            int m = k + materialsurfaceoffset;
+            materialsurface->SetVertexTexCoords(m, texu, texv, 0);
+            materialsurface->SetVertexTangent(m, tangent.x, tangent.y, tangent.z);
+            materialsurface->SetVertexBinormal(m, binormal.x, binormal.y, binormal.z);
+        }
     }
 }
 
@@ -186,7 +210,7 @@ void Face::BuildSurface(const Mat4& matrix)
             surface->SetVertexTexCoords(k, lightmapcoords[k].x, lightmapcoords[k].y, 1);
         if (k >= 2) surface->AddTriangle(0, k - 1, k);
     }
-    // LATER(materials): the surface gets the face's material.
+    surface->SetMaterial(material);
     UpdateTexCoords(matrix);
 }
 

@@ -7,6 +7,7 @@
 #include "math/Vec2.h"
 
 class ConvexHull;
+class Material;
 class Surface;
 class Texture;
 
@@ -48,7 +49,11 @@ public:
     // A new face of the same hull with the same corners, plane and mapping and
     // a copy of the surface; not selected, without lightmaps.
     virtual Face* Copy();
-    // LATER(materials): SetMaterial and GetMaterial (one reference held) go here.
+    // Holds material (null allowed), gives it to the face's surface and drops
+    // the hull's material surfaces; nothing when it is the material held.
+    virtual void SetMaterial(Material* material);
+    // The material, no reference added.
+    virtual Material* GetMaterial() { return material; }
     // Inverts the face when a hull vertex that is not a corner lies in front of it.
     virtual void FixWinding();
     // World-aligned planar texture coordinates, tangents and binormals of the
@@ -89,7 +94,13 @@ public:
     Vec2 rotation;         // degrees
     int smoothgroup = 0;
     int solidsurfaceoffset = -1;  // first vertex of the face in the hull's solid surface
+    int materialsurfaceindex = -1;   // the hull's material surface holding the face, or -1
+    int materialsurfaceoffset = -1;  // first vertex of the face in that surface
     bool visible = true;
     bool selected = false;
     Ref<Texture> lightmaps[2];
+    Ref<Material> material;
+
+    // The hull's material surface holding the face, or null.
+    Surface* GetMaterialSurface();
 };

@@ -81,6 +81,8 @@ Context::Context(Window* window) : window(window)
 
 Context::~Context()
 {
+    // The queries' objects live in this context: they go with it.
+    while (OcclusionQuery* query = occlusionqueries.Front()) delete query;
     if (window != nullptr && window->GetListener() == this) window->SetListener(nullptr);
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "graphics/Buffer.h"
+#include "graphics/OcclusionQuery.h"
 #include "math/Vec4.h"
 #include "platform/WindowListener.h"
 
@@ -88,6 +89,8 @@ public:
     // GL state and draws nothing from then on. The object itself stays for
     // whoever still holds a reference.
     void DetachWindow() override;
+
+    ContextQueryList occlusionqueries;  // the queries made while it was current; destroyed with it
 
 protected:
     // Reads the back buffer: width x height red, green, blue bytes, bottom row first.

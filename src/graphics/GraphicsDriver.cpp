@@ -3,11 +3,16 @@
 #include "core/Debug.h"
 #include "files/DriverRegistry.h"
 #include "graphics/Font.h"
+#include "graphics/Material.h"
 #include "graphics/Shader.h"
 #include "math/Quat.h"
 
 namespace {
 using Registry = DriverRegistry<GraphicsDriver>;
+
+const char* const DefaultShaderPath = "Shaders/Model/default.shader";
+const char* const ShadowShaderPath = "Shaders/Model/Shadow/shadow.shader";
+const Vec4 DefaultMaterialDiffuse(0.5f, 0.5f, 0.5f, 1);
 
 // The files of the built-in shaders by cache id; the drawing shaders are
 // named from the working folder, like the games that bring their own.
@@ -62,8 +67,41 @@ GraphicsDriver::GraphicsDriver() = default;
 
 GraphicsDriver::~GraphicsDriver()
 {
-    ReleaseTextures();
+    ReleaseDriverAssets();
     Registry::Forget(this);
+}
+
+void GraphicsDriver::ReleaseDriverAssets()
+{
+    GraphicsDriver::ReleaseTextures();
+    fallbackmaterial = nullptr;
+    defaultmaterial = nullptr;
+    defaultshader = nullptr;
+    shadowshader = nullptr;
+}
+
+Material* GraphicsDriver::GetDefaultMaterial()
+{
+    if (defaultmaterial == nullptr)
+    {
+        defaultmaterial = Ref<Material>::Adopt(CreateMaterial());
+        if (defaultmaterial == nullptr) return nullptr;
+        defaultmaterial->SetColor(DefaultMaterialDiffuse, 0);
+        defaultmaterial->SetShader(GetDefaultShader(), 0);
+    }
+    return defaultmaterial;
+}
+
+Shader* GraphicsDriver::GetDefaultShader()
+{
+    if (defaultshader == nullptr) defaultshader = Ref<Shader>::Adopt(Shader::Load(DefaultShaderPath));
+    return defaultshader;
+}
+
+Shader* GraphicsDriver::GetShadowShader()
+{
+    if (shadowshader == nullptr) shadowshader = Ref<Shader>::Adopt(Shader::Load(ShadowShaderPath));
+    return shadowshader;
 }
 
 void GraphicsDriver::ReleaseTextures()

@@ -8,9 +8,14 @@
 #include "math/Vec4.h"
 
 class Buffer;
+class Camera;
 class Context;
 class Font;
+class Entity;
 class IndiceArray;
+class Material;
+class OcclusionQuery;
+class RenderingCamera;
 class Shader;
 class Surface;
 class Texture;
@@ -112,6 +117,23 @@ public:
     // read from a stream) and change nothing.
     virtual IndiceArray* CreateIndiceArray(int reason, int type) = 0;
     virtual void SetBlendMode(int mode) { blendmode = mode; }
+    // A new empty material of this driver's class (one reference for the caller).
+    virtual Material* CreateMaterial() = 0;
+    // A new camera of this driver's class in the current world, parented to
+    // parent (keeping its global place) when one is given; one reference for
+    // the caller, null when the driver makes none.
+    virtual Camera* CreateCamera(Entity* parent) = 0;
+    // A new query of this driver, or null when the driver has no occlusion queries.
+    virtual OcclusionQuery* CreateOcclusionQuery() = 0;
+    // The context whose graphics objects drawing uses now, where occlusion
+    // queries are made and issued: the current context here.
+    virtual Context* GetDrawingContext() { return currentcontext; }
+    // The grey material of "Shaders/Model/default.shader", made on first use.
+    virtual Material* GetDefaultMaterial();
+    // "Shaders/Model/default.shader", loaded on first use; a failed load is tried again next time.
+    virtual Shader* GetDefaultShader();
+    // "Shaders/Model/Shadow/shadow.shader", loaded on first use; a failed load is tried again next time.
+    virtual Shader* GetShadowShader();
 
     // 2-D drawing in pixels of the current render target, y downwards.
     // Each draws with the current shader, else its built-in one, which it
@@ -157,20 +179,33 @@ public:
     Vec3 scale = Vec3(1, 1, 1);
     Mat4 drawmatrix;                       // built from the three above
     Vec4 color2 = Vec4(0, 0, 0, 0);
-    bool occlusionqueriessupported = false;  // LATER(renderer): the occlusion queries read it
+    bool occlusionqueriessupported = false;  // CreateOcclusionQuery makes none while false
     Mat4 projectionmatrix;                 // 2-D projection of the current render target
     // Projection x inverse view of the last camera render: the "projectioncameramatrix"
-    // uniform while no camera renders. LATER(camera): the camera render writes it.
+    // uniform while no camera renders.
     Mat4 projectioncameramatrix;
     Ref<Font> font;                        // the current font of 2-D text (Context::SetFont, GetFont)
+    // The camera that is drawing (a camera render, or a light's shadow render), or null;
+    // not counted: a camera clears it before it goes.
+    RenderingCamera* renderingcamera = nullptr;
+    // Drawn for a surface without a material; made by the driver's start-up.
+    Ref<Material> fallbackmaterial;
     int deferredlightinglevel = 0;         // LATER(lights): the deferred lighting pass reads it
     int apilevel = 0;                      // 210 OpenGL 2 layer, 400 OpenGL 4 driver
     Vec4 drawcolor = Vec4(1, 1, 1, 1);
     int maxtexturesize = 0;                // pixels; larger render targets are refused
     float maxanisotropy = 1.0f;
 
+protected:
+    // Releases the built-in, default and shadow shaders and the default and
+    // fallback materials (GL drivers call it while their context still exists).
+    void ReleaseDriverAssets();
+
 private:
     void UpdateDrawMatrix();
 
     Ref<Shader> builtinshaders[ShaderCacheSize];  // by id; ids 0-3 and 14-31 are never used
+    Ref<Material> defaultmaterial;
+    Ref<Shader> defaultshader;
+    Ref<Shader> shadowshader;
 };

@@ -5,6 +5,7 @@
 #include "core/Time.h"
 #include "graphics/Buffer.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/RenderingCamera.h"
 #include "graphics/SceneHooks.h"
 #include "graphics/Uniform.h"
 
@@ -136,7 +137,25 @@ void Shader::SetBuiltInUniforms()
         if (Uniform* uniform = builtins[AmbientLight]) uniform->SetVec4(ambientlight);
         if (Uniform* uniform = builtins[TessStrength]) uniform->SetFloat(tessellationquality);
     }
-    // LATER(camera): while a camera renders, it fills the camera group (projection-camera
-    // matrix, position, draw and projection modes, ambient, range, zoom, matrices) here.
-    if (Uniform* uniform = builtins[ProjectionCameraMatrix]) uniform->SetMat4(graphics->projectioncameramatrix);
+    if (graphics->renderingcamera == nullptr)
+    {
+        if (Uniform* uniform = builtins[ProjectionCameraMatrix]) uniform->SetMat4(graphics->projectioncameramatrix);
+        return;
+    }
+    RenderingCamera::Uniforms camera;
+    graphics->renderingcamera->GetUniforms(camera);
+    Mat4 inverse = camera.matrix.Inverse();
+    if (Uniform* uniform = builtins[ProjectionCameraMatrix]) uniform->SetMat4(camera.projectioncameramatrix);
+    if (Uniform* uniform = builtins[CameraPosition]) uniform->SetVec3(camera.position);
+    if (Uniform* uniform = builtins[CameraDrawMode]) uniform->SetInt(camera.drawmode);
+    if (Uniform* uniform = builtins[CameraProjectionMode]) uniform->SetInt(camera.projectionmode);
+    if (Uniform* uniform = builtins[LightingAmbient]) uniform->SetVec4(camera.ambient);
+    if (Uniform* uniform = builtins[CameraRange]) uniform->SetVec2(camera.range);
+    if (Uniform* uniform = builtins[CameraZoom]) uniform->SetFloat(camera.zoom);
+    if (Uniform* uniform = builtins[CameraMatrix]) uniform->SetMat4(camera.matrix);
+    if (Uniform* uniform = builtins[PrevProjectionCameraMatrix])
+        uniform->SetMat4(camera.previousprojectioncameramatrix);
+    if (Uniform* uniform = builtins[CameraInverseMatrix]) uniform->SetMat4(inverse);
+    if (Uniform* uniform = builtins[CameraNormalMatrix]) uniform->SetMat3(Mat3(camera.matrix));
+    if (Uniform* uniform = builtins[CameraInverseNormalMatrix]) uniform->SetMat3(Mat3(inverse));
 }

@@ -9,12 +9,15 @@
 
 #include "core/Debug.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/Material.h"
 #include "graphics/Texture.h"
 #include "math/Math.h"
 #include "physics/Shape.h"
 
 namespace {
 // Widths of one vertex's entry in each array.
+// The Enable flag bit that passes 1 to the material's Enable.
+const int EnableFlag = 2;
 const int Vec3Bytes = 12;
 const int Vec2Bytes = 8;
 const int ByteQuad = 4;
@@ -86,7 +89,7 @@ Surface::Surface(GraphicsDriver* driver) : driver(driver)
 Surface::~Surface()
 {
     Clear();
-    // LATER(materials): the material is released here.
+    SetMaterial(nullptr);
     LiveSurfaces().Erase(this);
 }
 
@@ -157,7 +160,7 @@ void Surface::CopyTo(Surface* target)
 {
     if (target == nullptr || target == this) return;
     target->driver = driver;
-    // LATER(materials): the target gets this surface's material (SetMaterial).
+    target->SetMaterial(material);
     CopyBox(target->aabb, aabb);
     target->primitivetype = primitivetype;
     target->aabboutgrown = aabboutgrown;
@@ -177,6 +180,12 @@ void Surface::CopyTo(Surface* target)
     target->tangents = copy(tangents);
     target->binormals = copy(binormals);
     if (indices != nullptr) target->indices.reset(indices->Copy());
+}
+
+void Surface::SetMaterial(Material* newmaterial)
+{
+    if (newmaterial == material) return;
+    material.Reset(newmaterial);
 }
 
 void Surface::SetTexture(Texture* texture, int index)
@@ -590,9 +599,9 @@ void Surface::UploadArrays()
             if (array != nullptr) array->Upload();
 }
 
-void Surface::Enable(int, int)
+void Surface::Enable(int flags, int mode)
 {
-    // LATER(materials): the material is enabled first, with 1 when bit 1 (value 2) of the flags is set, and the mode.
+    if (material != nullptr) material->Enable((flags & EnableFlag) != 0 ? 1 : 0, mode);
     for (int k = 0; k < 2; ++k)
         if (textures[k] != nullptr) textures[k]->Bind(Texture::Lightmap + k);
     for (VertexArray* array : GetDrawnArrays())
@@ -620,7 +629,7 @@ std::vector<VertexArray*> Surface::GetDrawnArrays() const
 
 void Surface::Disable()
 {
-    // LATER(materials): the material is disabled first.
+    if (material != nullptr) material->Disable();
     for (VertexArray* array : {positions.get(), normals.get(), texcoords[0].get(), texcoords[1].get(), colors.get(),
                                tangents.get(), binormals.get()})
         if (array != nullptr) array->Disable();

@@ -14,6 +14,7 @@
 #include "math/Vec4.h"
 
 class GraphicsDriver;
+class Material;
 class PickInfo;
 class Shape;
 class Stream;
@@ -63,7 +64,10 @@ public:
     // Index 0 or 1: the textures drawn on units Texture::Lightmap and the one after; null allowed.
     virtual void SetTexture(Texture* texture, int index);
     virtual AABB GetAABB() { return aabb; }
-    // LATER(materials): GetMaterial, the material without a reference added, goes here.
+    // The material, no reference added; null without one.
+    virtual Material* GetMaterial() { return material; }
+    // Holds material (null allowed) instead of the one held.
+    virtual void SetMaterial(Material* material);
     // Appends this surface, transformed by matrix, to target (see SurfaceGeometry.cpp).
     virtual void Add(Surface* target, const Mat4& matrix);
     // Gives target (expected empty) this surface's box, flags, primitive type,
@@ -140,8 +144,10 @@ public:
     virtual Vec3 GetTriangleNormal(int triangle);
     // 0 without an index list.
     virtual int GetIndice(int i);
-    // Binds the textures and the arrays for drawing (flags, mode: the material's).
+    // Enables the material (with 1 when flags has bit 2, and the pass mode),
+    // then binds the textures and the arrays for drawing.
     virtual void Enable(int flags = 0, int mode = 0);
+    // Disables the material, then the arrays.
     virtual void Disable();
     // Draws the enabled surface with the current shader: an instance count
     // below 1 is one plain draw, else an instanced draw of that many. Nothing
@@ -188,7 +194,7 @@ public:
     Ref<Shape> pickshape;   // made on demand for picking and extraction; dropped by every vertex or index change
     bool aabbstale = false;  // a vertex was added or moved since the box was computed
     GraphicsDriver* driver = nullptr;  // makes the arrays; not counted
-    // LATER(materials): the surface's material (one reference) goes here.
+    Ref<Material> material;
     int primitivetype = Triangles;
     Ref<Texture> textures[2];
     std::unique_ptr<VertexArray> positions;

@@ -6,6 +6,7 @@
 #include "core/Debug.h"
 #include "core/Watch.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/Material.h"
 #include "physics/Body.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/Shape.h"
@@ -80,6 +81,9 @@ Entity::~Entity()
     body.reset();
     shape = nullptr;
     ReleaseEmittedSounds();
+    SetMaterial(nullptr);
+    // Queries of a gone entity would name it to their cameras: they go with it.
+    queries.Clear();
 
     // Each child keeps its global placement and loses the reference its parent held.
     // A child's destruction runs its scripts, which may destroy its siblings too: watched.

@@ -13,6 +13,7 @@
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 #include "core/LinkedList.h"
+#include "graphics/OcclusionQuery.h"
 #include "graphics/SkinningPose.h"
 
 class Body;
@@ -20,9 +21,12 @@ class Bone;
 class Camera;
 class Component;
 class GraphicsDriver;
+class Material;
 class OctreeNode;
 class PhysicsDriver;
+class OctreeView;
 class PickInfo;
+class SceneCamera;
 class Shape;
 class Sound;
 class Source;
@@ -150,6 +154,12 @@ public:
     virtual bool CallFunction(const std::string& name, Entity* entity, const Vec3& position, const Vec3& normal,
                               float speed);
     virtual bool ContainsFunction(const std::string& name);
+    // The entity's drawing for a camera: "Draw" and its hooks once per render
+    // frame, "DrawEach" and its hooks every time, then the children when
+    // recursive. Kinds with geometry add theirs and call this one.
+    virtual void Draw(SceneCamera* camera, bool recursive, bool sorted);
+    // Draws every shown child with renderables that the camera does not cull.
+    virtual void DrawKids(SceneCamera* camera, bool sorted);
     virtual void SetSelected(bool selected) { this->selected = selected; }
     virtual bool GetSelected() { return selected; }
     // An empty key does nothing; an empty value erases the key.
@@ -201,9 +211,22 @@ public:
     virtual bool GetOcclusionCullingMode() { return occlusioncullingmode; }
     virtual void SetShadowMode(int mode);
     virtual int GetShadowMode() { return shadowmode; }
-    // Without a camera: whether the entity was not drawn in the world's current render frame.
-    // LATER(camera): with a camera, whether that camera culls the entity.
-    virtual bool GetCulled(Camera* camera = nullptr);
+    // Holds material (null allowed) instead of the one held; recursive: the children too.
+    virtual void SetMaterial(Material* material, bool recursive = false);
+    // The material of the file at path (none when it cannot be loaded).
+    virtual void SetMaterial(const std::string& path, bool recursive = false);
+    // The held material, or null.
+    virtual Material* GetMaterial() { return material; }
+    // With a camera: whether it culls the entity, its occlusion queries left
+    // out. Without one: whether the entity was not drawn in the world's current render frame.
+    virtual bool GetCulled(SceneCamera* camera = nullptr);
+    // The entity's query for the view's camera and the current context, made
+    // on first use; null when the driver makes none.
+    virtual OcclusionQuery* GetOcclusionQuery(OctreeView& view);
+    // Whether the entity's occlusion query says it is hidden from the view:
+    // never while occlusion culling is off, while the camera is inside the
+    // entity's box (grown by its near range), or before a result has been read.
+    virtual bool Occluded(OctreeView& view);
     virtual void IncrementRenderableCount(int delta);
     virtual void ClearLightLinks();
     virtual void UpdateLightLinks();
@@ -325,6 +348,8 @@ public:
     Quat quat;             // the rotation the matrices are built from
     OctreeNode* octreenode = nullptr;  // only root entities are held
     Vec4 color[3]{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1)};
+    Ref<Material> material;
+    OcclusionQueryTable queries;  // one per camera and context; destroyed with the entity
     float intensity[3]{1, 1, 1};
     AABB aabb;           // global box
     AABB localaabb;      // box in the entity's own space

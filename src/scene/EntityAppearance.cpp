@@ -1,5 +1,7 @@
 // Entity appearance: colours, intensities, view range, pick settings, shadow mode, renderable counts.
 #include "core/Debug.h"
+#include "graphics/LightModes.h"
+#include "graphics/Material.h"
 #include "scene/Entity.h"
 #include "scene/OctreeNode.h"
 #include "scene/World.h"
@@ -7,9 +9,6 @@
 namespace {
 // Colour and intensity slots: diffuse, specular and a third one.
 const int ColorSlotCount = 3;
-// Shadow-mode bits (the engine-wide values of the light classes).
-const int StaticShadow = 1;
-const int DynamicShadow = 2;
 
 bool ValidSlot(int mode)
 {
@@ -93,10 +92,10 @@ void Entity::SetShadowMode(int mode)
 {
     if (light)
     {
-        if (mode & StaticShadow)
-            mode = StaticShadow;
-        else if (mode & DynamicShadow)
-            mode = DynamicShadow;
+        if (mode & LightModes::Static)
+            mode = LightModes::Static;
+        else if (mode & LightModes::Dynamic)
+            mode = LightModes::Dynamic;
         else
             mode = 0;
     }
@@ -107,10 +106,16 @@ void Entity::SetShadowMode(int mode)
     // LATER(shadows): the projected shadow is set up or dropped here, on drivers that offer projected shadows.
 }
 
-bool Entity::GetCulled(Camera*)
+void Entity::SetMaterial(Material* newmaterial, bool recursive)
 {
-    if (world == nullptr) return false;
-    return drawframe != world->renderframe;
+    if (newmaterial != material) material.Reset(newmaterial);
+    if (recursive) kids.ForEach([newmaterial](Entity* child) { child->SetMaterial(newmaterial, true); });
+}
+
+void Entity::SetMaterial(const std::string& path, bool recursive)
+{
+    Ref<Material> loaded = Ref<Material>::Adopt(Material::Load(path, 0));
+    SetMaterial(loaded, recursive);
 }
 
 void Entity::IncrementRenderableCount(int delta)
@@ -142,7 +147,7 @@ void Entity::UpdateLightLinkCallback(Entity* visited, void* extra)
 {
     Entity* moved = static_cast<Entity*>(extra);
     if (visited->lights <= 0) return;
-    if (moved->shadowmode != DynamicShadow && moved->shadowmode != StaticShadow) return;
+    if (moved->shadowmode != LightModes::Dynamic && moved->shadowmode != LightModes::Static) return;
     int count = 0;
     int id = visited->GetClass();
     if (id == SpotLightClass || id == PointLightClass)

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/Stream.h"
 #include "core/String.h"
+#include "graphics/Material.h"
 #include "math/Vec2.h"
 #include "scene/Entity.h"
 #include "scripting/Component.h"
@@ -67,6 +68,7 @@ void Entity::CopyTo(Entity* target, int)
     target->quat = Quat(quat.x, quat.y, quat.z, quat.w);
     target->mat = Mat4(mat.i, mat.j, mat.k, mat.t);
     for (int i = 0; i < 3; ++i) target->color[i] = Vec4(color[i].x, color[i].y, color[i].z, color[i].w);
+    target->material = material;
     target->keys = keys;
     target->hidden = hidden;
     target->localaabb = localaabb;

@@ -53,7 +53,8 @@ bool OctreeNode::CompareDistance(const OctreeNode* a, const OctreeNode* b)
 OctreeNode::~OctreeNode()
 {
     Clear();
-    // LATER(renderer): the node's occlusion queries are deleted here.
+    // The queries go with the node (each leaves its camera's and context's lists).
+    queries.Clear();
     driver = nullptr;
 }
 
@@ -195,7 +196,7 @@ int OctreeNode::Band(OctreeView& view)
 {
     bounds.Update();
     if (view.GetProjectionMode() != 1) return 3;
-    float distance = bounds.DistanceToPoint(view.GetPosition());
+    float distance = bounds.DistanceToPoint(view.GetViewPosition());
     World* world = view.GetWorld();
     int band = 4;
     if (view.GetFarRange() > distance) band = 3;
@@ -222,8 +223,7 @@ void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback 
     for (const auto& child : children)
     {
         if (child == nullptr || !view.IntersectsAABB(child->bounds)) continue;
-        // Every node in the frustum is entered.
-        // LATER(renderer): hardware occlusion queries of whole nodes skip the hidden ones here.
+        if (Occluded(child.get(), view)) continue;
         child->ForEachVisibleEntityDo(view, callback, extra);
     }
     Camera* camera = view.GetCamera();
@@ -239,6 +239,33 @@ void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback 
                 callback(camera, entity, extra);
         }
     }
+}
+
+bool OctreeNode::Occluded(OctreeNode* child, OctreeView& view)
+{
+    if (!view.GetOcclusionCullingMode() || !view.IsPlainCamera()) return false;
+    OcclusionQuery* query = child->GetOcclusionQuery(view);
+    if (query == nullptr) return false;
+    World* world = view.GetWorld();
+    if (world != nullptr) query->lastframe = world->renderframe;
+    // A camera inside the node (grown by its near range) sees into it whatever the last answer.
+    if (child->bounds.IntersectsPoint(view.GetViewPosition(), view.GetNearRange()))
+    {
+        query->Reset();
+        return false;
+    }
+    int state = query->GetState();
+    if (state == OcclusionQuery::NotIssued || state == OcclusionQuery::Available)
+    {
+        view.QueueOcclusionQuery(query);
+        query->box = child->bounds;
+    }
+    return query->GetResult() < 1;
+}
+
+OcclusionQuery* OctreeNode::GetOcclusionQuery(OctreeView& view)
+{
+    return queries.Get(driver, this, view.GetCamera(), view.GetOcclusionQueries());
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "core/Object.h"
+#include "graphics/OcclusionQuery.h"
 #include "math/AABB.h"
 #include "math/iVec.h"
 #include "scene/Entity.h"
@@ -24,7 +25,7 @@ public:
     // The world whose view-range distances band the nodes.
     virtual World* GetWorld() = 0;
     // Global position of the camera that distances are measured from.
-    virtual Vec3 GetPosition() = 0;
+    virtual Vec3 GetViewPosition() = 0;
     // 1 perspective; other modes draw every band.
     virtual int GetProjectionMode() = 0;
     virtual float GetFarRange() = 0;
@@ -32,6 +33,16 @@ public:
     virtual bool IntersectsAABB(const AABB& box) = 0;
     // The camera culls the entity (frustum, distance, occlusion).
     virtual bool CullsEntity(Entity* entity) = 0;
+    // The camera's own switch for hardware occlusion queries.
+    virtual bool GetOcclusionCullingMode() = 0;
+    // A plain camera (not a light, which draws shadows through the same walk).
+    virtual bool IsPlainCamera() = 0;
+    virtual bool IsLight() = 0;
+    virtual float GetNearRange() = 0;
+    // Every query made for this camera (it destroys them).
+    virtual CameraQueryList& GetOcclusionQueries() = 0;
+    // Queues a query to issue after the main pass of this render.
+    virtual void QueueOcclusionQuery(OcclusionQuery* query) = 0;
 };
 
 // A node of a world's loose octree. It holds root entities by their
@@ -79,6 +90,9 @@ public:
     // True when an entity was hit; pickinfo holds the hit.
     virtual bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radius, bool closest,
                       int collisiontype);
+    // The node's query for the view's camera and the current context, made on
+    // first use; null when the driver makes none.
+    virtual OcclusionQuery* GetOcclusionQuery(OctreeView& view);
 
     // Existing child or null.
     OctreeNode* PeekChild(int i, int j, int k) const { return children[i * 4 + j * 2 + k].get(); }
@@ -93,7 +107,7 @@ public:
     std::unique_ptr<OctreeNode> children[8];  // (i, j, k) at i * 4 + j * 2 + k; null until made
     EntityList entities[ViewRangeCount];  // one list per view range 0 to 4, newest first
     AABB bounds;
-    GraphicsDriver* driver = nullptr;  // LATER(renderer): makes the node's occlusion queries
+    GraphicsDriver* driver = nullptr;  // makes the node's occlusion queries
     OctreeNode* parent = nullptr;
     int levels = 0;  // levels that may still be made below
     LightList lights;  // point and spot lights held here
@@ -103,10 +117,13 @@ public:
     iVec3 index;
     int ancestorlights = 0;  // members of the light lists of all ancestors
     float sortkey = 0;       // set and read by whoever sorts nodes
+    OcclusionQueryTable queries;  // one per camera and context
 
 private:
     // The box walk; inside: the query box contains this node's bounds.
     void WalkEntitiesInAABB(const AABB& box, EntityCallback callback, void* extra, bool inside);
     // The visibility band of the node: 0 near to 3 max.
     int Band(OctreeView& view);
+    // Whether the child's query says it is hidden; queues the query when it is to be issued.
+    bool Occluded(OctreeNode* child, OctreeView& view);
 };

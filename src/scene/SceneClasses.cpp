@@ -44,6 +44,5 @@ void SceneClasses::Register()
     // And, for the statistics overlay of 2-D drawing, the world's counters and the Lua state's memory.
     SceneHooks::current.worldstatistics = CurrentWorldStatistics;
     SceneHooks::current.scriptmemory = Interpreter::GetMemoryUsage;
-    // LATER(models): the model subsystem registers Object::ModelClass (2) with Model::Create, no parent.
-    // LATER(camera): the camera subsystem registers Object::CameraClass (3) with Camera::Create.
+    // The entity kinds above the scene (cameras and the rest) register in EntityClasses::Register.
 }

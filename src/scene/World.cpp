@@ -267,9 +267,12 @@ void World::Render()
     shadowpolygons = 0;
     shadowsrendered = 0;
     UpdateOctree();
-    // LATER(camera): the cameras render here, newest first; a camera is skipped when hidden, with
-    // projection mode 0, when it draws an entity's projected shadow, or when it is a light.
-    // LATER(renderer): then the driver's shader programs are switched off (SetShader(null)).
+    {
+        LinkedList<SceneCamera, &SceneCamera::cameralink>::Walk walk(cameras);
+        while (SceneCamera* camera = walk.Step())
+            if (camera->RendersWithWorld()) camera->RenderView();
+    }
+    if (driver != nullptr) driver->SetShader(nullptr);
     WalkLazyList(postrenderlist, &Entity::inpostrenderlist, "PostRender", Context::GetCurrent(), PostRenderHook);
     rendertime = Time::Millisecs() - start;
 }
@@ -291,9 +294,10 @@ void World::SetAmbientLight(float gray)
     SetAmbientLight(gray, gray, gray);
 }
 
-void World::ForEachVisibleEntityDo(Camera*, const std::string&, Object*)
+void World::ForEachVisibleEntityDo(SceneCamera* camera, const std::string& functionname, Object* extra)
 {
-    UpdateOctree();
+    if (camera == nullptr) return;
+    ForEachVisibleEntityDo(*camera, camera->GetEntity(), functionname, extra);
 }
 
 void World::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra)

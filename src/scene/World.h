@@ -9,6 +9,7 @@
 #include "math/Vec4.h"
 #include "scene/Attractor.h"
 #include "scene/Entity.h"
+#include "scene/SceneCamera.h"
 #include "core/LinkedList.h"
 #include "physics/Body.h"
 
@@ -69,10 +70,10 @@ public:
     virtual void SetAmbientLight(float r, float g, float b);
     virtual void SetAmbientLight(float gray);
     virtual Vec4 GetAmbientLight() { return ambientlight; }
-    // Bound for scripts: places the queued entities and calls nothing (there is no camera to see).
-    // LATER(camera): calls the Lua global functionname(camera, entity, extra) for each entity the camera
-    // sees, through the camera's OctreeView.
-    virtual void ForEachVisibleEntityDo(Camera* camera, const std::string& functionname, Object* extra = nullptr);
+    // Calls the Lua global functionname(camera, entity, extra) for each entity the camera
+    // sees; a null camera sees nothing.
+    virtual void ForEachVisibleEntityDo(SceneCamera* camera, const std::string& functionname,
+                                        Object* extra = nullptr);
     // callback(camera, entity, extra) for each entity a view of the octree may draw.
     void ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra);
     // viewer: the view's camera as scripts receive it.
@@ -120,6 +121,8 @@ public:
     LinkedList<Entity, &Entity::postrenderlink> postrenderlist;
     LinkedList<Entity, &Entity::entitieslink> entities;
     LinkedList<Attractor, &Attractor::attractorlink> attractors;
+    // Every camera, lights included, newest first; each joins and leaves it itself.
+    LinkedList<SceneCamera, &SceneCamera::cameralink> cameras;
     BodyList bodies;
     float viewrange[3]{50, 250, 1000};  // distances of the near, medium and far view ranges
     LinkedList<Entity, &Entity::octreequeuelink> octreequeue;

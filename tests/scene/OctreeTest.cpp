@@ -10,13 +10,20 @@ public:
     explicit TestView(World* world) : world(world) {}
     Camera* GetCamera() override { return nullptr; }
     World* GetWorld() override { return world; }
-    Vec3 GetPosition() override { return position; }
+    Vec3 GetViewPosition() override { return position; }
     int GetProjectionMode() override { return projectionmode; }
     float GetFarRange() override { return farrange; }
     bool IntersectsAABB(const AABB&) override { return true; }
     bool CullsEntity(Entity*) override { return false; }
+    bool GetOcclusionCullingMode() override { return false; }
+    bool IsPlainCamera() override { return true; }
+    bool IsLight() override { return false; }
+    float GetNearRange() override { return 0.1f; }
+    CameraQueryList& GetOcclusionQueries() override { return queries; }
+    void QueueOcclusionQuery(OcclusionQuery*) override {}
 
     World* world;
+    CameraQueryList queries;
     Vec3 position;
     int projectionmode = 1;
     float farrange = 1000;

@@ -70,3 +70,22 @@ void CpuIndiceArray::Enable()
     ++owner->enables;
     if (modified) Upload();
 }
+
+Material* CpuGraphicsDriver::CreateMaterial()
+{
+    return new CpuMaterial(this);
+}
+
+Asset* CpuMaterial::Copy()
+{
+    CpuMaterial* copy = new CpuMaterial(nullptr);
+    CopyInto(copy);
+    return copy;
+}
+
+Camera* CpuGraphicsDriver::CreateCamera(Entity* parent)
+{
+    CpuCamera* camera = new CpuCamera;
+    if (parent != nullptr) camera->SetParent(parent, true);
+    return camera;
+}

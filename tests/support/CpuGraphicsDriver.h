@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "entities/Camera.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/IndiceArray.h"
+#include "graphics/Material.h"
 #include "graphics/Surface.h"
 #include "graphics/VertexArray.h"
 
@@ -36,6 +38,11 @@ public:
     // Shaders need a graphics API: none here.
     Shader* CreateShader() override { return nullptr; }
     VertexArray* CreateVertexArray(int attribute, int datatype, int components) override;
+    Material* CreateMaterial() override;
+    // A camera that counts its renders and boxes.
+    Camera* CreateCamera(Entity* parent) override;
+    // No occlusion queries: their owners count as visible.
+    OcclusionQuery* CreateOcclusionQuery() override { return nullptr; }
     IndiceArray* CreateIndiceArray(int, int) override;
     void DrawRect(float, float, float, float, int) override { ++drawcalls; }
     void DrawLine(float, float, float, float, bool) override { ++drawcalls; }
@@ -61,6 +68,52 @@ public:
     int uploads = 0;    // uploads of vertex and index arrays that held data
     int enables = 0;    // array enables
     int livearrays = 0;  // vertex and index arrays made and not yet deleted
+};
+
+// A material that records its passes instead of setting render state.
+class CpuMaterial : public Material
+{
+public:
+    explicit CpuMaterial(GraphicsDriver* owner) { driver = owner; }
+    Asset* Copy() override;
+    void Enable(int, int pass) override { passes.push_back(pass); }
+    void Disable() override { ++disables; }
+
+    std::vector<int> passes;  // the pass of each Enable
+    int disables = 0;
+};
+
+// A camera that draws nothing: its renders and boxes are counted.
+class CpuCamera : public Camera
+{
+public:
+    void SetGrid(float spacing, int count) override
+    {
+        gridspacing = spacing;
+        gridlinecount = count;
+    }
+    void DrawBackground() override {}
+    void DrawDebug() override {}
+    // The visible entities are gathered as the driver's camera gathers them.
+    void Render(Entity* entity = nullptr) override
+    {
+        ++renders;
+        CallFunction("Render");
+        ResetStatistics();
+        UpdateFrustum();
+        if (entity == nullptr) CollectVisibleEntities();
+    }
+    void DrawBox(const AABB& box, bool outline) override
+    {
+        ++boxes;
+        lastbox = box;
+        lastoutline = outline;
+    }
+
+    int renders = 0;
+    int boxes = 0;
+    AABB lastbox;
+    bool lastoutline = false;
 };
 
 // A surface whose arrays live in banks only.

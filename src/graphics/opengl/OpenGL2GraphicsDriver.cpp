@@ -7,6 +7,9 @@
 #include "core/System.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2Context.h"
+#include "graphics/opengl/OpenGL2Material.h"
+#include "graphics/opengl/OpenGL2OcclusionQuery.h"
+#include "graphics/opengl/OpenGLEntityKinds.h"
 #include "graphics/Shader.h"
 #include "graphics/opengl/OpenGL2Texture.h"
 #include "platform/Window.h"
@@ -25,6 +28,8 @@ OpenGL2GraphicsDriver::OpenGL2GraphicsDriver()
 
 OpenGL2GraphicsDriver::~OpenGL2GraphicsDriver()
 {
+    // The shared shaders and materials go while the background context is still there.
+    ReleaseDriverAssets();
     extensions.clear();
 }
 
@@ -104,6 +109,29 @@ void OpenGL2GraphicsDriver::SetContext(Context* context)
         context->Enable();
     else if (backgroundcontext != nullptr)
         backgroundcontext->Enable();
+}
+
+OpenGLEntityKinds OpenGLEntityKinds::current;
+
+Material* OpenGL2GraphicsDriver::CreateMaterial()
+{
+    return new OpenGL2Material(this);
+}
+
+Camera* OpenGL2GraphicsDriver::CreateCamera(Entity* parent)
+{
+    return OpenGLEntityKinds::current.camera != nullptr ? OpenGLEntityKinds::current.camera(parent) : nullptr;
+}
+
+Context* OpenGL2GraphicsDriver::GetDrawingContext()
+{
+    if (currentbuffer != nullptr && dynamic_cast<Context*>(currentbuffer) == nullptr) return backgroundcontext.Get();
+    return currentcontext;
+}
+
+OcclusionQuery* OpenGL2GraphicsDriver::CreateOcclusionQuery()
+{
+    return occlusionqueriessupported ? new OpenGL2OcclusionQuery(this) : nullptr;
 }
 
 void OpenGL2GraphicsDriver::SetShader(Shader* shader)

@@ -35,6 +35,14 @@ public:
     Texture* CreateTexture(int width, int height, int format, int flags, int faces) override;
     Texture* CreateTexture() override;
     void SetContext(Context* context) override;
+    Material* CreateMaterial() override;
+    // The camera kind registered in OpenGLEntityKinds; null without one.
+    Camera* CreateCamera(Entity* parent) override;
+    // The current window context, or the background context while a render
+    // target is the current buffer (frame buffers are drawn there).
+    Context* GetDrawingContext() override;
+    // Null while occlusion queries are not supported.
+    OcclusionQuery* CreateOcclusionQuery() override;
     // 2-D drawing: one of the helper surfaces drawn with a small shader that
     // takes the corners as the uniform arrays "position" and "texcoords"
     // (corner k is the vertex whose x is k). Without a current shader each

@@ -4,6 +4,7 @@
 
 #include "core/String.h"
 #include "core/System.h"
+#include "graphics/Material.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL4Buffer.h"
 #include "graphics/opengl/OpenGL4Context.h"
@@ -21,6 +22,7 @@ const int ContextMinorVersion = 1;
 const int ProbeWindowWidth = 320;
 const int ProbeWindowHeight = 240;
 const int ProbeSampleCounts[] = {32, 16, 8, 4, 2};
+const GLuint BoneWeightsAttribute = 8;
 
 bool IsSampleCount(int samples)
 {
@@ -48,6 +50,7 @@ bool OpenGL4GraphicsDriver::Initialize()
         initializationfailed = true;
     }
     if (initializationfailed) return false;
+    fallbackmaterial = Ref<Material>::Adopt(CreateMaterial());
 
     maxtexturesamples = std::min(GetGLInteger(GL_MAX_COLOR_TEXTURE_SAMPLES), GetGLInteger(GL_MAX_DEPTH_TEXTURE_SAMPLES));
     CheckGLError();
@@ -121,6 +124,8 @@ Context* OpenGL4GraphicsDriver::CreateContext(Window* window, int samples)
     glBindVertexArray(context->vertexarray);
     // Buffer bindings belong to each context: every one reads the same two.
     BindUniformBuffers();
+    // A surface without bone weights reads zero weights, so shaders tell skinned surfaces apart.
+    glVertexAttrib4f(BoneWeightsAttribute, 0, 0, 0, 0);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -1,0 +1,84 @@
+@OpenGL4.Vertex
+#version 400
+
+// The engine's model shader: instances arrive in chunks through the block
+// "instancematrices"; a skinned surface is drawn one instance at a time with
+// "entitymatrix" and its skeleton in "bonematrices". Each instance record is
+// the entity's matrix with its colour in the fourth component of the rows.
+layout(std140) uniform instancematrices
+{
+    mat4 matrix[256];
+} instances;
+
+layout(std140) uniform bonematrices
+{
+    mat4 matrix[256];
+} bones;
+
+uniform mat4 entitymatrix;
+uniform mat4 projectioncameramatrix;
+uniform mat4 camerainversematrix;
+uniform vec4 materialcolordiffuse;
+
+in vec3 vertex_position;
+in vec3 vertex_normal;
+in vec2 vertex_texcoords0;
+in vec4 vertex_color;
+in vec4 vertex_boneweights;
+in ivec4 vertex_boneindices;
+
+out vec4 ex_color;
+out vec2 ex_texcoords0;
+out vec3 ex_normal;
+
+void main()
+{
+    // Only skinned surfaces carry bone weights (the driver's default for the
+    // attribute is zero): they come through the one-instance path.
+    bool skinned = dot(vertex_boneweights, vec4(1.0)) > 0.0;
+    mat4 record = skinned ? entitymatrix : instances.matrix[gl_InstanceID];
+    vec4 instancecolor = vec4(record[0][3], record[1][3], record[2][3], record[3][3]);
+    mat4 model = record;
+    model[0][3] = 0.0;
+    model[1][3] = 0.0;
+    model[2][3] = 0.0;
+    model[3][3] = 1.0;
+    if (skinned)
+    {
+        mat4 skin = bones.matrix[vertex_boneindices.x] * vertex_boneweights.x +
+                    bones.matrix[vertex_boneindices.y] * vertex_boneweights.y +
+                    bones.matrix[vertex_boneindices.z] * vertex_boneweights.z +
+                    bones.matrix[vertex_boneindices.w] * vertex_boneweights.w;
+        model = model * skin;
+    }
+    gl_Position = projectioncameramatrix * model * vec4(vertex_position, 1.0);
+    // Vertex colours are kept inverted: a surface without colours is white.
+    ex_color = vec4(1.0 - vertex_color.rgb, vertex_color.a) * materialcolordiffuse * instancecolor;
+    ex_texcoords0 = vertex_texcoords0;
+    ex_normal = mat3(camerainversematrix) * mat3(model) * vertex_normal;
+}
+
+@OpenGL4.Fragment
+#version 400
+
+// The geometry buffer: 0 base colour and alpha, 1 camera-space normal packed
+// as n * 0.5 + 0.5 with the specular intensity (the mean of the material's
+// specular colour) in alpha, 2 emission. In forward drawing 0 alone is the picture.
+uniform sampler2D texture0;
+uniform vec4 materialcolorspecular;
+
+in vec4 ex_color;
+in vec2 ex_texcoords0;
+in vec3 ex_normal;
+
+out vec4 fragData0;
+out vec4 fragData1;
+out vec4 fragData2;
+
+void main()
+{
+    fragData0 = ex_color * texture(texture0, ex_texcoords0);
+    vec3 normal = normalize(ex_normal);
+    fragData1 = vec4(normal * 0.5 + 0.5, dot(materialcolorspecular.rgb, vec3(1.0 / 3.0)));
+    fragData2 = vec4(0.0, 0.0, 0.0, 0.0);
+}

@@ -1,0 +1,236 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Ref.h"
+#include "graphics/OcclusionQuery.h"
+#include "graphics/RenderingCamera.h"
+#include "math/Mat4.h"
+#include "math/Vec2.h"
+#include "math/Vec3.h"
+#include "math/Vec4.h"
+#include "scene/Entity.h"
+#include "scene/SceneCamera.h"
+
+class Buffer;
+class ConvexHull;
+class PickInfo;
+class Surface;
+
+// The entity through which a world is seen: a projection (perspective or
+// orthographic, near and far range, zoom), clear, render and debug settings,
+// and a frustum hull kept in global space. It answers whether an entity must
+// not be drawn (CullsEntity), converts between global points and pixels of
+// the current render target (Project, UnProject), picks the world through a
+// pixel, and gathers what it sees through its world's octree, which calls the
+// visible entities' drawing. The driver's camera class renders (Render) and
+// draws the boxes of the debug views and occlusion queries (DrawBox).
+//
+// A camera joins its world's camera list (newest first) and the world
+// renders it every frame unless it is hidden or its projection mode is 0.
+class Camera : public Entity, public SceneCamera, public RenderingCamera
+{
+public:
+    // Render modes: the shader materials draw with.
+    static constexpr int WireframeRender = 0;
+    static constexpr int SolidRender = 1;
+    static constexpr int TexturedRender = 2;
+    static constexpr int NormalRender = 3;
+    static constexpr int ShadowRender = 4;
+    // Projection modes.
+    static constexpr int NoProjection = 0;
+    static constexpr int Perspective = 1;
+    static constexpr int Orthographic = 2;
+    // Polygon modes.
+    static constexpr int Points = 1;
+    static constexpr int Lines = 2;
+    static constexpr int Filled = 4;
+    // Clear mode bits.
+    static constexpr int ClearColor = 1;
+    static constexpr int ClearDepth = 2;
+
+    // A new camera of the current graphics driver in the current world, under
+    // parent (keeping its global place) when one is given; one reference for
+    // the caller, null when the driver makes no cameras.
+    static Camera* Create(Entity* parent = nullptr);
+
+    Camera();
+    ~Camera() override;
+
+    std::string GetClassName() const override { return "Camera"; }
+
+    // --- Entity: a camera's box is its frustum's; its matrix moves the frustum.
+    void UpdateAABB(int mask) override;
+    void UpdateMatrix() override;
+    // A new camera of the same driver with the settings CopySettingsTo gives.
+    Entity* Copy(bool recursive = true) override;
+    Entity* Instance(bool recursive = true) override;
+    void Draw(SceneCamera* camera, bool recursive, bool sorted) override;
+
+    // --- Settings. Setters store without checking unless they say otherwise.
+    // 1, 2, 4, 8, 16 or 32, lowered to the driver's largest texture sample
+    // count; anything else stores 0 (no multisampling).
+    virtual void SetMultisampleMode(int samples);
+    virtual int GetMultisampleMode() { return multisamplemode; }
+    virtual void SetReservedFlag(bool flag) { reservedflag = flag; }
+    virtual bool GetReservedFlag() { return reservedflag; }
+    // Releases the render target.
+    virtual void ReleaseBuffers();
+    virtual float GetZoom() { return zoom; }
+    // The projection scale becomes tan(45) / zoom; nothing when unchanged.
+    virtual void SetZoom(float zoom);
+    // Degrees: the zoom becomes 1 / tan(fov / 2).
+    virtual void SetFOV(float fov);
+    // 2 x atan(1 / zoom) in degrees.
+    virtual float GetFOV();
+    virtual void SetRenderMode(int mode) { rendermode = mode; }
+    int GetRenderMode() override { return rendermode; }
+    virtual int GetLightingMode() { return lightingmode; }
+    // 1 runs the deferred lighting pass; other values draw without lighting.
+    virtual void SetLightingMode(int mode) { lightingmode = mode; }
+    virtual void SetDetailMode(int mode) { detailmode = mode; }
+    // Which entity colour the drawing uses: 0 and 1 the first, 2 the third.
+    virtual void SetColorMode(int mode) { colormode = mode; }
+    virtual void SetGridMode(bool mode) { gridmode = mode; }
+    // Grid spacing and line count of the background grid.
+    virtual void SetGrid(float spacing, int count) = 0;
+    virtual void SetDebugEntityBoxesMode(bool mode) { debugentityboxesmode = mode; }
+    virtual bool GetDebugEntityBoxesMode() { return debugentityboxesmode; }
+    virtual void SetDebugPhysicsMode(bool mode) { debugphysicsmode = mode; }
+    virtual bool GetDebugPhysicsMode() { return debugphysicsmode; }
+    virtual void SetDebugNavigationMode(bool mode) { debugnavigationmode = mode; }
+    virtual bool GetDebugNavigationMode() { return debugnavigationmode; }
+    virtual void SetPolygonMode(int mode) { polygonmode = mode; }
+    virtual int GetPolygonMode() { return polygonmode; }
+    virtual Vec2 GetRange() { return Vec2(range.x, range.y); }
+    virtual void SetRange(float nearrange, float farrange);
+    virtual void SetProjectionMode(int mode);
+    virtual int GetProjectionMode() override { return projectionmode; }
+    virtual void SetClearColor(const Vec4& color);
+    virtual void SetClearColor(float r, float g, float b, float a = 1);
+    virtual Vec4 GetClearColor() { return Vec4(clearcolor.x, clearcolor.y, clearcolor.z, clearcolor.w); }
+    virtual void SetClearMode(int mode) { clearmode = mode; }
+    virtual int GetClearMode() { return clearmode; }
+    // Stored for whoever asks; the engine reads none of them.
+    virtual void SetFlag(unsigned char value) { flag = value; }
+    virtual void SetReservedObject(Object* object);
+    virtual void SetReservedVector(float x, float y, float z, float w);
+    virtual Vec4 GetReservedVector() { return reservedvector; }
+    virtual void SetReservedPair(int a, int b);
+
+    // --- Seeing.
+    // Zeroes the counters of the last render.
+    virtual void ResetStatistics();
+    // The view volume in global space from the projection and the matrix, and
+    // with it the camera's box (a light keeps the box its own kind computes).
+    virtual void UpdateFrustum();
+    // Whether the entity must not be drawn: outside the frustum (its sphere,
+    // then its box), beyond the distance of its view range (perspective
+    // only), or hidden by its occlusion query while occlusion culling is on.
+    virtual bool CullsEntity(Entity* entity) override;
+    // Walks the world's octree and draws every entity the camera sees.
+    virtual void CollectVisibleEntities();
+    // Issues the queued occlusion queries: each draws its box.
+    virtual void RenderOcclusionQueries();
+    // A global point as pixels of the current render target from the top-left
+    // corner (x, y) and its depth along the view axis (z).
+    virtual Vec3 Project(const Vec3& point);
+    // Pixels and depth back to a global point.
+    virtual Vec3 UnProject(const Vec3& screen);
+    // Picks the world along the pixel's ray from the near to the far range.
+    virtual bool Pick(int x, int y, PickInfo& pick, float radius = 0, bool closest = false,
+                      int collisiontype = 0);
+    // The target receives the clear colour and mode, the range, the projection
+    // scale and matrix, then the entity settings (mode 1 copy, 0 instance).
+    virtual void CopySettingsTo(Camera* target, int mode);
+    // Writes the entity record, the FOV, clear colour, projection, polygon and
+    // clear modes and the range, then the children.
+    virtual void WriteSettings(Stream* stream);
+
+    // --- The driver's camera class.
+    // Renders the view into the current render target (entity null: the world's).
+    virtual void Render(Entity* entity = nullptr) = 0;
+    // Draws one box at once (a unit cube scaled and placed), filled or as its outline.
+    virtual void DrawBox(const AABB& box, bool outline) = 0;
+    virtual void DrawBackground() = 0;
+    virtual void DrawDebug() = 0;
+
+    // --- SceneCamera and RenderingCamera.
+    Entity* GetEntity() override { return this; }
+    bool RendersWithWorld() override;
+    void RenderView() override { Render(nullptr); }
+    Camera* GetCamera() override { return this; }
+    World* GetWorld() override { return world; }
+    Vec3 GetViewPosition() override { return Vec3(mat.t.x, mat.t.y, mat.t.z); }
+    float GetFarRange() override { return range.y; }
+    float GetNearRange() override { return range.x; }
+    bool IntersectsAABB(const AABB& box) override;
+    bool GetOcclusionCullingMode() override { return occlusioncullingmode; }
+    bool IsPlainCamera() override { return GetClass() == CameraClass; }
+    bool IsLight() override { return light; }
+    CameraQueryList& GetOcclusionQueries() override { return occlusionqueries; }
+    void QueueOcclusionQuery(OcclusionQuery* query) override;
+    void GetUniforms(Uniforms& uniforms) override;
+
+    // The frustum hull and the two debug surfaces, made by the constructor.
+    std::unique_ptr<ConvexHull> frustum;  // eight corners in global space
+    Ref<Surface> boxsurface;              // unit cube with normals, for filled boxes
+    Ref<Surface> wireboxsurface;          // unit cube as 12 lines, for outlines
+
+    float projectionscale = 1;  // tan(45) / zoom: the half-height of the view at distance 1
+    Vec2 range{0.1f, 1000};     // near, far
+    float zoom = 1;             // 1 / tan(FOV / 2); orthographic: pixels per world unit
+    float aspect = 1;           // width / height of the target, written at each render
+    Mat4 projectionmatrix;
+    Mat4 projectionviewmatrix;          // projection x inverse global matrix of this render
+    Mat4 previousprojectionviewmatrix;  // the same of the render before
+    Mat4 viewmatrix;                    // inverse global matrix of this render
+    int entitiestested = 0;             // CullsEntity calls since the last reset
+    int clearmode = 0;                  // ClearColor | ClearDepth; the driver's class sets it
+    Vec4 clearcolor{0, 0, 0, 1};
+    int projectionmode = Perspective;
+    int polygonmode = Filled;
+    int rendermode = NormalRender;
+    unsigned char flag = 0;
+    int renderframe = 0;  // renders so far
+    int lightingmode = 1;
+    int detailmode = 1;   // 1 terrain clipmaps and full materials, 0 plain
+    int colormode = 1;
+    bool gridmode = false;
+    int gridlinecount = 10;
+    Vec4 editorcolors[3];  // of the background grid and the editor handles
+    float gridspacing = 1;
+    bool debugphysicsmode = false;
+    int batchesdrawn = 0;
+    int instancesdrawn = 0;
+    int polygonsdrawn = 0;
+    bool debugentityboxesmode = false;
+    int octreenodesvisited = 0;
+    bool debugoctreemode = false;
+    std::vector<OcclusionQuery*> pendingqueries;  // to issue after the main pass
+    CameraQueryList occlusionqueries;  // every query made for this camera; destroyed with it
+    int occlusionqueriesissued = 0;    // by the last RenderOcclusionQueries
+    bool editorhandlemode = false;
+    bool debugnavigationmode = false;
+    bool projectedshadowcamera = false;  // renders an entity's projected shadow
+    Buffer* gbuffer = nullptr;           // the render target (geometry buffer); one reference
+    int multisamplemode = 1;
+    // LATER(renderer): the instance batches, the render-order list, the post
+    // effects with their two buffers and the visible light lists of a render go here.
+    // LATER(terrain): the camera's terrain cache goes here.
+
+private:
+    // The frustum's eight corners in the camera's space for the projection mode; false for other modes.
+    bool FrustumCorners(Vec3 corners[8]);
+    // The global box from the frustum (grown around the position for sphere picks).
+    void BoxFromFrustum();
+    // Builds the two debug surfaces.
+    void BuildBoxSurfaces();
+
+    Ref<Object> reservedobject;
+    Vec4 reservedvector;
+    bool reservedvectorset = false;
+    int reservedpair[2]{4, 4};
+    bool reservedflag = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include "math/Mat4.h"
+#include "math/Vec2.h"
+#include "math/Vec3.h"
+#include "math/Vec4.h"
+
+// What the graphics layer reads of the camera that is rendering (cameras are
+// entities and live above it): the render mode that chooses materials'
+// shaders, and the values of the camera group of built-in shader uniforms.
+class RenderingCamera
+{
+public:
+    // The camera group of built-in uniforms, in the order they are set.
+    struct Uniforms
+    {
+        Mat4 projectioncameramatrix;  // projection x inverse global matrix of this render
+        Vec3 position;                // global
+        int drawmode = 4;             // polygon mode: 1 points, 2 lines, 4 filled
+        int projectionmode = 1;       // 1 perspective, 2 orthographic
+        Vec4 ambient;                 // the ambient light of the camera's world
+        Vec2 range;                   // near, far
+        float zoom = 1;
+        Mat4 matrix;                  // global
+        Mat4 previousprojectioncameramatrix;
+    };
+
+    virtual ~RenderingCamera() = default;
+    // 0 wireframe, 1 solid, 2 textured, 3 the materials' own shaders, 4 shadow.
+    virtual int GetRenderMode() = 0;
+    virtual void GetUniforms(Uniforms& uniforms) = 0;
+};

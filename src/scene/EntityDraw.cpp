@@ -1,0 +1,83 @@
+// Entity drawing for a camera and the entity's occlusion queries.
+#include "core/ScopeGuards.h"
+#include "scene/Entity.h"
+#include "scene/SceneCamera.h"
+#include "scene/World.h"
+
+namespace {
+// The entity's box is grown by this share of the camera's near range before
+// asking whether the camera is inside it.
+const float NearRangeMargin = 1.01f;
+}
+
+void Entity::Draw(SceneCamera* camera, bool recursive, bool sorted)
+{
+    if (camera == nullptr) return;
+    {
+        ScopedFlag scriptsdrawing(drawing);
+        if (world != nullptr && drawframe != world->renderframe)
+        {
+            drawframe = world->renderframe;
+            if (hasdraw) CallFunction("Draw", camera->GetEntity());
+            if (HasHook(DrawHook)) CallHooks<Entity*>(DrawHook, this);
+        }
+        if (hasdraweach) CallFunction("DrawEach");
+        if (HasHook(DrawEachHook)) CallHooks<Entity*, Camera*>(DrawEachHook, this, camera->GetCamera());
+    }
+    // LATER(brushes): a brush that collects brush points adds its projected position to the camera's
+    // first or second list (by its selection) in orthographic views.
+    // LATER(renderer): the camera draws the entity's global box in its debug entity boxes mode.
+    // LATER(shapes): the body's shape is drawn as a debug mesh in the camera's debug physics mode.
+    if (recursive) DrawKids(camera, sorted);
+}
+
+void Entity::DrawKids(SceneCamera* camera, bool sorted)
+{
+    KidList::Walk walk(kids);
+    while (Entity* child = walk.Step())
+        if (!child->hidden && child->renderables != 0 && !camera->CullsEntity(child))
+            child->Draw(camera, true, sorted);
+}
+
+bool Entity::GetCulled(SceneCamera* camera)
+{
+    if (camera == nullptr)
+    {
+        if (world == nullptr) return false;
+        return drawframe != world->renderframe;
+    }
+    // Asked outside a render: the camera's queries are left out of the answer.
+    Entity* viewer = camera->GetEntity();
+    bool occlusion = viewer->occlusioncullingmode;
+    viewer->occlusioncullingmode = false;
+    bool culled = camera->CullsEntity(this);
+    viewer->occlusioncullingmode = occlusion;
+    return culled;
+}
+
+OcclusionQuery* Entity::GetOcclusionQuery(OctreeView& view)
+{
+    return queries.Get(driver, this, view.GetCamera(), view.GetOcclusionQueries());
+}
+
+bool Entity::Occluded(OctreeView& view)
+{
+    if (!occlusioncullingmode) return false;
+    OcclusionQuery* query = GetOcclusionQuery(view);
+    if (query == nullptr) return false;
+    int frame = world != nullptr ? world->renderframe : 0;
+    // A result older than the previous frame is not trusted (a new query's -1 is never old).
+    if (static_cast<unsigned int>(query->lastframe) < static_cast<unsigned int>(frame - 1)) query->Reset();
+    if (!view.IsLight()) query->lastframe = frame;
+    if (aabbdirty) UpdateAABB(RecursiveAABB);
+    if (recursiveaabb.IntersectsPoint(view.GetViewPosition(), view.GetNearRange() * NearRangeMargin))
+    {
+        query->Reset();
+        return false;
+    }
+    int state = query->GetState();
+    if (state != OcclusionQuery::NotIssued && state != OcclusionQuery::Available) return false;
+    view.QueueOcclusionQuery(query);
+    query->box = recursiveaabb;
+    return state == OcclusionQuery::Available && query->GetResult() < 1;
+}

@@ -1,0 +1,207 @@
+// Occlusion queries on the OpenGL driver: the query's states and their
+// assertions, and a camera that culls a box hidden behind a wall drawn into
+// a render target, but never a box it stands inside.
+#include "entities/Camera.h"
+#include "graphics/GraphicsTestSupport.h"
+#include "graphics/Material.h"
+#include "graphics/Shader.h"
+#include "graphics/Surface.h"
+#include "graphics/opengl/OpenGL2OcclusionQuery.h"
+#include "scene/Pivot.h"
+#include "scene/World.h"
+
+namespace {
+class OcclusionQueryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, window.context);
+        driver = GraphicsDriver::GetCurrent();
+        world = World::Create();
+    }
+    void TearDown() override
+    {
+        world->Release();
+        World::SetCurrent(nullptr);
+    }
+
+    // Fills the depth buffer of the current target with a wall across the whole
+    // view at z = 10, seen by camera, which stays the rendering camera.
+    bool DrawWall(Camera* camera)
+    {
+        Ref<Surface> wall = Ref<Surface>::Adopt(driver->CreateSurface());
+        const float corners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
+        for (const auto& corner : corners) wall->AddVertex(corner[0], corner[1], 10, 0, 0, -1);
+        wall->AddTriangle(0, 1, 2);
+        wall->AddTriangle(0, 2, 3);
+        Ref<Shader> shader = Ref<Shader>::Adopt(Shader::Load("Shaders/Misc/occlusionquery.shader"));
+        if (shader == nullptr) return false;
+        driver->renderingcamera = camera;
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        wall->Enable();
+        shader->Enable();
+        shader->SetMat4("entitymatrix", Mat4());
+        wall->Draw(1);
+        wall->Disable();
+        return true;
+    }
+
+    // A renderable sphere-picked pivot.
+    static Pivot* Box(float x, float y, float z, float radius, bool occlusionculling)
+    {
+        Pivot* pivot = Pivot::Create();
+        pivot->SetPickMode(Entity::SpherePick);
+        pivot->SetPickRadius(radius);
+        pivot->SetPosition(x, y, z);
+        pivot->IncrementRenderableCount(1);
+        pivot->SetOcclusionCullingMode(occlusionculling);
+        return pivot;
+    }
+
+    ShaderFolder shaders;
+    WindowContext window{64, 64};
+    GraphicsDriver* driver = nullptr;
+    World* world = nullptr;
+};
+
+// The state once the GL has the answer.
+int SettledState(OcclusionQuery* query)
+{
+    glFinish();
+    return query->GetState();
+}
+}
+
+TEST_F(OcclusionQueryTest, StatesResultsAndTheProtocolsAssertions)
+{
+    Ref<OcclusionQuery> query = Ref<OcclusionQuery>::Adopt(driver->CreateOcclusionQuery());
+    ASSERT_NE(nullptr, query);
+    EXPECT_EQ(OcclusionQuery::NotIssued, query->GetState());
+    EXPECT_EQ(100, query->GetResult());
+    query->Reset();
+    EXPECT_EQ(OcclusionQuery::NotIssued, query->GetState());
+    EXPECT_EQ(1000, query->GetResult());
+
+    query->Begin();
+    EXPECT_EQ(OcclusionQuery::InProgress, query->GetState());
+    EXPECT_ENGINE_ERROR(query->Begin(), "Assert failed.");
+    EXPECT_ENGINE_ERROR(driver->CreateOcclusionQuery(), "Assert failed.");
+    query->End();
+    EXPECT_TRUE(OpenGL2OcclusionQuery::AnyActive() == false);
+    EXPECT_EQ(OcclusionQuery::Available, SettledState(query));
+    EXPECT_EQ(0, query->GetResult()) << "nothing was drawn";
+    EXPECT_EQ(OcclusionQuery::Available, query->GetState()) << "read once and for all";
+    EXPECT_ENGINE_ERROR(query->End(), "Assert failed.");
+}
+
+TEST_F(OcclusionQueryTest, ABoxBehindAWallIsCulledAtTheNextTest)
+{
+    Ref<Buffer> target = Ref<Buffer>::Adopt(Buffer::Create(64, 64, 1, 1));
+    ASSERT_NE(nullptr, target);
+    target->Enable();
+    Camera* camera = Camera::Create();
+    ASSERT_NE(nullptr, camera);
+    // A render sets the camera's matrices (before the boxes exist, so it queries none of them).
+    camera->Render();
+    Pivot* box = Box(0, 0, 20, 0.5f, true);
+    // A box before the wall: its samples pass, so an empty answer above means hidden, not undrawn.
+    Pivot* front = Box(0, 0, 5, 0.5f, true);
+    Pivot* inside = Box(0, 0, 0, 3, true);
+
+    // The target is cleared and a wall across the whole view at z = 10 fills the depth buffer.
+    target->Clear();
+    ASSERT_TRUE(DrawWall(camera));
+
+    // First test, in the world's first render frame: no answer yet, so both are
+    // drawn and their queries queued.
+    world->renderframe = 1;
+    EXPECT_FALSE(camera->CullsEntity(box));
+    EXPECT_FALSE(camera->CullsEntity(front));
+    EXPECT_FALSE(camera->CullsEntity(inside));
+    EXPECT_EQ(2u, camera->pendingqueries.size()) << "the camera inside the box resets its query instead";
+    camera->RenderOcclusionQueries();
+    driver->renderingcamera = nullptr;
+    EXPECT_EQ(2, camera->occlusionqueriesissued);
+    OcclusionQuery* frontquery = front->GetOcclusionQuery(*camera);
+    ASSERT_NE(nullptr, frontquery);
+    EXPECT_EQ(OcclusionQuery::Available, SettledState(frontquery));
+    EXPECT_EQ(1, frontquery->GetResult());
+    OcclusionQuery* query = box->GetOcclusionQuery(*camera);
+    ASSERT_NE(nullptr, query);
+    EXPECT_EQ(OcclusionQuery::Available, SettledState(query));
+    EXPECT_EQ(0, query->GetResult()) << "no sample of the box passed the wall";
+
+    // The next test trusts the answer; the camera inside a box always sees it.
+    EXPECT_TRUE(camera->CullsEntity(box));
+    EXPECT_FALSE(camera->CullsEntity(front));
+    EXPECT_FALSE(camera->CullsEntity(inside));
+    // Asking outside a render leaves the queries out.
+    EXPECT_FALSE(box->GetCulled(camera));
+
+    // The queries go with the camera: the owners' tables forget them.
+    EXPECT_EQ(1, box->queries.Size());
+    camera->Release();
+    EXPECT_EQ(0, box->queries.Size());
+    EXPECT_EQ(0, inside->queries.Size());
+    box->Release();
+    front->Release();
+    inside->Release();
+    target->Disable();
+}
+
+TEST_F(OcclusionQueryTest, AQueuedQueryOfAGoneEntityIsNotIssued)
+{
+    Camera* camera = Camera::Create();
+    ASSERT_NE(nullptr, camera);
+    Pivot* box = Box(0, 0, 20, 0.5f, true);
+    world->renderframe = 1;
+    EXPECT_FALSE(camera->CullsEntity(box));
+    ASSERT_EQ(1u, camera->pendingqueries.size());
+    box->Release();
+    EXPECT_EQ(0u, camera->pendingqueries.size());
+    camera->RenderOcclusionQueries();
+    EXPECT_EQ(0, camera->occlusionqueriesissued);
+    EXPECT_EQ(nullptr, camera->occlusionqueries.Front());
+    camera->Release();
+}
+
+TEST_F(OcclusionQueryTest, TheVisibilityWalkSkipsOctreeNodesHiddenBehindAWall)
+{
+    Ref<Buffer> target = Ref<Buffer>::Adopt(Buffer::Create(64, 64, 1, 1));
+    ASSERT_NE(nullptr, target);
+    target->Enable();
+    Camera* camera = Camera::Create();
+    ASSERT_NE(nullptr, camera);
+    camera->Render();
+    // Both sit whole in the octree's smallest nodes (8 units): one behind the wall, one before it.
+    Pivot* behind = Box(4, -1, 20, 0.5f, false);
+    Pivot* before = Box(4, -1, 5, 0.5f, false);
+    world->UpdateOctree();
+    ASSERT_NE(world->octree.Get(), behind->octreenode);
+
+    target->Clear();
+    ASSERT_TRUE(DrawWall(camera));
+
+    // The first walk knows nothing yet: both are drawn, the nodes' queries go out.
+    world->renderframe = 1;
+    camera->CollectVisibleEntities();
+    EXPECT_EQ(1, behind->drawframe);
+    EXPECT_EQ(1, before->drawframe);
+    EXPECT_FALSE(camera->pendingqueries.empty());
+    camera->RenderOcclusionQueries();
+    driver->renderingcamera = nullptr;
+    glFinish();
+
+    // The next walk does not enter the nodes behind the wall.
+    world->renderframe = 2;
+    camera->CollectVisibleEntities();
+    EXPECT_EQ(1, behind->drawframe);
+    EXPECT_EQ(2, before->drawframe);
+    camera->Release();
+    behind->Release();
+    before->Release();
+    target->Disable();
+}
