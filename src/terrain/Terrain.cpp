@@ -56,7 +56,10 @@ Terrain* Terrain::Create(int size, bool editable)
     terrain->normalmapbuffer = Ref<Buffer>::Adopt(Buffer::Create(size, size, 1, 0, 0));
     if (terrain->normalmapbuffer != nullptr && terrain->normalmapbuffer->GetColorTexture(0) != nullptr)
         terrain->normalmapbuffer->GetColorTexture(0)->SetFilter(Texture::Smooth);
-    // LATER(materials): the heightmap into unit 0 of the four materials, the normal map into unit 1 of material 2.
+    for (const Ref<Material>& material : terrain->materials)
+        if (material != nullptr) material->SetTexture(terrain->heightmap, 0);
+    if (terrain->materials[SolidMaterial] != nullptr && terrain->normalmapbuffer != nullptr)
+        terrain->materials[SolidMaterial]->SetTexture(terrain->normalmapbuffer->GetColorTexture(0), 1);
 
     terrain->CreatePatches();
     terrain->SetPosition(0, 0, 0);
@@ -70,12 +73,18 @@ Terrain::Terrain(int size) : size(size)
     SetClass(TerrainClass);
     SetPickMode(PolygonPick);
     SetCollisionType(Collision::Scene);
+    for (Ref<Material>& material : materials)
+    {
+        material = Ref<Material>::Adopt(Material::Create());
+        // A camera's editor render modes never swap their own shader in for the terrain's.
+        if (material != nullptr) material->alwaysuseshader = true;
+    }
     Surface* surfaces[LodCount];
     for (int level = 0; level < LodCount; ++level)
     {
         lodsurfaces[level] = Ref<Surface>::Adopt(Surface::Create());
         surfaces[level] = lodsurfaces[level];
-        // LATER(materials): each mesh starts with material 0.
+        if (surfaces[level] != nullptr) surfaces[level]->SetMaterial(materials[TerrainMaterial]);
     }
     // Without a graphics driver there are no surfaces to fill.
     if (lodsurfaces[0] != nullptr) BuildTerrainPatchMeshes(surfaces);
@@ -113,6 +122,11 @@ TerrainPatch* Terrain::GetPatch(int gridx, int gridz)
 Surface* Terrain::GetLodSurface(int level)
 {
     return level >= 0 && level < LodCount ? lodsurfaces[level].Get() : nullptr;
+}
+
+Material* Terrain::GetMaterial(int index)
+{
+    return index >= 0 && index < MaterialCount ? materials[index].Get() : nullptr;
 }
 
 Entity* Terrain::Copy(bool)

@@ -5,6 +5,7 @@
 
 #include "core/Ref.h"
 #include "graphics/Buffer.h"
+#include "graphics/Material.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "math/Vec2.h"
@@ -34,6 +35,12 @@ public:
     static constexpr int StampLayerCount = 64;
     static constexpr int AlphaMapCount = LayerCount / 4;  // one map per group of four layers
     static constexpr int LodCount = 5;
+    // The materials the patches draw with, by the camera's render mode.
+    static constexpr int TerrainMaterial = 0;
+    static constexpr int TexturedMaterial = 1;
+    static constexpr int SolidMaterial = 2;
+    static constexpr int WireframeMaterial = 3;
+    static constexpr int MaterialCount = 4;
     static constexpr int SmallestSize = 64;
     static constexpr int LargestSize = 8192;
     static constexpr int LargestSample = 65535;
@@ -147,6 +154,8 @@ public:
     TerrainPatch* GetPatch(int gridx, int gridz);
     // The five shared patch meshes, detail levels 0 (finest) to 4.
     Surface* GetLodSurface(int level);
+    // One of the four materials (TerrainMaterial ... WireframeMaterial), null out of range. Not counted.
+    Material* GetMaterial(int index);
     // The height samples, size x size, row z after row z; the physics shape's own array.
     unsigned short* GetSamples() { return samples; }
 
@@ -177,6 +186,7 @@ private:
     // (scripts cannot release them), so it deletes them itself.
     std::vector<std::unique_ptr<TerrainPatch>> patches;
     int patchcount = 0;
+    Ref<Material> materials[MaterialCount];  // null without a graphics driver
     Ref<Surface> lodsurfaces[LodCount];
     Ref<Texture> heightmap;                  // null without an adapter
     Ref<Buffer> normalmapbuffer;             // null without an adapter
@@ -186,7 +196,6 @@ private:
     // LATER(terrain): the camera's render preparation (PrepareRender), the clipmap painting
     // (RenderClipmaps, ClearBuffer, SetClipmapParameters, GetClipmapShader, ClearClipmapShaders)
     // and the per-camera TerrainCache.
-    // LATER(materials): the four materials (terrain, textured, solid, wireframe) the patches draw with.
     // LATER(terrain): the terrain, clipmap, stamp, update-normals and clear shaders, the flat
     // normal texture, the clipmap ranges and shader variants, and the two auxiliary quads.
 };

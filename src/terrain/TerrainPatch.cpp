@@ -115,10 +115,10 @@ int TerrainPatch::GetMaterialIndex(int rendermode)
 {
     switch (rendermode)
     {
-    case NormalRenderMode: return 0;
-    case TexturedRenderMode: return 1;
-    case SolidRenderMode: return 2;
-    case WireframeRenderMode: return 3;
+    case NormalRenderMode: return Terrain::TerrainMaterial;
+    case TexturedRenderMode: return Terrain::TexturedMaterial;
+    case SolidRenderMode: return Terrain::SolidMaterial;
+    case WireframeRenderMode: return Terrain::WireframeMaterial;
     default: return -1;
     }
 }

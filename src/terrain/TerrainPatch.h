@@ -31,9 +31,10 @@ public:
     // distance from the camera to the patch's global box centre for a
     // perspective camera (projection mode 1), by the zoom otherwise.
     int GetDetailLevel(const Vec3& cameraposition, int projectionmode, float zoom);
-    // Which of the terrain's four materials (0 terrain, 1 textured, 2 solid, 3
-    // wireframe) a camera's render mode draws with: normal 3, textured 2, solid
-    // 1 and wireframe 0 in that order; -1 for any other mode (the mesh keeps its material).
+    // Which of the terrain's four materials (Terrain::TerrainMaterial ...
+    // WireframeMaterial) a camera's render mode draws with: normal 3, textured
+    // 2, solid 1 and wireframe 0 in that order; -1 for any other mode (the mesh
+    // keeps its material).
     static int GetMaterialIndex(int rendermode);
     // LATER(terrain): the draw operation: the patch's matrix takes the terrain's scale (x and z
     // of the corner too), the detail mesh of GetDetailLevel gets the material of GetMaterialIndex

@@ -237,6 +237,18 @@ TEST_F(TerrainLayersTest, StampsAndStampLayers)
     EXPECT_EQ(1, texture->GetRefCount());
 }
 
+TEST_F(TerrainLayersTest, MaterialsCarryTheHeightmapAndTheSolidOneTheNormalMap)
+{
+    for (int index = 0; index < Terrain::MaterialCount; ++index)
+        EXPECT_EQ(terrain->GetHeightmap(), terrain->GetMaterial(index)->GetTexture(0)) << index;
+    Texture* normalmap = terrain->GetMaterial(Terrain::SolidMaterial)->GetTexture(1);
+    ASSERT_NE(nullptr, normalmap);
+    EXPECT_EQ(Size, normalmap->GetWidth());
+    EXPECT_EQ(Texture::Smooth, normalmap->GetFilter());
+    for (int index : {Terrain::TerrainMaterial, Terrain::TexturedMaterial, Terrain::WireframeMaterial})
+        EXPECT_EQ(nullptr, terrain->GetMaterial(index)->GetTexture(1)) << index;
+}
+
 TEST_F(TerrainLayersTest, HeightEditsReachTheHeightmapTextureAndBack)
 {
     Texture* heightmap = terrain->GetHeightmap();

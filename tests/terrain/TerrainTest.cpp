@@ -166,8 +166,19 @@ TEST_F(TerrainTest, WorldClearReleasesTheTerrainAndItsPatches)
     EXPECT_EQ(0, world->CountEntities());
 }
 
-TEST_F(TerrainTest, MaterialByRenderMode)
+TEST_F(TerrainTest, MaterialsAndTheMaterialOfEachRenderMode)
 {
+    Terrain* terrain = Make(64);
+    for (int index = 0; index < Terrain::MaterialCount; ++index)
+    {
+        ASSERT_NE(nullptr, terrain->GetMaterial(index)) << index;
+        EXPECT_TRUE(terrain->GetMaterial(index)->alwaysuseshader) << index;
+    }
+    EXPECT_EQ(nullptr, terrain->GetMaterial(4));
+    EXPECT_EQ(nullptr, terrain->GetMaterial(-1));
+    for (int level = 0; level < Terrain::LodCount; ++level)
+        EXPECT_EQ(terrain->GetMaterial(Terrain::TerrainMaterial), terrain->GetLodSurface(level)->GetMaterial());
+
     // Wireframe 0, solid 1, textured 2, normal 3 draw with materials 3, 2, 1 and 0; others keep theirs.
     const int expected[] = {3, 2, 1, 0, -1, -1, -1};
     const int modes[] = {0, 1, 2, 3, 4, -1, 99};
