@@ -1,6 +1,8 @@
 // The terrain entity: creation and its refusals, the patch grid with its
 // boxes and detail levels, and the life of a terrain in its world.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "math/Math.h"
 #include "physics/Shape.h"
@@ -183,4 +185,56 @@ TEST_F(TerrainTest, MaterialsAndTheMaterialOfEachRenderMode)
     const int expected[] = {3, 2, 1, 0, -1, -1, -1};
     const int modes[] = {0, 1, 2, 3, 4, -1, 99};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(expected[i], TerrainPatch::GetMaterialIndex(modes[i])) << modes[i];
+}
+
+TEST_F(TerrainTest, TheOctreeFindsPatchesByTheirBoxes)
+{
+    Terrain* terrain = Make(256);
+    terrain->SetScale(1, 10, 1);
+    terrain->SetHeight(100, 100, 1, true);
+    terrain->SetHeight(200, 30, 1);
+    terrain->UpdatePatchBounds(200, 30, 200, 30);
+
+    // Boxes high above the flat ground meet only the raised patches (and the terrain, which spans the world).
+    struct Case
+    {
+        AABB box;
+        std::vector<TerrainPatch*> patches;
+    };
+    const Case cases[] = {
+        {AABB(-30, 5, -30, -27, 11, -27), {terrain->GetPatch(1, 1)}},
+        {AABB(71, 5, -99, 73, 11, -97), {terrain->GetPatch(3, 0)}},
+        {AABB(-128, 5, -128, 128, 11, 128), {terrain->GetPatch(1, 1), terrain->GetPatch(3, 0)}},
+        {AABB(-20, -1, -20, -10, 0.5f, -10), {terrain->GetPatch(1, 1)}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Entity*> found;
+        auto collect = [](Entity* entity, void* extra) {
+            if (entity->GetClass() != Object::TerrainPatchClass) return;
+            static_cast<std::vector<Entity*>*>(extra)->push_back(entity);
+        };
+        world->ForEachEntityInAABBDo(c.box, collect, &found);
+        std::vector<Entity*> expected(c.patches.begin(), c.patches.end());
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, found) << c.box.Debug();
+    }
+}
+
+TEST_F(TerrainTest, UpdateVertexHeightsLiftsTheSharedMeshes)
+{
+    Terrain* terrain = Make(128);
+    for (int x = 0; x < 128; ++x)
+        for (int z = 0; z < 128; ++z) terrain->SetHeight(x, z, (x + 2 * z) / 400.0f);
+    terrain->GetPatch(1, 0)->UpdateVertexHeights();
+    for (int level = 0; level < Terrain::LodCount; ++level)
+    {
+        Surface* mesh = terrain->GetLodSurface(level);
+        for (int v : {0, 7, mesh->CountVertices() - 1})
+        {
+            Vec3 p = mesh->GetVertexPosition(v);
+            EXPECT_EQ(terrain->GetHeight(64 + static_cast<int>(p.x), static_cast<int>(p.z)), p.y) << level << " " << v;
+        }
+    }
 }
