@@ -18,6 +18,7 @@
 #include "scripting/ObjectScripting.h"
 #include "scripting/ScriptNames.h"
 #include "scripting/ScriptStackGuard.h"
+#include "scripting/ScriptThreads.h"
 #include "scripting/ToluaModule.h"
 
 lua_State* Interpreter::state = nullptr;
@@ -86,9 +87,10 @@ void Interpreter::Reset()
     for (const char* name : ReservedClassNames) reservednames[name] = true;
 
     state = luaL_newstate();
-    lua_sethook(state, Debugger::Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+    Debugger::FollowHook(state);
     lua_atpanic(state, Panic);
     luaL_openlibs(state);
+    ScriptThreads::Install(state);
     tolua_open(state);
     if (apiopener != nullptr) apiopener(state);
     ToluaModule::Guard(state);
