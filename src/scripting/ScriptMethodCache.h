@@ -10,11 +10,13 @@ struct lua_State;
 // methods, field getters and index operators) and remembers, per class and
 // name, which table held what it found (nothing found is remembered too):
 // the next lookup reads that table at once, and takes the walk again when the
-// table no longer holds the name. Adding a name to any class table through
-// assignment (which reaches the classes' __newindex) forgets every class's
-// remembered lookups, so a method a script adds to a derived class hides the
-// base's at once; replacing a method in place is seen by the holder's read.
-// (Only a rawset of a new name into a class table goes unseen.)
+// table no longer holds the name, so a method replaced or removed where it is
+// held is seen at once. Adding a name to a class table through assignment
+// (which reaches the classes' __newindex) forgets every class's remembered
+// lookups. (tolua++ takes such an assignment only in a root class's table: in
+// a derived class's it recurses until Lua reports a C stack overflow, as it
+// always has. A name put into a derived class's table with rawset, where it
+// would hide a base class's method, is not seen by lookups remembered before.)
 namespace ScriptMethodCache
 {
 void Install(lua_State* state);
