@@ -11,20 +11,25 @@
 namespace {
 // A full collection predicted to take less than this runs at a resume.
 constexpr double CheapCollectionMs = 1.0;
-// How much each new reading of a full collection moves the cost per byte:
-// the engine clock counts whole milliseconds, so single readings of a short
-// collection are 0 or 1, and only their mean tells its length.
-constexpr double CostSmoothing = 0.25;
+// The cost per byte is the least of the last readings of full collections:
+// a collection the system paused (the engine clock reads more than it took)
+// must not make a small heap count as slow, while one that is slow reads so
+// every time. (The clock counts whole milliseconds: a collection shorter than
+// one reads 0 as often as it is short.)
+constexpr int CostReadings = 4;
 constexpr size_t StepUnitBytes = 1024;  // lua_gc's step sizes count kilobytes
 
 ScriptHeap::Statistics statistics;
 bool changed = true;             // since the last full collection
 size_t allocatedsinceresume = 0; // bytes
-double costperbyte = -1;         // ms; negative until a full collection was timed
+double costs[CostReadings];      // ms per byte, the last readings, oldest replaced first
+int readings = 0;                // how many of them were taken
 
 bool FullCollectionIsCheap()
 {
-    return costperbyte < 0 || costperbyte * static_cast<double>(statistics.bytes) < CheapCollectionMs;
+    if (readings == 0) return true;
+    const double cost = *std::min_element(costs, costs + std::min(readings, CostReadings));
+    return cost * static_cast<double>(statistics.bytes) < CheapCollectionMs;
 }
 }
 
@@ -61,8 +66,8 @@ void ScriptHeap::CollectFully(lua_State* L)
     const uint32_t start = Time::Millisecs();
     lua_gc(L, LUA_GCCOLLECT, 0);
     const double elapsed = static_cast<double>(Time::Millisecs() - start);
-    const double sample = elapsed / static_cast<double>(std::max<size_t>(before, 1));
-    costperbyte = costperbyte < 0 ? sample : costperbyte + (sample - costperbyte) * CostSmoothing;
+    costs[readings % CostReadings] = elapsed / static_cast<double>(std::max<size_t>(before, 1));
+    ++readings;
     statistics.livebytes = statistics.bytes;
     ++statistics.fullcollections;
     allocatedsinceresume = 0;
@@ -91,7 +96,7 @@ void ScriptHeap::Reset()
     statistics = Statistics();
     changed = true;
     allocatedsinceresume = 0;
-    costperbyte = -1;
+    readings = 0;
 }
 
 const ScriptHeap::Statistics& ScriptHeap::GetStatistics()
