@@ -12,11 +12,14 @@ namespace {
 // A full collection predicted to take less than this runs at a resume.
 constexpr double CheapCollectionMs = 1.0;
 // The cost per byte is the least of the last readings of full collections:
-// a collection the system paused (the engine clock reads more than it took)
-// must not make a small heap count as slow, while one that is slow reads so
-// every time. (The clock counts whole milliseconds: a collection shorter than
-// one reads 0 as often as it is short.)
+// a collection the system paused must not make a small heap count as slow,
+// while one that is slow reads so every time.
 constexpr int CostReadings = 4;
+// While the heap is stepped, a full collection predicted to take less than
+// this is tried again every so many resumes, so that a heap near the limit
+// (or one read slow by chance) gets back to full collections.
+constexpr double RetryCollectionMs = 4.0;
+constexpr int ResumesBetweenRetries = 120;
 constexpr size_t StepUnitBytes = 1024;  // lua_gc's step sizes count kilobytes
 
 ScriptHeap::Statistics statistics;
@@ -24,12 +27,21 @@ bool changed = true;             // since the last full collection
 size_t allocatedsinceresume = 0; // bytes
 double costs[CostReadings];      // ms per byte, the last readings, oldest replaced first
 int readings = 0;                // how many of them were taken
+int steppedresumes = 0;          // since the last full collection
+
+// A full collection at today's heap size, in milliseconds.
+double PredictedCollectionMs()
+{
+    if (readings == 0) return 0;
+    const double cost = *std::min_element(costs, costs + std::min(readings, CostReadings));
+    return cost * static_cast<double>(statistics.bytes);
+}
 
 bool FullCollectionIsCheap()
 {
-    if (readings == 0) return true;
-    const double cost = *std::min_element(costs, costs + std::min(readings, CostReadings));
-    return cost * static_cast<double>(statistics.bytes) < CheapCollectionMs;
+    const double predicted = PredictedCollectionMs();
+    if (predicted < CheapCollectionMs) return true;
+    return steppedresumes >= ResumesBetweenRetries && predicted < RetryCollectionMs;
 }
 }
 
@@ -63,14 +75,15 @@ void ScriptHeap::CollectFully(lua_State* L)
     // Finalizers run by the collection may drop and allocate: that counts for the next.
     changed = false;
     const size_t before = statistics.bytes;
-    const uint32_t start = Time::Millisecs();
+    const double start = Time::PreciseMillisecs();
     lua_gc(L, LUA_GCCOLLECT, 0);
-    const double elapsed = static_cast<double>(Time::Millisecs() - start);
+    const double elapsed = Time::PreciseMillisecs() - start;
     costs[readings % CostReadings] = elapsed / static_cast<double>(std::max<size_t>(before, 1));
     ++readings;
     statistics.livebytes = statistics.bytes;
     ++statistics.fullcollections;
     allocatedsinceresume = 0;
+    steppedresumes = 0;
 }
 
 void ScriptHeap::CollectAtResume(lua_State* L)
@@ -89,6 +102,7 @@ void ScriptHeap::CollectAtResume(lua_State* L)
     allocatedsinceresume = 0;
     lua_gc(L, LUA_GCSTEP, static_cast<int>(std::min<size_t>(kilobytes, static_cast<size_t>(std::numeric_limits<int>::max()))));
     ++statistics.steps;
+    ++steppedresumes;
 }
 
 void ScriptHeap::Reset()
@@ -97,6 +111,7 @@ void ScriptHeap::Reset()
     changed = true;
     allocatedsinceresume = 0;
     readings = 0;
+    steppedresumes = 0;
 }
 
 const ScriptHeap::Statistics& ScriptHeap::GetStatistics()

@@ -12,9 +12,10 @@ struct lua_State;
 // - a full collection while one is cheap: the engine clock's readings of the
 //   last full collections, per byte of heap, put it under a millisecond at
 //   today's heap size (the least of the last few readings counts, so that a
-//   pause of the system does not count against a small heap). Small and
-//   ordinary games get a full collection each frame, so a value scripts
-//   dropped is finalized before the frame returns;
+//   pause of the system does not count against a small heap; a heap near the
+//   limit is tried again now and then). Small and ordinary games get a full
+//   collection each frame, so a value scripts dropped is finalized before the
+//   frame returns;
 // - otherwise one incremental step, sized to what was allocated since the
 //   last resume, so that a large heap stays bounded without a frame stall.
 // An explicit collection (System::CollectGarbage) is always full.
