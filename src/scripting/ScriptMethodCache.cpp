@@ -154,13 +154,14 @@ int Walk(lua_State* L, bool remember)
 // pass more, which nothing here reads.)
 int IndexEvent(lua_State* L)
 {
-    // Class tables and anything else: tolua++'s own.
-    if (lua_type(L, 1) != LUA_TUSERDATA) return CallOriginal(L, lua_upvalueindex(OriginalUpvalue));
-    // The object's peer table first (the registry stands for none).
+    // The object's peer table first; the registry stands for none, and only a
+    // user data has it (a class table's environment reads nil).
     // (What is pushed on the way stays: Lua takes the top value.)
     lua_getfenv(L, 1);
     if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX))
     {
+        // Class tables and anything else: tolua++'s own.
+        if (lua_type(L, 1) != LUA_TUSERDATA) return CallOriginal(L, lua_upvalueindex(OriginalUpvalue));
         lua_pushvalue(L, 2);
         lua_gettable(L, -2);
         if (!lua_isnil(L, -1)) return 1;

@@ -75,12 +75,16 @@ inline int ScriptIsUserType(lua_State* L, int index, const char* type, int def, 
 }
 
 // tolua_isusertable: the value at index is the class table of type (a static call's self).
+// The address alone finds the answer: no other live value has a kept class
+// table's address (light user data aside, whose pointers the engine takes from
+// its own allocations; and a static function never reads its self).
 inline int ScriptIsUserTable(lua_State* L, int index, const char* type, int def, tolua_Error* error,
                              ScriptTypeCache& cache)
 {
-    if (lua_type(L, index) == LUA_TTABLE)
+    const void* address = lua_topointer(L, index);
+    if (address != nullptr)
     {
-        const ScriptTypeCache::Entry* entry = ScriptTypeChecks::Find(cache, lua_topointer(L, index), type);
+        const ScriptTypeCache::Entry* entry = ScriptTypeChecks::Find(cache, address, type);
         if (entry != nullptr) return ScriptTypeChecks::Answer(*entry, index, type, error);
     }
     return ScriptTypeChecks::IsUserTableUncached(L, index, type, def, error, cache);
