@@ -3,6 +3,7 @@
 #include "bindings/EngineBindings.h"
 #include "files/DriverRegistry.h"
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
+#include "navigation/NavMesh.h"
 #include "network/enet/ENetNetworkDriver.h"
 #include "physics/bullet/BulletPhysicsDriver.h"
 #include "scene/SceneClasses.h"
@@ -16,5 +17,6 @@ void RegisterDefaults()
     DriverRegistry<PhysicsDriver>::SetDefault<BulletPhysicsDriver>();
     DriverRegistry<SoundDriver>::SetDefault<OpenALSoundDriver>();
     SceneClasses::Register();
+    NavMesh::Register();
     Interpreter::SetApiOpener(tolua_engine_open);
 }

@@ -174,7 +174,7 @@ void Entity::UpdateAABB(int mask)
         // The projected shadow of a root follows its box. LATER(shadows): redrawn when this flag is set.
         if (parent == nullptr) shadowredraw = true;
     }
-    // LATER(navigation): an entity in navigation mode queues itself for the navigation update here.
+    if (navigationmode) UpdateNavigation();
 }
 
 AABB Entity::GetAABB(int which)
@@ -205,6 +205,17 @@ void Entity::IncrementLightCount(int delta)
 
 void Entity::SetNavigationMode(bool mode, bool recursive)
 {
-    navigationmode = mode;
+    if (mode != navigationmode)
+    {
+        navigationmode = mode;
+        UpdateNavigation();
+    }
     if (recursive) kids.ForEach([mode](Entity* child) { child->SetNavigationMode(mode, true); });
+}
+
+void Entity::UpdateNavigation()
+{
+    if (world == nullptr || innavigationqueue || leaving) return;
+    innavigationqueue = true;
+    world->navigationqueue.PushFront(this);
 }
