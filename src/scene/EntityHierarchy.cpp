@@ -174,7 +174,12 @@ void Entity::UpdateAABB(int mask)
         // The projected shadow of a root follows its box. LATER(shadows): redrawn when this flag is set.
         if (parent == nullptr) shadowredraw = true;
     }
-    if (navigationmode) UpdateNavigation();
+    // The entity's own boxes changed: its tiles need a rebuild. A refresh of
+    // the recursive box alone changes nothing of its geometry (the change that
+    // made it stale queued the entity already); queueing then would have every
+    // rebuild, whose gathering refreshes the boxes it walks, queue its
+    // entities once more.
+    if (navigationmode && (mask & (LocalAABB | GlobalAABB)) != 0) UpdateNavigation();
 }
 
 AABB Entity::GetAABB(int which)
