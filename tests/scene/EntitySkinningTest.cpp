@@ -11,7 +11,11 @@ TEST_F(SceneTest, SkinningFillsTheModelRootsBoneMatrixList)
     Bone* bone = Bone::Create(root);
     bone->SetPosition(1, 0, 5, true);
     bone->inversebindmatrix.SetTranslation(-1, 0, 0);
-    // Bone number 1 has no bone: its entry stays the identity.
+    // Bone number 1 has no bone: its entry stays the identity. The bone is
+    // registered as a loaded model registers it, so that it takes its entry
+    // out of the table when it goes before the root.
+    bone->boneindex = 0;
+    bone->skeletonroot = root;
     root->bones = {bone, nullptr};
 
     SkinningPose pose = root->GetSkinningPose();
