@@ -10,6 +10,15 @@
 #include <DetourNavMesh.h>
 
 namespace {
+// How far beyond the tile's bounds a vertex may lie, and how far from the origin the bounds.
+const float VertexMargin = 1;
+const float LargestCoordinate = 1e7f;
+
+struct Point
+{
+    float xyz[3];
+};
+
 // The byte count of a section of count records of this size, rounded to 4
 // bytes as Detour lays the sections out; counts below 0 give -1.
 int64_t Section(int count, size_t recordsize)
@@ -32,6 +41,13 @@ bool Finite(const float* values, int count)
 {
     for (int n = 0; n < count; ++n)
         if (!std::isfinite(values[n])) return false;
+    return true;
+}
+
+bool Moderate(const float* values, int count)
+{
+    for (int n = 0; n < count; ++n)
+        if (!(std::fabs(values[n]) <= LargestCoordinate)) return false;
     return true;
 }
 
@@ -84,15 +100,39 @@ bool SoundPolygons(const unsigned char* data, const Layout& layout, const dtMesh
         if (static_cast<int64_t>(detail.vertBase) + detail.vertCount > header.detailVertCount ||
             static_cast<int64_t>(detail.triBase) + detail.triCount > header.detailTriCount)
             return false;
-        // A triangle corner numbers a polygon vertex first, then the detail vertices.
+        // A triangle corner numbers a polygon vertex first, then the detail
+        // vertices. Queries outside a polygon clamp to the edges of its
+        // triangles that lie on its boundary: there must be one.
         int corners = poly.vertCount + detail.vertCount;
+        bool boundary = false;
         for (int t = 0; t < detail.triCount; ++t)
         {
             const unsigned char* triangle = data + layout.detailtris + (static_cast<int64_t>(detail.triBase) + t) * 4;
             for (int c = 0; c < 3; ++c)
+            {
                 if (triangle[c] >= corners) return false;
+                boundary = boundary || (dtGetDetailTriEdgeFlags(triangle[3], c) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
         }
+        if (!boundary) return false;
     }
+    return true;
+}
+
+// Every vertex and detail vertex finite and within the tile's bounds (a
+// little beyond, for rounding): distances to them stay finite in queries.
+bool SoundVertices(const unsigned char* data, const Layout& layout, const dtMeshHeader& header)
+{
+    auto inside = [&header](const float* point) {
+        for (int axis = 0; axis < 3; ++axis)
+            if (!(point[axis] >= header.bmin[axis] - VertexMargin && point[axis] <= header.bmax[axis] + VertexMargin))
+                return false;
+        return true;
+    };
+    for (int v = 0; v < header.vertCount; ++v)
+        if (!inside(Record<Point>(data, layout.verts, v).xyz)) return false;
+    for (int v = 0; v < header.detailVertCount; ++v)
+        if (!inside(Record<Point>(data, layout.detailverts, v).xyz)) return false;
     return true;
 }
 
@@ -121,8 +161,9 @@ bool IsSoundTileData(const unsigned char* data, int size, int tilex, int tiley, 
     Layout layout;
     if (!layout.Read(header, size)) return false;
     const float limits[] = {header.walkableHeight, header.walkableRadius, header.walkableClimb, header.bvQuantFactor};
-    if (!Finite(limits, 4) || !Finite(header.bmin, 3) || !Finite(header.bmax, 3)) return false;
+    if (!Finite(limits, 4) || !Moderate(header.bmin, 3) || !Moderate(header.bmax, 3)) return false;
     for (int axis = 0; axis < 3; ++axis)
         if (header.bmin[axis] > header.bmax[axis]) return false;
-    return SoundPolygons(data, layout, header) && SoundTree(data, layout, header);
+    return SoundVertices(data, layout, header) && SoundPolygons(data, layout, header) &&
+           SoundTree(data, layout, header);
 }

@@ -53,14 +53,26 @@ size_t PolygonsAt(const std::string& data)
     return dtAlign4(sizeof(dtMeshHeader)) + dtAlign4(vertices * 12);
 }
 
+int Count(const std::string& data, size_t field)
+{
+    return Peek<int>(data, field);
+}
+
+size_t DetailMeshesAt(const std::string& data)
+{
+    return PolygonsAt(data) + dtAlign4(sizeof(dtPoly) * Count(data, offsetof(dtMeshHeader, polyCount))) +
+           dtAlign4(sizeof(dtLink) * Count(data, offsetof(dtMeshHeader, maxLinkCount)));
+}
+
+size_t DetailTrianglesAt(const std::string& data)
+{
+    return DetailMeshesAt(data) + dtAlign4(sizeof(dtPolyDetail) * Count(data, offsetof(dtMeshHeader, detailMeshCount))) +
+           dtAlign4(12 * Count(data, offsetof(dtMeshHeader, detailVertCount)));
+}
+
 size_t TreeAt(const std::string& data)
 {
-    auto count = [&](size_t field) { return Peek<int>(data, field); };
-    return PolygonsAt(data) + dtAlign4(sizeof(dtPoly) * count(offsetof(dtMeshHeader, polyCount))) +
-           dtAlign4(sizeof(dtLink) * count(offsetof(dtMeshHeader, maxLinkCount))) +
-           dtAlign4(sizeof(dtPolyDetail) * count(offsetof(dtMeshHeader, detailMeshCount))) +
-           dtAlign4(12 * count(offsetof(dtMeshHeader, detailVertCount))) +
-           dtAlign4(4 * count(offsetof(dtMeshHeader, detailTriCount)));
+    return DetailTrianglesAt(data) + dtAlign4(4 * Count(data, offsetof(dtMeshHeader, detailTriCount)));
 }
 }
 
@@ -162,7 +174,11 @@ TEST_F(NavTileRecordTest, DamagedRecordsLeaveTheTileEmptyWithAnErrorLine)
     const std::string& data = good.data;
     // The first polygon and tree node, the detail triangles of the first polygon.
     size_t polygon = PolygonsAt(data);
+    size_t detail = DetailMeshesAt(data);
     size_t tree = TreeAt(data);
+    // The first polygon's detail triangles, four bytes each: three corners and the edge flags.
+    dtPolyDetail first = Peek<dtPolyDetail>(data, detail);
+    size_t triangles = DetailTrianglesAt(data) + first.triBase * 4;
     ASSERT_GT(Peek<int>(data, offsetof(dtMeshHeader, bvNodeCount)), 0);
 
     // Another tile's data: the neighbour at (17, 16) built from the same floor moved over.
@@ -230,6 +246,21 @@ TEST_F(NavTileRecordTest, DamagedRecordsLeaveTheTileEmptyWithAnErrorLine)
          })},
         {"a neighbour past the polygons", changedData([polygon](std::string& d) {
              Poke<unsigned short>(d, polygon + offsetof(dtPoly, neis), 5000);
+         })},
+        {"a vertex far outside the tile", changedData([](std::string& d) {
+             Poke<float>(d, dtAlign4(sizeof(dtMeshHeader)), 1e30f);
+         })},
+        {"a vertex not a number", changedData([](std::string& d) {
+             Poke<float>(d, dtAlign4(sizeof(dtMeshHeader)) + 4, std::numeric_limits<float>::quiet_NaN());
+         })},
+        {"a polygon without detail triangles", changedData([detail](std::string& d) {
+             Poke<unsigned char>(d, detail + offsetof(dtPolyDetail, triCount), 0);
+         })},
+        {"a detail triangle corner past the corners", changedData([triangles](std::string& d) {
+             Poke<unsigned char>(d, triangles + 1, 200);
+         })},
+        {"a polygon whose detail triangles touch none of its edges", changedData([triangles, first](std::string& d) {
+             for (int t = 0; t < first.triCount; ++t) Poke<unsigned char>(d, triangles + 4 * t + 3, 0);
          })},
         {"a tree leaf past the polygons",
          changedData([tree](std::string& d) { Poke<int>(d, tree + offsetof(dtBVNode, i), 100000); })},
