@@ -6,6 +6,7 @@
 #include "files/DriverRegistry.h"
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
 #include "graphics/opengl/OpenGLEntityKinds.h"
+#include "navigation/NavMesh.h"
 #include "network/enet/ENetNetworkDriver.h"
 #include "physics/bullet/BulletPhysicsDriver.h"
 #include "scene/SceneClasses.h"
@@ -21,5 +22,6 @@ void RegisterDefaults()
     OpenGLEntityKinds::current.camera = OpenGL4Camera::Make;
     SceneClasses::Register();
     EntityClasses::Register();
+    NavMesh::Register();
     Interpreter::SetApiOpener(tolua_engine_open);
 }

@@ -118,9 +118,12 @@ void Entity::Withdraw()
             Debug::Assert(!world->octreequeue.Empty());
             world->octreequeue.Erase(this);
         }
+        if (innavigationqueue) world->navigationqueue.Erase(this);
     }
     inlightqueue = false;
     inoctreequeue = false;
+    innavigationqueue = false;
+    navigationtiles.clear();
     RemoveFromOctree();
     LeaveUpdateLists();
 }
