@@ -136,7 +136,7 @@ void Entity::WriteKids(Stream* stream)
 bool Entity::ReadRecord(Stream* stream)
 {
     if (static_cast<long long>(stream->GetSize()) - stream->GetPos() < RecordBytes) return false;
-    Read(stream);
+    Entity::Read(stream);
     return true;
 }
 

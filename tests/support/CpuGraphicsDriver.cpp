@@ -21,7 +21,7 @@ IndiceArray* CpuGraphicsDriver::CreateIndiceArray(int, int)
 void CpuBatch::Draw(RenderingCamera* camera, int first)
 {
     CountDrawn(camera, camera != nullptr && camera->IsLight());
-    Drawn drawn{camera, first, instancecount, {}, {}};
+    Drawn drawn{camera, first, instancecount, {}, {}, ++drawsequence};
     for (int j = first < 0 ? 0 : first; j < instancecount; ++j)
     {
         drawn.records.insert(drawn.records.end(), instancedata.begin() + j * RecordFloats,

@@ -133,12 +133,14 @@ public:
         int count;                  // the instance count at the draw
         std::vector<float> records;  // of the instances drawn, first to count - 1
         std::vector<Entity*> entities;
+        int order;  // among the draws of every CPU batch
     };
 
     explicit CpuBatch(Surface* surface) : Batch(surface) {}
     void Draw(RenderingCamera* camera, int first) override;
 
     std::vector<Drawn> draws;
+    static inline int drawsequence = 0;  // draws of CPU batches so far
 };
 
 // A surface whose arrays live in banks only; its batch records its draws.
