@@ -190,7 +190,12 @@ bool World::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radiu
 {
     UpdateOctree();
     bool hit = octree->Pick(p0, p1, pickinfo, radius, closest, collisiontype);
-    // LATER(terrain): the terrain is tested here, up to the nearer hit.
+    // The terrain is tested only up to the nearer hit; a pick that takes any hit is done.
+    if ((!hit || closest) && terrain != nullptr)
+    {
+        Vec3 end = hit ? pickinfo.position : p1;
+        if (terrain->Pick(p0, end, pickinfo, radius, closest, false, collisiontype)) hit = true;
+    }
     return hit;
 }
 
@@ -328,7 +333,8 @@ void World::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void
 void World::Clear(bool deleteall)
 {
     // LATER(navigation): the navigation mesh is cleared first.
-    // LATER(terrain): the world's terrain goes next; it belongs to the world.
+    // The terrain goes next: it belongs to the world, and it releases its patches.
+    if (terrain != nullptr && terrain->GetRefCount() > 0 && !terrain->Leaving()) terrain->Release();
     //
     // An entity's "Delete" function may clear the world again while a clear is
     // under way. All clears in progress share cleararray, where each entity
@@ -344,6 +350,10 @@ void World::Clear(bool deleteall)
         // A child's reference is its parent's, dropped when the parent goes: releasing it here
         // too would take a reference that someone else holds. Only the roots are released.
         if (!deleteall && entity->parent != nullptr) continue;
+        // Terrain patches belong to their terrain, which releases them; a terrain that outlived
+        // the release above has given up the world's reference already.
+        if (entity->GetClass() == Object::TerrainPatchClass) continue;
+        if (!deleteall && entity == terrain) continue;
         entity->clearindex = static_cast<int>(cleararray.size());
         cleararray.push_back(entity);
     }

@@ -114,6 +114,7 @@ public:
     int renderframe = 0;  // World::Render calls so far
     std::unique_ptr<Simulation> simulation;  // made when a physics driver is current
     Ref<OctreeNode> octree;                  // the root
+    Entity* terrain = nullptr;               // the world's one terrain; set and cleared by the terrain
     AABB bounds;
 
     LinkedList<Entity, &Entity::updateworldlink> updateworldlist;
