@@ -1,10 +1,10 @@
 -- The demo game: opens a window, builds the navigation mesh of a floor and
--- drops a few boxes, spheres and a pyramid (the convex hull of a surface's
--- corners) onto it for three seconds of game time while the window's colour
--- fades (one sphere chimes as it falls) under a title, the frame count and
--- how many bodies rest so far, a badge drawn into a render target and a bar
--- that fills as time goes by, takes a screenshot of the last frame, tells how
--- many bodies came to rest and ends.
+-- drops a few boxes, spheres and a pyramid (models; the pyramid collides as
+-- the convex hull of its corners) onto it for three seconds of game time while
+-- the window's colour fades (one sphere chimes as it falls) under a title, the
+-- frame count and how many bodies rest so far, a badge drawn into a render
+-- target and a bar that fills as time goes by, takes a screenshot of the last
+-- frame, tells how many bodies came to rest and ends.
 -- Escape, the close box or the first button of a store controller end it early.
 
 local FrameCount = 30
@@ -23,21 +23,27 @@ local Drops = {
     { shape = "pyramid", x = 2, y = 1, z = 3 },
 }
 
--- A pyramid on a square base: the convex hull of its five corners, given as a surface's vertices.
-local function PyramidShape()
-    local corners = Surface:Create()
+-- A pyramid on a square base: a model of its four sides and its base, whose
+-- corners give its collision shape as their convex hull.
+local function Pyramid()
+    local pyramid = Model:Create()
+    local faces = pyramid:AddSurface()
     for _, v in ipairs({ { -0.5, 0, -0.5 }, { 0.5, 0, -0.5 }, { 0.5, 0, 0.5 }, { -0.5, 0, 0.5 }, { 0, 0.6, 0 } }) do
-        corners:AddVertex(v[1], v[2], v[3])
+        faces:AddVertex(v[1], v[2], v[3])
     end
-    local shape = Shape:ConvexHull(corners)
-    corners:Release()
-    return shape
+    for _, t in ipairs({ { 4, 1, 0 }, { 4, 2, 1 }, { 4, 3, 2 }, { 4, 0, 3 }, { 0, 1, 2 }, { 0, 2, 3 } }) do
+        faces:AddTriangle(t[1], t[2], t[3])
+    end
+    faces:UpdateNormals()
+    pyramid:UpdateAABB(Entity.LocalAABB + Entity.GlobalAABB)
+    return pyramid, Shape:ConvexHull(faces)
 end
 
-local MakeShape = {
-    box = function() return Shape:Box() end,
-    sphere = function() return Shape:Sphere() end,
-    pyramid = PyramidShape,
+-- Each kind of body: its model (the primitives have the size of the shapes) and its collision shape.
+local MakeBody = {
+    box = function() return Model:Box(), Shape:Box() end,
+    sphere = function() return Model:Sphere(), Shape:Sphere() end,
+    pyramid = Pyramid,
 }
 
 function App:Start()
@@ -62,18 +68,18 @@ function App:Start()
     self.camera:SetPosition(0, 6, -12)
     self.camera:SetRotation(25, 0, 0)
     self.camera:SetFOV(60)
-    local floor = Pivot:Create()
+    -- The floor, the boxes, the spheres and the pyramid are models: the camera
+    -- gathers what it sees of them (the scene is drawn once the renderer draws its batches).
+    local floor = Model:Box(20, 1, 20)
     local slab = Shape:Box(0, 0, 0, 0, 0, 0, 20, 1, 20)
     floor:SetShape(slab)
     slab:Release()
     floor:SetPosition(0, -0.5, 0)
     -- The floor is ground to walk on: the world's navigation mesh is built from it.
     floor:SetNavigationMode(true)
-    -- LATER(models): the floor, boxes and spheres are models the camera draws.
     self.bodies = {}
     for _, drop in ipairs(Drops) do
-        local body = Pivot:Create()
-        local shape = MakeShape[drop.shape]()
+        local body, shape = MakeBody[drop.shape]()
         body:SetShape(shape)
         shape:Release()
         body:SetPosition(drop.x, drop.y, drop.z)

@@ -2,6 +2,7 @@
 
 #include "bindings/EngineBindings.h"
 #include "entities/EntityClasses.h"
+#include "entities/Model.h"
 #include "entities/opengl/OpenGL4Camera.h"
 #include "files/DriverRegistry.h"
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
@@ -20,6 +21,7 @@ void RegisterDefaults()
     DriverRegistry<PhysicsDriver>::SetDefault<BulletPhysicsDriver>();
     DriverRegistry<SoundDriver>::SetDefault<OpenALSoundDriver>();
     OpenGLEntityKinds::current.camera = OpenGL4Camera::Make;
+    OpenGLEntityKinds::current.model = [] { return new Model; };
     SceneClasses::Register();
     EntityClasses::Register();
     NavMesh::Register();

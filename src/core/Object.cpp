@@ -171,6 +171,12 @@ void Object::Read(Stream* stream)
     stream->Seek(target > INT_MAX ? INT_MAX : static_cast<int>(target));
 }
 
+bool Object::ReadRecord(Stream* stream)
+{
+    Read(stream);
+    return true;
+}
+
 void Object::RegisterClass(int id, Factory factory)
 {
     if (factory != nullptr)
@@ -188,5 +194,17 @@ Object* Object::ReadObject(Stream* stream)
     // Held while it reads, so a broken record leaves no half-read object behind.
     Ref<Object> object = Ref<Object>::Adopt(entry->second());
     object->Read(stream);
+    return object.Detach();
+}
+
+Object* Object::ReadObjectChecked(Stream* stream)
+{
+    if (static_cast<long long>(stream->GetSize()) - stream->GetPos() < static_cast<long long>(sizeof(int)))
+        return nullptr;
+    int id = stream->ReadInt();
+    auto entry = ClassFactories().find(id);
+    if (entry == ClassFactories().end()) return nullptr;
+    Ref<Object> object = Ref<Object>::Adopt(entry->second());
+    if (object == nullptr || !object->ReadRecord(stream)) return nullptr;
     return object.Detach();
 }

@@ -98,6 +98,10 @@ public:
     virtual std::string ToString();
     virtual void Write(Stream* stream);
     virtual void Read(Stream* stream);
+    // The same record from bytes that come from outside (files): false for a
+    // damaged one, with nothing printed. Classes whose records are read from
+    // files check them here; the rest read as Read does.
+    virtual bool ReadRecord(Stream* stream);
     // At a count of 0 the object is deleted (queued while collection is suspended),
     // unless its destruction is already under way (Dying).
     virtual int Release();
@@ -126,6 +130,10 @@ public:
     // Reads a class id and the record of a new object of that class (one reference for
     // the caller); an id no subsystem registered is an error.
     static Object* ReadObject(Stream* stream);
+    // ReadObject for bytes from outside: an id no subsystem registered, or a
+    // record its class refuses (ReadRecord), gives null, with nothing printed
+    // and no object left behind.
+    static Object* ReadObjectChecked(Stream* stream);
 
     // Deletes the objects released while garbage collection was suspended.
     static void DeleteQueuedObjects();

@@ -58,6 +58,7 @@ Camera::Camera()
 
 Camera::~Camera()
 {
+    ClearBatches();
     ReleaseBuffers();
     if (driver != nullptr && driver->renderingcamera == this) driver->renderingcamera = nullptr;
     if (world != nullptr) world->cameras.Erase(this);

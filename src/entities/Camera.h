@@ -1,9 +1,11 @@
 #pragma once
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Ref.h"
+#include "core/Watch.h"
 #include "graphics/OcclusionQuery.h"
 #include "graphics/RenderingCamera.h"
 #include "math/Mat4.h"
@@ -13,10 +15,21 @@
 #include "scene/Entity.h"
 #include "scene/SceneCamera.h"
 
+class Batch;
 class Buffer;
 class ConvexHull;
 class PickInfo;
 class Surface;
+
+// Something drawn after a camera's main pass, far to near: an entity with a
+// surface whose material sorts, and the distance of the entity's box centre
+// from the camera. The entity is watched: one that goes before its turn is passed over.
+struct SortedObject
+{
+    Watch<Entity> entity;
+    Surface* surface = nullptr;  // not counted; the entity draws its sorting surfaces itself
+    float distance = 0;
+};
 
 // The entity through which a world is seen: a projection (perspective or
 // orthographic, near and far range, zoom), clear, render and debug settings,
@@ -102,7 +115,7 @@ public:
     virtual void SetDebugNavigationMode(bool mode) { debugnavigationmode = mode; }
     virtual bool GetDebugNavigationMode() { return debugnavigationmode; }
     virtual void SetPolygonMode(int mode) { polygonmode = mode; }
-    virtual int GetPolygonMode() { return polygonmode; }
+    int GetPolygonMode() override { return polygonmode; }
     virtual Vec2 GetRange() { return Vec2(range.x, range.y); }
     virtual void SetRange(float nearrange, float farrange);
     virtual void SetProjectionMode(int mode);
@@ -133,6 +146,13 @@ public:
     virtual void CollectVisibleEntities();
     // Issues the queued occlusion queries: each draws its box.
     virtual void RenderOcclusionQueries();
+    // The main pass: every gathered batch draws all its instances and is
+    // cleared, in the order of their first instances.
+    virtual void DrawBatches();
+    // The render-order list, farthest first: each entity draws its sorting surfaces; then the list is emptied.
+    virtual void DrawSortedObjects();
+    // Empties the batches and the render-order list without drawing them.
+    void ClearBatches();
     // A global point as pixels of the current render target from the top-left
     // corner (x, y) and its depth along the view axis (z).
     virtual Vec3 Project(const Vec3& point);
@@ -172,6 +192,8 @@ public:
     CameraQueryList& GetOcclusionQueries() override { return occlusionqueries; }
     void QueueOcclusionQuery(OcclusionQuery* query) override;
     void GetUniforms(Uniforms& uniforms) override;
+    std::vector<Batch*>& GetBatches() override { return batches; }
+    void AddPolygonsDrawn(int polygons) override { polygonsdrawn += polygons; }
 
     // The frustum hull and the two debug surfaces, made by the constructor.
     std::unique_ptr<ConvexHull> frustum;  // eight corners in global space
@@ -216,8 +238,9 @@ public:
     bool projectedshadowcamera = false;  // renders an entity's projected shadow
     Buffer* gbuffer = nullptr;           // the render target (geometry buffer); one reference
     int multisamplemode = 1;
-    // LATER(renderer): the instance batches, the render-order list, the post
-    // effects with their two buffers and the visible light lists of a render go here.
+    std::vector<Batch*> batches;            // gathered for this render; each leaves when it goes
+    std::list<SortedObject> sortedobjects;  // the render-order list of this render
+    // LATER(renderer): the post effects with their two buffers and the visible light lists of a render go here.
     // LATER(terrain): the camera's terrain cache goes here.
 
 private:

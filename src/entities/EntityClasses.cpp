@@ -1,6 +1,7 @@
 #include "entities/EntityClasses.h"
 
 #include "entities/Camera.h"
+#include "entities/Model.h"
 
 namespace {
 // A camera of the current driver, read back from a stream.
@@ -8,10 +9,15 @@ Object* NewCamera()
 {
     return Camera::Create(nullptr);
 }
+
+Object* NewModel()
+{
+    return Model::Create(nullptr);
+}
 }
 
 void EntityClasses::Register()
 {
     Object::RegisterClass(Object::CameraClass, NewCamera);
-    // LATER(models): Object::ModelClass (2) registers here with Model::Create, no parent.
+    Object::RegisterClass(Object::ModelClass, NewModel);
 }

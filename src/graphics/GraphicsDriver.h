@@ -14,6 +14,7 @@ class Font;
 class Entity;
 class IndiceArray;
 class Material;
+class Model;
 class OcclusionQuery;
 class RenderingCamera;
 class Shader;
@@ -76,7 +77,8 @@ public:
     virtual void ReleaseTextures();
     virtual bool Initialize() = 0;
     virtual int CountTextures() { return texturecount; }
-    // LATER(models): CountModels, the live model factories the model loader counts, goes here.
+    // Model files loaded and alive (each asset counts itself while it lives).
+    virtual int CountModels() { return modelcount; }
     virtual void ReleaseShaders() = 0;
     virtual bool IsAvailable() = 0;
     virtual int GetMaxColorAttachments() = 0;
@@ -123,6 +125,9 @@ public:
     // parent (keeping its global place) when one is given; one reference for
     // the caller, null when the driver makes none.
     virtual Camera* CreateCamera(Entity* parent) = 0;
+    // A new empty model of this driver's class in the current world (one
+    // reference for the caller), or null when the driver makes none.
+    virtual Model* CreateModel() = 0;
     // A new query of this driver, or null when the driver has no occlusion queries.
     virtual OcclusionQuery* CreateOcclusionQuery() = 0;
     // The context whose graphics objects drawing uses now, where occlusion
@@ -171,6 +176,7 @@ public:
     // LATER(terrain): the driver's terrain capability flag goes here.
     // LATER(shadows): the driver's dynamic-shadow capability flag goes here.
     int texturecount = 0;                  // live textures of the parameterless CreateTexture
+    int modelcount = 0;                    // live model files (ModelFactory)
     Buffer* currentbuffer = nullptr;       // where drawing goes: a Buffer or a Context; not counted
     Context* currentcontext = nullptr;     // the window context last enabled; not counted
     int blendmode = Solid;

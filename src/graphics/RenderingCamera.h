@@ -1,12 +1,17 @@
 #pragma once
+#include <vector>
+
 #include "math/Mat4.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 
+class Batch;
+
 // What the graphics layer reads of the camera that is rendering (cameras are
 // entities and live above it): the render mode that chooses materials'
-// shaders, and the values of the camera group of built-in shader uniforms.
+// shaders, the values of the camera group of built-in shader uniforms, and
+// what instance batches ask of the camera that draws them.
 class RenderingCamera
 {
 public:
@@ -28,4 +33,12 @@ public:
     // 0 wireframe, 1 solid, 2 textured, 3 the materials' own shaders, 4 shadow.
     virtual int GetRenderMode() = 0;
     virtual void GetUniforms(Uniforms& uniforms) = 0;
+    // The batches to draw this render, in the order of their first instance.
+    virtual std::vector<Batch*>& GetBatches() = 0;
+    // A light renders its shadow maps: batches draw the shadow pass.
+    virtual bool IsLight() = 0;
+    // 1 points, 2 lines, 4 filled.
+    virtual int GetPolygonMode() = 0;
+    // Counts triangles drawn for this camera.
+    virtual void AddPolygonsDrawn(int polygons) = 0;
 };

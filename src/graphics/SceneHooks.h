@@ -1,6 +1,8 @@
 #pragma once
 
+class Entity;
 class Vec4;
+struct SkinningPose;
 
 // The current world's counters of its last frames, as the statistics overlay shows them.
 struct WorldStatistics
@@ -28,6 +30,13 @@ struct SceneHooks
     // Bytes the Lua state holds, 0 without one. The scripting host sits above
     // graphics as well, so the scene, which sees both, answers for it.
     long (*scriptmemory)() = nullptr;
+    // Counts one batch draw in the current world's statistics: polygons to its
+    // shadow polygons in a light's pass, else to its polygons; false without a current world.
+    bool (*countbatch)(int polygons, bool shadowpass) = nullptr;
+    // The skeleton an instance's entity is drawn with: the pose of its model
+    // root (the entity itself, or the ancestor its limbs lead to); false when
+    // it has none.
+    bool (*skinningpose)(Entity* entity, SkinningPose& pose) = nullptr;
 
     // The table in force.
     static SceneHooks current;

@@ -5,6 +5,7 @@
 
 #include "core/LinkedList.h"
 #include "core/Ref.h"
+#include "graphics/Batch.h"
 #include "graphics/IndiceArray.h"
 #include "graphics/VertexArray.h"
 #include "math/AABB.h"
@@ -59,7 +60,7 @@ public:
     // does not hold, arrays of other vertex counts than the positions, an
     // index not below the vertex count) is refused with false and an empty
     // surface; nothing is reported, the caller says what it was reading.
-    bool ReadRecord(Stream* stream);
+    bool ReadRecord(Stream* stream) override;
 
     // Index 0 or 1: the textures drawn on units Texture::Lightmap and the one after; null allowed.
     virtual void SetTexture(Texture* texture, int index);
@@ -213,7 +214,8 @@ public:
     bool tangentsstale = false;  // positions or texture coordinates changed; Update recomputes tangents
     ListLink<Surface> link;      // in the list of live surfaces
     int bytesperindex = 2;       // 2 or 4
-    // LATER(models): the instance batch the driver's surface class makes goes here.
+    // The instances a render draws of this surface; made by the driver's surface class.
+    std::unique_ptr<Batch> batch;
 
 protected:
     // Deletes every vertex array, the skinned ones included; the index list stays.

@@ -78,6 +78,8 @@ public:
     // The local matrix, then the local box; kinds append their own data and WriteKids.
     void Write(Stream* stream) override;
     void Read(Stream* stream) override;
+    // The same record, refused when the stream does not hold it.
+    bool ReadRecord(Stream* stream) override;
 
     // --- Transform (global means in global space, otherwise in the parent's).
     virtual void SetPosition(float x, float y, float z, bool global = false);
@@ -160,6 +162,10 @@ public:
     virtual void Draw(SceneCamera* camera, bool recursive, bool sorted);
     // Draws every shown child with renderables that the camera does not cull.
     virtual void DrawKids(SceneCamera* camera, bool sorted);
+    // A light's shadow drawing: with recursive, every shown child with
+    // renderables that the camera does not cull draws its shadow. Kinds with
+    // geometry draw their own first.
+    virtual void DrawKidsShadow(SceneCamera* camera, bool recursive);
     virtual void SetSelected(bool selected) { this->selected = selected; }
     virtual bool GetSelected() { return selected; }
     // An empty key does nothing; an empty value erases the key.
@@ -306,6 +312,9 @@ public:
     virtual Entity* Instance(bool recursive = true) = 0;
     virtual void WriteKids(Stream* stream);
     virtual void ReadKids(Stream* stream);
+    // ReadKids for bytes from outside: false for a negative or lying count,
+    // nesting too deep, or a child that is damaged or not an entity.
+    virtual bool ReadKidsRecord(Stream* stream);
     // Bones of a loaded model register in target's bone table; plain entities have none.
     virtual void RegisterBones(Entity* target);
     // What skinning reads of this model root: its matrix, its bone table and its bone matrix list.
@@ -341,6 +350,12 @@ public:
     Vec3 scale{1, 1, 1};
     Mat4 mat;             // global matrix
     Entity* parent = nullptr;
+    Mat4 loadmat;         // the local matrix a model file gave the entity
+    // Animation: each sequence holds 7 floats per key (position x, y, z and
+    // rotation quaternion x, y, z, w, local); its length in frames is the
+    // longest found in the entity's own keys or below it.
+    std::vector<std::vector<float>> sequences;
+    std::vector<int> sequencelengths;
 
     // The state the rest of the scene reads; changed only through the operations above.
     // The graphics driver current when the entity was made (asking for it makes one on first use).

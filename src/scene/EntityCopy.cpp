@@ -1,6 +1,7 @@
 // Entity copies, stream records and debug text.
 #include "core/ClampToInteger.h"
 #include "core/Debug.h"
+#include "core/Ref.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "graphics/Material.h"
@@ -14,6 +15,9 @@ namespace {
 // before it can exhaust the native stack.
 const int MaxStreamDepth = 256;
 int streamdepth = 0;
+// Bytes of the entity's own record: a matrix of 16 floats and a box of 6.
+const long long RecordBytes = (16 + 6) * 4;
+const long long IntBytes = 4;
 
 // A copy of a script value object of the types a property declares, owned by its receiver.
 Object* CopyValue(Object* value)
@@ -58,8 +62,10 @@ void Entity::CopyTo(Entity* target, int)
     target->SetShadowMode(shadowmode);
     target->SetShape(shape, Mat4());
     target->bones.assign(bones.size(), nullptr);
-    // LATER(animation): the sequences and the first of the two skinmatrices (what skinning uses for an
-    // empty bone-table entry) are copied here.
+    target->sequences = sequences;
+    target->sequencelengths = sequencelengths;
+    // LATER(animation): the first of the two skinmatrices (what skinning uses for an
+    // empty bone-table entry) is copied here.
     target->SetViewRange(viewrange);
     target->SetCollisionType(collisiontype);
     target->position = Vec3(position.x, position.y, position.z);
@@ -77,7 +83,7 @@ void Entity::CopyTo(Entity* target, int)
     // LATER(brushes): the brushpoint flag (cameras collect the projected position of brushes) is copied here.
     target->limb = limb;
     target->modelroot = modelroot;
-    // LATER(models): loadmat, the matrix the model loader stores for the entity, is copied here.
+    target->loadmat = Mat4(loadmat.i, loadmat.j, loadmat.k, loadmat.t);
     target->SetMass(GetMass());
     Debug::Assert(target->GetMass() == GetMass());
     target->physicsmode = physicsmode;
@@ -125,6 +131,36 @@ void Entity::WriteKids(Stream* stream)
         stream->WriteInt(child->GetClass());
         child->Write(stream);
     }
+}
+
+bool Entity::ReadRecord(Stream* stream)
+{
+    if (static_cast<long long>(stream->GetSize()) - stream->GetPos() < RecordBytes) return false;
+    Entity::Read(stream);
+    return true;
+}
+
+bool Entity::ReadKidsRecord(Stream* stream)
+{
+    long long left = static_cast<long long>(stream->GetSize()) - stream->GetPos();
+    if (left < IntBytes) return false;
+    int count = stream->ReadInt();
+    // Each child takes its class id at least.
+    if (count < 0 || count > (left - IntBytes) / IntBytes || streamdepth >= MaxStreamDepth) return false;
+    ++streamdepth;
+    struct DepthGuard
+    {
+        ~DepthGuard() { --streamdepth; }
+    } guard;
+    for (int i = 0; i < count; ++i)
+    {
+        Ref<Object> object = Ref<Object>::Adopt(Object::ReadObjectChecked(stream));
+        Entity* child = dynamic_cast<Entity*>(object.Get());
+        if (child == nullptr) return false;
+        child->SetParent(this, false);
+        object.Detach();
+    }
+    return true;
 }
 
 void Entity::ReadKids(Stream* stream)

@@ -39,6 +39,15 @@ void Entity::DrawKids(SceneCamera* camera, bool sorted)
             child->Draw(camera, true, sorted);
 }
 
+void Entity::DrawKidsShadow(SceneCamera* camera, bool recursive)
+{
+    if (!recursive) return;
+    KidList::Walk walk(kids);
+    while (Entity* child = walk.Step())
+        if (!child->hidden && child->renderables > 0 && !camera->CullsEntity(child))
+            child->DrawKidsShadow(camera, true);
+}
+
 bool Entity::GetCulled(SceneCamera* camera)
 {
     if (camera == nullptr)

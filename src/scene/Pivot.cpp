@@ -40,3 +40,8 @@ void Pivot::Read(Stream* stream)
     Entity::Read(stream);
     ReadKids(stream);
 }
+
+bool Pivot::ReadRecord(Stream* stream)
+{
+    return Entity::ReadRecord(stream) && ReadKidsRecord(stream);
+}

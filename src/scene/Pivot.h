@@ -16,4 +16,5 @@ public:
     // The entity record followed by the children.
     void Write(Stream* stream) override;
     void Read(Stream* stream) override;
+    bool ReadRecord(Stream* stream) override;
 };

@@ -20,6 +20,23 @@ bool CurrentWorldLighting(Vec4& ambientlight, float& tessellationquality)
     return true;
 }
 
+bool CountBatch(int polygons, bool shadowpass)
+{
+    World* world = World::GetCurrent();
+    if (world == nullptr) return false;
+    ++world->batches;
+    (shadowpass ? world->shadowpolygons : world->polygons) += polygons;
+    return true;
+}
+
+bool ModelRootPose(Entity* entity, SkinningPose& pose)
+{
+    Entity* root = entity->GetFileRoot();
+    if (root == nullptr) return false;
+    pose = root->GetSkinningPose();
+    return true;
+}
+
 bool CurrentWorldStatistics(WorldStatistics& statistics)
 {
     World* world = World::GetCurrent();
@@ -44,5 +61,8 @@ void SceneClasses::Register()
     // And, for the statistics overlay of 2-D drawing, the world's counters and the Lua state's memory.
     SceneHooks::current.worldstatistics = CurrentWorldStatistics;
     SceneHooks::current.scriptmemory = Interpreter::GetMemoryUsage;
+    // Batch drawing counts into the world's statistics and skins instances with their model's skeleton.
+    SceneHooks::current.countbatch = CountBatch;
+    SceneHooks::current.skinningpose = ModelRootPose;
     // The entity kinds above the scene (cameras and the rest) register in EntityClasses::Register.
 }

@@ -10,6 +10,7 @@
 #include "scene/Attractor.h"
 #include "scene/Entity.h"
 #include "scene/SceneCamera.h"
+#include "scene/SceneModel.h"
 #include "scene/WorldNavMesh.h"
 #include "core/LinkedList.h"
 #include "physics/Body.h"
@@ -136,6 +137,8 @@ public:
     LinkedList<Attractor, &Attractor::attractorlink> attractors;
     // Every camera, lights included, newest first; each joins and leaves it itself.
     LinkedList<SceneCamera, &SceneCamera::cameralink> cameras;
+    // Every model, newest first; each joins and leaves it itself.
+    LinkedList<SceneModel, &SceneModel::modellink> models;
     BodyList bodies;
     float viewrange[3]{50, 250, 1000};  // distances of the near, medium and far view ranges
     LinkedList<Entity, &Entity::octreequeuelink> octreequeue;

@@ -10,19 +10,9 @@
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
+#include "support/TestRenderingCamera.h"
 
 namespace {
-// A rendering camera that answers what the test sets.
-class TestRenderingCamera : public RenderingCamera
-{
-public:
-    int GetRenderMode() override { return rendermode; }
-    void GetUniforms(Uniforms& uniforms) override { uniforms = values; }
-
-    int rendermode = 3;
-    Uniforms values;
-};
-
 // Sets the driver's rendering camera while it lives.
 class Rendering
 {

@@ -3,6 +3,7 @@
 // kind, triangles extracted from a mesh, and surfaces added to a mesh.
 #include <functional>
 
+#include "entities/Model.h"
 #include "math/PickInfo.h"
 #include "physics/BulletFixture.h"
 #include "physics/ShapeSurfaces.h"
@@ -263,4 +264,25 @@ TEST_F(ShapeFactoryTest, SurfacesAddToPartZerosMeshInTheTargetSpace)
     box->AddSurfaceTriangles(triangle, Mat4(), Mat4());
     EXPECT_EQ(1, box->CountParts());
     EXPECT_EQ(0, box->polygoncount);
+}
+
+TEST_F(ShapeFactoryTest, AnEntityTreeGivesTheTrianglesOfItsModelsInTheRootsSpace)
+{
+    Ref<Pivot> root = Ref<Pivot>::Adopt(Pivot::Create());
+    root->SetPosition(0, 5, 0);
+    Model* box = Model::Box(2, root);
+    box->SetPosition(3, 0, 0);
+    Pivot* between = Pivot::Create(box);
+    Model* small = Model::Box(1, between);
+    small->SetPosition(0, 10, 0, true);
+    Ref<BulletShape> shape = Own(physics.driver->CreateShape());
+    shape->AddEntityTriangles(root);
+    EXPECT_EQ(24, shape->polygoncount) << "both boxes, through the pivot between them";
+    PickInfo pick;
+    // The large box's top lies at y 1 of the root's space, 3 along x.
+    ASSERT_TRUE(shape->Pick(Vec3(3, 3, 0), Vec3(3, -3, 0), pick, Vec3(), true));
+    EXPECT_NEAR(1, pick.position.y, 1e-4f);
+    // The small box, placed at global (0, 10, 0), has its top at y 5.5 of the root's space.
+    ASSERT_TRUE(shape->Pick(Vec3(0, 8, 0), Vec3(0, 2, 0), pick, Vec3(), true));
+    EXPECT_NEAR(5.5f, pick.position.y, 1e-4f);
 }

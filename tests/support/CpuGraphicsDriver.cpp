@@ -1,5 +1,8 @@
 #include "support/CpuGraphicsDriver.h"
 
+#include "entities/Model.h"
+#include "graphics/RenderingCamera.h"
+
 Surface* CpuGraphicsDriver::CreateSurface()
 {
     return new CpuSurface(this);
@@ -13,6 +16,19 @@ VertexArray* CpuGraphicsDriver::CreateVertexArray(int attribute, int datatype, i
 IndiceArray* CpuGraphicsDriver::CreateIndiceArray(int, int)
 {
     return new CpuIndiceArray(this);
+}
+
+void CpuBatch::Draw(RenderingCamera* camera, int first)
+{
+    CountDrawn(camera, camera != nullptr && camera->IsLight());
+    Drawn drawn{camera, first, instancecount, {}, {}, ++drawsequence};
+    for (int j = first < 0 ? 0 : first; j < instancecount; ++j)
+    {
+        drawn.records.insert(drawn.records.end(), instancedata.begin() + j * RecordFloats,
+                             instancedata.begin() + (j + 1) * RecordFloats);
+        drawn.entities.push_back(entities[j]);
+    }
+    draws.push_back(std::move(drawn));
 }
 
 Surface* CpuSurface::Copy()
@@ -88,4 +104,9 @@ Camera* CpuGraphicsDriver::CreateCamera(Entity* parent)
     CpuCamera* camera = new CpuCamera;
     if (parent != nullptr) camera->SetParent(parent, true);
     return camera;
+}
+
+Model* CpuGraphicsDriver::CreateModel()
+{
+    return new Model;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "entities/Camera.h"
+#include "graphics/Batch.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/IndiceArray.h"
 #include "graphics/Material.h"
@@ -41,6 +42,8 @@ public:
     Material* CreateMaterial() override;
     // A camera that counts its renders and boxes.
     Camera* CreateCamera(Entity* parent) override;
+    // A plain model: its surfaces' batches record their draws.
+    Model* CreateModel() override;
     // No occlusion queries: their owners count as visible.
     OcclusionQuery* CreateOcclusionQuery() override { return nullptr; }
     IndiceArray* CreateIndiceArray(int, int) override;
@@ -94,7 +97,8 @@ public:
     }
     void DrawBackground() override {}
     void DrawDebug() override {}
-    // The visible entities are gathered as the driver's camera gathers them.
+    // The visible entities are gathered as the driver's camera gathers them,
+    // and their batches and sorted objects drawn (recorded by the batches).
     void Render(Entity* entity = nullptr) override
     {
         ++renders;
@@ -102,6 +106,8 @@ public:
         ResetStatistics();
         UpdateFrustum();
         if (entity == nullptr) CollectVisibleEntities();
+        DrawBatches();
+        DrawSortedObjects();
     }
     void DrawBox(const AABB& box, bool outline) override
     {
@@ -116,11 +122,33 @@ public:
     bool lastoutline = false;
 };
 
-// A surface whose arrays live in banks only.
+// A batch that records its draws instead of drawing, and counts the statistics as the GL batch does.
+class CpuBatch : public Batch
+{
+public:
+    struct Drawn
+    {
+        RenderingCamera* camera;
+        int first;
+        int count;                  // the instance count at the draw
+        std::vector<float> records;  // of the instances drawn, first to count - 1
+        std::vector<Entity*> entities;
+        int order;  // among the draws of every CPU batch
+    };
+
+    explicit CpuBatch(Surface* surface) : Batch(surface) {}
+    void Draw(RenderingCamera* camera, int first) override;
+
+    std::vector<Drawn> draws;
+    static inline int drawsequence = 0;  // draws of CPU batches so far
+};
+
+// A surface whose arrays live in banks only; its batch records its draws.
 class CpuSurface : public Surface
 {
 public:
-    explicit CpuSurface(GraphicsDriver* driver) : Surface(driver) {}
+    explicit CpuSurface(GraphicsDriver* driver) : Surface(driver) { batch = std::make_unique<CpuBatch>(this); }
+    CpuBatch* GetBatch() { return static_cast<CpuBatch*>(batch.get()); }
     Surface* Copy() override;
     void Draw(int) override {}
 };

@@ -82,11 +82,13 @@ void OpenGL4Camera::Render(Entity* entity)
     glEnable(GL_CULL_FACE);
     glDepthFunc(GL_LEQUAL);
     CheckGLError();
-    // LATER(renderer): the clear, the background grid, the main pass over the batches and the
-    // navigation mesh draw here.
+    // LATER(renderer): the clear, the background grid, the main pass over the batches (DrawBatches)
+    // and the navigation mesh draw here; until then what the gathering queued is dropped.
+    ClearBatches();
     driver->SetShader(nullptr);
     if (occlusioncullingmode) RenderOcclusionQueries();
-    // LATER(renderer): the lighting pass, the depth-sorted objects and the post effects run here.
+    // LATER(renderer): the lighting pass, the depth-sorted objects (DrawSortedObjects) and the post effects
+    // run here.
     pendingqueries.clear();
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

@@ -123,6 +123,11 @@ Camera* OpenGL2GraphicsDriver::CreateCamera(Entity* parent)
     return OpenGLEntityKinds::current.camera != nullptr ? OpenGLEntityKinds::current.camera(parent) : nullptr;
 }
 
+Model* OpenGL2GraphicsDriver::CreateModel()
+{
+    return OpenGLEntityKinds::current.model != nullptr ? OpenGLEntityKinds::current.model() : nullptr;
+}
+
 Context* OpenGL2GraphicsDriver::GetDrawingContext()
 {
     if (currentbuffer != nullptr && dynamic_cast<Context*>(currentbuffer) == nullptr) return backgroundcontext.Get();

@@ -38,6 +38,8 @@ public:
     Material* CreateMaterial() override;
     // The camera kind registered in OpenGLEntityKinds; null without one.
     Camera* CreateCamera(Entity* parent) override;
+    // The model kind registered in OpenGLEntityKinds; null without one.
+    Model* CreateModel() override;
     // The current window context, or the background context while a render
     // target is the current buffer (frame buffers are drawn there).
     Context* GetDrawingContext() override;

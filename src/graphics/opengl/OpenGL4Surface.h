@@ -1,16 +1,17 @@
 #pragma once
 #include "graphics/Surface.h"
+#include "graphics/opengl/OpenGL4Batch.h"
 
 // The OpenGL 4 driver's surface. Its arrays carry the GL work; the surface
 // issues the draw call. What was uploaded is checked when it is uploaded: a
 // surface whose largest index is not below the vertex count every drawn array
 // holds, or whose arrays hold fewer vertices than it draws, is not drawn, so
 // no draw reads past a buffer whatever a script or a file put in the arrays.
-// LATER(models): the instance batch the renderer fills goes here.
+// Its instances are drawn by an OpenGL4Batch.
 class OpenGL4Surface : public Surface
 {
 public:
-    explicit OpenGL4Surface(GraphicsDriver* driver) : Surface(driver) {}
+    explicit OpenGL4Surface(GraphicsDriver* driver) : Surface(driver) { batch = std::make_unique<OpenGL4Batch>(this); }
 
     // A new OpenGL 4 surface of the current driver holding a copy of this one.
     Surface* Copy() override;

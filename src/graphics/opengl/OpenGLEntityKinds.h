@@ -2,8 +2,9 @@
 
 class Camera;
 class Entity;
+class Model;
 
-// The entity kinds the OpenGL driver makes (its camera now) live with the
+// The entity kinds the OpenGL driver makes (its cameras and models) live with the
 // entities, above the scene, which sits above this driver: the program
 // registers how to make them here (app/Defaults.cpp). Unregistered, the
 // driver makes none.
@@ -11,6 +12,8 @@ struct OpenGLEntityKinds
 {
     // A new camera of the driver's class, parented to parent (kept global) when given.
     Camera* (*camera)(Entity* parent) = nullptr;
+    // A new empty model in the current world.
+    Model* (*model)() = nullptr;
 
     // The table in force.
     static OpenGLEntityKinds current;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "entities/Model.h"
+
 #include "files/DriverRegistry.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Surface.h"
@@ -273,7 +275,8 @@ void BulletShape::GatherTriangles(Surface* surface, const Mat4& from, const Mat4
 void BulletShape::GatherEntityTriangles(Entity* entity, const Mat4& to, std::vector<Vec3>& vertices,
                                         std::vector<int>& indices)
 {
-    // LATER(models): a model's surfaces are gathered here, each from the model's matrix into to.
+    if (auto* model = dynamic_cast<Model*>(entity))
+        for (Ref<Surface>& surface : model->surfaces) GatherTriangles(surface, model->mat, to, vertices, indices);
     Entity::KidList::Walk walk(entity->kids);
     while (Entity* child = walk.Step()) GatherEntityTriangles(child, to, vertices, indices);
 }

@@ -1,0 +1,41 @@
+// Camera: drawing what a render gathered, the batches and the render-order list.
+#include "entities/Camera.h"
+#include "graphics/Batch.h"
+
+void Camera::DrawBatches()
+{
+    if (batches.empty()) return;
+    // Drawing changes no list: the gathered batches are taken out whole and the vector's room kept.
+    std::vector<Batch*> gathered;
+    gathered.swap(batches);
+    for (Batch* batch : gathered)
+    {
+        instancesdrawn += batch->instancecount;
+        batch->Draw(this, 0);
+        batch->Clear();
+    }
+    batchesdrawn += static_cast<int>(gathered.size());
+    gathered.clear();
+    batches.swap(gathered);
+}
+
+void Camera::DrawSortedObjects()
+{
+    if (sortedobjects.empty()) return;
+    std::list<SortedObject> order;
+    order.swap(sortedobjects);
+    // Stable: of equal distances the one gathered first draws first.
+    order.sort([](const SortedObject& a, const SortedObject& b) { return a.distance > b.distance; });
+    for (SortedObject& object : order)
+        if (Entity* entity = object.entity) entity->Draw(this, false, true);
+}
+
+void Camera::ClearBatches()
+{
+    std::vector<Batch*> gathered;
+    gathered.swap(batches);
+    for (Batch* batch : gathered) batch->Clear();
+    gathered.clear();
+    batches.swap(gathered);
+    sortedobjects.clear();
+}

@@ -1,0 +1,141 @@
+#include "graphics/opengl/OpenGL4Batch.h"
+
+#include <algorithm>
+
+#include "graphics/GraphicsDriver.h"
+#include "graphics/Material.h"
+#include "graphics/RenderingCamera.h"
+#include "graphics/SceneHooks.h"
+#include "graphics/Shader.h"
+#include "graphics/SkinningPose.h"
+#include "graphics/Surface.h"
+#include "graphics/Uniform.h"
+#include "graphics/opengl/OpenGL.h"
+#include "graphics/opengl/OpenGL4GraphicsDriver.h"
+
+namespace {
+const int RecordBytes = Batch::RecordFloats * static_cast<int>(sizeof(float));
+// Records one instanced draw hands over: what the instance buffer holds.
+const int InstancesPerDraw = OpenGL4GraphicsDriver::UniformBufferSize / RecordBytes;
+const float IdentityRecord[Batch::RecordFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Polygon modes of cameras and materials.
+const int PointsMode = 1;
+const int LinesMode = 2;
+const int FilledMode = 4;
+
+void BindUniformBuffer(unsigned int buffer, int binding)
+{
+    glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+    glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), buffer);
+}
+
+// Skins the surface for the entity's skeleton; false when the entity has
+// none or its bone matrix list stays empty.
+bool Skin(Surface* surface, Entity* entity, SkinningPose& pose)
+{
+    if (entity == nullptr || SceneHooks::current.skinningpose == nullptr) return false;
+    if (!SceneHooks::current.skinningpose(entity, pose)) return false;
+    surface->UpdateSkinning(pose);
+    return pose.bonematrices != nullptr && !pose.bonematrices->empty();
+}
+
+// The skeleton's matrices into the bone buffer (bound): what the buffer holds of them.
+void UploadBones(const SkinningPose& pose)
+{
+    const std::vector<float>& list = *pose.bonematrices;
+    size_t bytes = std::min(list.size() * sizeof(float), static_cast<size_t>(OpenGL4GraphicsDriver::UniformBufferSize));
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.data());
+}
+}
+
+void OpenGL4Batch::Draw(RenderingCamera* camera, int first)
+{
+    auto* driver = dynamic_cast<OpenGL4GraphicsDriver*>(surface->driver);
+    if (driver == nullptr) return;
+    bool shadowpass = camera != nullptr && camera->IsLight();
+    int pass = shadowpass ? Material::ShadowPass : Material::NormalPass;
+    CheckGLError();
+
+    Material* material = surface->material;
+    bool fallback = material == nullptr;
+    if (fallback) material = driver->fallbackmaterial;
+    if (material == nullptr) return;
+    if (shadowpass && !material->GetShadowMode()) return;
+    if (material->drawmode == 0) return;
+
+    // What the material's enable makes current draws: none, when it makes none.
+    Shader::ClearCurrent();
+    surface->Enable(0, pass);
+    if (fallback) material->Enable(0, pass);
+    int polygonmode = material->drawmode > 0 ? material->drawmode : (camera != nullptr ? camera->GetPolygonMode()
+                                                                                       : FilledMode);
+    switch (polygonmode)
+    {
+    case FilledMode: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
+    case PointsMode: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
+    case LinesMode: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
+    default: break;
+    }
+    Shader* shader = Shader::GetCurrent();
+    if (shader == nullptr)
+    {
+        surface->Disable();
+        if (fallback) material->Disable();
+        return;
+    }
+
+    bool instanced = shader->instanceblock;
+    bool skinned = shader->boneblock && surface->boneweights != nullptr && surface->boneindices != nullptr;
+    SkinningPose pose;
+    bool hasskeleton = false;
+    if (skinned)
+    {
+        instanced = false;
+        if (first >= 0 && first < static_cast<int>(entities.size()))
+            hasskeleton = Skin(surface, entities[first], pose);
+    }
+    if (!instanced)
+    {
+        BindUniformBuffer(driver->bonematrixbuffer, OpenGL4GraphicsDriver::BoneMatrixBinding);
+        if (hasskeleton)
+            UploadBones(pose);
+        else
+            glBufferSubData(GL_UNIFORM_BUFFER, 0, RecordBytes, IdentityRecord);
+    }
+
+    CountDrawn(camera, shadowpass);
+
+    int start = std::max(first, 0);
+    if (instanced)
+    {
+        int count = instancecount - start;
+        BindUniformBuffer(driver->instancematrixbuffer, OpenGL4GraphicsDriver::InstanceMatrixBinding);
+        for (int done = 0; done < count; done += InstancesPerDraw)
+        {
+            int chunk = std::min(InstancesPerDraw, count - done);
+            const float* records = instancedata.data() + static_cast<size_t>(start + done) * RecordFloats;
+            glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(chunk) * RecordBytes, records);
+            surface->Draw(chunk);
+        }
+    }
+    else
+    {
+        Uniform* entitymatrix = shader->GetBuiltIn(Shader::EntityMatrix);
+        for (int j = start; j < instancecount; ++j)
+        {
+            if (j > start && skinned)
+            {
+                SkinningPose next;
+                if (Skin(surface, entities[j], next)) UploadBones(next);
+            }
+            if (entitymatrix != nullptr)
+                entitymatrix->SetMat4(Mat4(instancedata.data() + static_cast<size_t>(j) * RecordFloats));
+            surface->Draw(0);
+        }
+    }
+
+    surface->Disable();
+    if (fallback) material->Disable();
+    CheckGLError();
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include "graphics/Batch.h"
+
+// The OpenGL 4 driver's batch. A shader with the block "instancematrices"
+// receives the instances in chunks of up to 256 records (the 16384-byte
+// instance buffer) with one instanced draw per chunk; a shader without it,
+// or a skinned surface under a shader with the block "bonematrices", draws
+// the instances one by one with "entitymatrix" (and each instance's skeleton
+// in the bone buffer). The surface's material (the driver's fallback one
+// without) chooses the shader for the pass: a light draws its shadow pass.
+class OpenGL4Batch : public Batch
+{
+public:
+    explicit OpenGL4Batch(Surface* surface) : Batch(surface) {}
+
+    void Draw(RenderingCamera* camera, int first) override;
+};
