@@ -1,0 +1,224 @@
+-- Walks the script API of the Lua state it runs in against the description in
+-- ScriptApi.lua. Each check returns a list of differences, each naming the
+-- class and the member; an empty list passes.
+local checks = {}
+
+-- The description: classes in registration order, and what is not bound yet.
+local classes, pending = {}, {}
+do
+    local description = assert(loadfile(ScriptApiDescription))
+    setfenv(description, {
+        Class = function(entry)
+            local class = { name = entry[1], base = entry.base, collector = entry.collector or false, members = {} }
+            for position = 2, #entry do
+                local kind, name, detail = string.match(entry[position], "^(%a+) ([%w_.]+) ?(%S*)$")
+                assert(kind, "unreadable member " .. entry[position] .. " of " .. class.name)
+                local member = { kind = kind, name = name, detail = detail }
+                if kind == "method" or kind == "static" then member.overloads = tonumber(string.match(detail, "^x(%d+)$")) or 1 end
+                if kind == "variable" or kind == "constant" then member.value = tonumber(detail) end
+                table.insert(class.members, member)
+            end
+            table.insert(classes, class)
+        end,
+        Pending = function(entries) pending = entries end,
+    })
+    description()
+end
+checks.classes = classes
+
+local function IsPending(class, member)
+    return pending[class] ~= nil or (member ~= nil and pending[class .. "." .. member] ~= nil)
+end
+
+local valueclasses = {}
+for _, class in ipairs(classes) do
+    if class.collector then valueclasses[class.name] = true end
+end
+
+-- The name of a class table, or of whatever else a metatable is.
+local function TableName(value)
+    for _, class in ipairs(classes) do
+        if rawget(_G, class.name) ~= nil and rawequal(rawget(_G, class.name), value) then return class.name end
+    end
+    return tostring(value)
+end
+
+-- What the runtime keeps in every class table besides the class's own members.
+local function IsRuntimeKey(key)
+    return type(key) ~= "string" or string.sub(key, 1, 2) == "__" or string.sub(key, 1, 6) == "tolua_" or
+        key == ".get" or key == ".set" or key == ".collector"
+end
+
+-- Classes, their bases and collectors, and every member by name and kind;
+-- constants and class-wide variables with their values.
+function checks.Listing()
+    local differences = {}
+    local function Differ(text) table.insert(differences, text) end
+    local described = {}
+    for _, class in ipairs(classes) do
+        described[class.name] = true
+        local t = rawget(_G, class.name)
+        if type(t) ~= "table" then
+            if pending[class.name] == nil then Differ(class.name .. ": no class table") end
+        elseif pending[class.name] ~= nil then
+            Differ(class.name .. ": bound, but listed as pending (" .. pending[class.name] .. ")")
+        else
+            local base = getmetatable(t)
+            if class.base ~= nil then
+                if not rawequal(base, rawget(_G, class.base)) then
+                    Differ(class.name .. ": base " .. TableName(base) .. ", expected " .. class.base)
+                end
+            elseif TableName(base) ~= tostring(base) then
+                Differ(class.name .. ": base " .. TableName(base) .. ", expected none")
+            end
+            if (rawget(t, ".collector") ~= nil) ~= class.collector then
+                Differ(class.name .. ": collector " .. tostring(rawget(t, ".collector") ~= nil))
+            end
+            local getters, setters = rawget(t, ".get") or {}, rawget(t, ".set") or {}
+            local listed = {}
+            for _, member in ipairs(class.members) do
+                listed[member.name] = true
+                local where = class.name .. "." .. member.name
+                local present
+                if member.kind == "method" or member.kind == "static" then
+                    present = type(rawget(t, member.name)) == "function"
+                else
+                    present = getters[member.name] ~= nil
+                end
+                if not present then
+                    if not IsPending(class.name, member.name) then Differ(where .. ": missing " .. member.kind) end
+                elseif pending[where] ~= nil then
+                    Differ(where .. ": bound, but listed as pending (" .. pending[where] .. ")")
+                elseif member.kind == "method" or member.kind == "static" then
+                    -- A method refuses the class table as its self; a static function takes it.
+                    local ok, message = pcall(rawget(t, member.name), t, coroutine.create(function() end))
+                    local refused = not ok and string.find(message, "argument #1 is 'class " .. class.name .. "'", 1, true)
+                    if (refused ~= nil) ~= (member.kind == "method") then
+                        Differ(where .. ": expected a " .. member.kind .. ", got " .. tostring(message))
+                    end
+                elseif member.kind == "constant" then
+                    if setters[member.name] ~= nil then Differ(where .. ": a constant with a setter") end
+                    if t[member.name] ~= member.value then
+                        Differ(where .. ": constant " .. tostring(t[member.name]) .. ", expected " .. member.value)
+                    end
+                elseif member.kind == "variable" then
+                    if setters[member.name] == nil then Differ(where .. ": a variable without a setter") end
+                    if t[member.name] ~= member.value then
+                        Differ(where .. ": variable " .. tostring(t[member.name]) .. ", expected " .. member.value)
+                    end
+                elseif member.kind == "field" then
+                    if setters[member.name] == nil then Differ(where .. ": a field without a setter") end
+                end
+            end
+            for key, value in pairs(t) do
+                if not IsRuntimeKey(key) and type(value) == "function" and not listed[key] then
+                    Differ(class.name .. "." .. key .. ": unexpected function")
+                end
+            end
+            for key in pairs(getters) do
+                if not listed[key] then Differ(class.name .. "." .. key .. ": unexpected field or constant") end
+            end
+        end
+    end
+    for class, work in pairs(pending) do
+        local name = string.match(class, "^([^.]+)")
+        if not described[name] then Differ(class .. ": pending (" .. work .. ") but not described") end
+    end
+    return differences
+end
+
+-- A thread passes no argument test: it stands for the surplus argument.
+local surplus = coroutine.create(function() end)
+
+-- An argument that passes the test named by an argument error.
+local function ValueFor(expected)
+    local class = string.gsub(expected, "^const ", "")
+    if class == "number" then return 1 end
+    if class == "string" then return "x" end
+    if class == "boolean" then return true end
+    if class == "table" then return {} end
+    if valueclasses[class] then return _G[class]() end
+    -- Engine objects and untyped pointers: nil passes.
+    return nil
+end
+
+-- The Lua name that argument errors of a function name: constructors name 'new'.
+local function ErrorName(name)
+    if name == "new_local" or name == ".call" then return "new" end
+    return name
+end
+
+-- Calls a function with the arguments of its first registered overload and
+-- one more; returns nil when the surplus argument raised the function's own
+-- argument error, else what went wrong. Self is nil (methods) or the class table
+-- (static functions): the argument tests come first, so nothing reaches the engine.
+local function ProbeSurplus(classname, member)
+    local t = _G[classname]
+    local f = rawget(t, member.name)
+    local self = nil
+    if member.kind == "static" then self = t end
+    local arguments, count = {}, 0
+    local heading = "error in function '" .. ErrorName(member.name) .. "'."
+    for _ = 1, 24 do
+        count = count + 1
+        arguments[count] = surplus
+        local ok, message = pcall(f, self, unpack(arguments, 1, count))
+        if ok then return "the call went through" end
+        message = tostring(message)
+        local position, given, expected = string.match(message, "argument #(%d+) is '([^']*)'; '([^']*)' expected")
+        if position == nil then
+            -- A parameter that takes any value took the surplus one: add another.
+            if string.find(message, "invalid 'self'", 1, true) == nil then return message end
+        else
+            if string.sub(message, 1, string.len(heading)) ~= heading then return message end
+            local index = tonumber(position) - 1
+            if index ~= count then return message end
+            if expected == "[no object]" then
+                if given ~= "thread" then return message end
+                return nil
+            end
+            arguments[count] = ValueFor(expected)
+            if arguments[count] == nil and expected ~= "userdata" and not string.find(expected, "^%u") then
+                return "no value for '" .. expected .. "'"
+            end
+        end
+    end
+    return "no end of the argument list found"
+end
+
+-- Every bound function called with one argument too many raises the argument
+-- error with its own Lua name.
+function checks.SurplusArguments()
+    local differences = {}
+    for _, class in ipairs(classes) do
+        local t = rawget(_G, class.name)
+        for _, member in ipairs(class.members) do
+            if (member.kind == "method" or member.kind == "static") and t ~= nil and rawget(t, member.name) ~= nil then
+                local failure = ProbeSurplus(class.name, member)
+                if failure ~= nil then table.insert(differences, class.name .. "." .. member.name .. ": " .. failure) end
+            end
+        end
+    end
+    return differences
+end
+
+-- Every static function called with a dot (no class table) raises the class-table error.
+function checks.DotCalls()
+    local differences = {}
+    for _, class in ipairs(classes) do
+        local t = rawget(_G, class.name)
+        for _, member in ipairs(class.members) do
+            if member.kind == "static" and t ~= nil and rawget(t, member.name) ~= nil then
+                local ok, message = pcall(rawget(t, member.name))
+                local expected = "error in function '" .. ErrorName(member.name) .. "'.\n     argument #1 is '[no object]'; '" ..
+                    class.name .. "' expected.\n"
+                if ok or not string.find(tostring(message), expected, 1, true) then
+                    table.insert(differences, class.name .. "." .. member.name .. ": " .. tostring(message))
+                end
+            end
+        end
+    end
+    return differences
+end
+
+return checks
