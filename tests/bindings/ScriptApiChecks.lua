@@ -221,4 +221,60 @@ function checks.DotCalls()
     return differences
 end
 
+-- Objects to assign fields of: engine objects made for the check (released
+-- afterwards), values made by calling the class table.
+local makers = {
+    Asset = function() return Material:Create() end,
+    Entity = function() return Pivot:Create() end,
+    Attractor = function() return Attractor:Create() end,
+    Camera = function() return Camera:Create() end,
+}
+
+-- Fields whose assignment goes through the engine's own operations (or is
+-- refused); their errors name what the engine accepts.
+local links = { ["Entity.world"] = true, ["Entity.parent"] = true, ["Camera.gbuffer"] = true }
+
+local function Assign(object, name, value)
+    return pcall(function() object[name] = value end)
+end
+
+-- Every field given a value of the wrong kind raises the assignment error with
+-- the kind it expects; nil stores "" in a text and false in a boolean, and is
+-- refused by a value field.
+function checks.FieldSetters()
+    local differences = {}
+    local function Differ(where, text) table.insert(differences, where .. ": " .. tostring(text)) end
+    for _, class in ipairs(classes) do
+        local t = rawget(_G, class.name)
+        for _, member in ipairs(class.members) do
+            local where = class.name .. "." .. member.name
+            if member.kind == "field" and t ~= nil and not IsPending(class.name, member.name) then
+                local object = valueclasses[class.name] and t() or makers[class.name]()
+                local kind = member.detail
+                local wrong = 1
+                if kind == "number" or kind == "string" then wrong = {} end
+                local ok, message = Assign(object, member.name, wrong)
+                local expected = "invalid type in variable assignment.\n     value is '" .. type(wrong) .. "'; '"
+                if not links[where] then expected = expected .. kind .. "' expected.\n" end
+                if ok or string.sub(tostring(message), 1, string.len(expected)) ~= expected then Differ(where, message) end
+                if kind == "string" or kind == "boolean" then
+                    ok, message = Assign(object, member.name, nil)
+                    local stored = object[member.name]
+                    if not ok then
+                        Differ(where, message)
+                    elseif stored ~= (kind == "string" and "" or false) then
+                        Differ(where, "nil stored " .. tostring(stored))
+                    end
+                elseif valueclasses[kind] then
+                    ok, message = Assign(object, member.name, nil)
+                    expected = "invalid type in variable assignment.\n     value is 'nil'; 'value' expected.\n"
+                    if ok or message ~= expected then Differ(where, message) end
+                end
+                if not valueclasses[class.name] then object:Release() end
+            end
+        end
+    end
+    return differences
+end
+
 return checks

@@ -60,3 +60,5 @@ TEST_F(ScriptApi, EveryClassHasItsBaseCollectorAndMembers) { ExpectNone("Listing
 TEST_F(ScriptApi, EveryFunctionNamesItselfInTheErrorOfASurplusArgument) { ExpectNone("SurplusArguments"); }
 
 TEST_F(ScriptApi, EveryStaticFunctionCalledWithADotAsksForItsClassTable) { ExpectNone("DotCalls"); }
+
+TEST_F(ScriptApi, EveryFieldRefusesAValueOfTheWrongKind) { ExpectNone("FieldSetters"); }
