@@ -4,7 +4,7 @@
 local checks = {}
 
 -- The description: classes in registration order, and what is not bound yet.
-local classes, pending = {}, {}
+local classes, pending, nilresults = {}, {}, {}
 do
     local description = assert(loadfile(ScriptApiDescription))
     setfenv(description, {
@@ -21,6 +21,7 @@ do
             table.insert(classes, class)
         end,
         Pending = function(entries) pending = entries end,
+        NilArguments = function(entries) nilresults = entries end,
     })
     description()
 end
@@ -148,42 +149,47 @@ local function ErrorName(name)
     return name
 end
 
--- Calls a function with the arguments of its first registered overload and
--- one more; returns nil when the surplus argument raised the function's own
--- argument error, else what went wrong. Self is nil (methods) or the class table
--- (static functions): the argument tests come first, so nothing reaches the engine.
-local function ProbeSurplus(classname, member)
+-- Finds the parameters of a function's first registered overload by calling it
+-- with one argument more each time: the argument error names the test that the
+-- surplus argument failed, and a value that passes it takes its place. Self is
+-- nil (methods) or the class table (static functions): the argument tests come
+-- first, so nothing reaches the engine. Returns the names of the tests in
+-- order, or nil and what went wrong; the search ends when the surplus argument
+-- raises the function's own argument error with '[no object]' expected.
+local function Signature(classname, member)
     local t = _G[classname]
     local f = rawget(t, member.name)
     local self = nil
     if member.kind == "static" then self = t end
-    local arguments, count = {}, 0
+    local arguments, expected, count = {}, {}, 0
     local heading = "error in function '" .. ErrorName(member.name) .. "'."
     for _ = 1, 24 do
         count = count + 1
         arguments[count] = surplus
         local ok, message = pcall(f, self, unpack(arguments, 1, count))
-        if ok then return "the call went through" end
+        if ok then return nil, "the call went through" end
         message = tostring(message)
-        local position, given, expected = string.match(message, "argument #(%d+) is '([^']*)'; '([^']*)' expected")
+        local position, given, wanted = string.match(message, "argument #(%d+) is '([^']*)'; '([^']*)' expected")
         if position == nil then
             -- A parameter that takes any value took the surplus one: add another.
-            if string.find(message, "invalid 'self'", 1, true) == nil then return message end
+            if string.find(message, "invalid 'self'", 1, true) == nil then return nil, message end
+            expected[count] = "any"
         else
-            if string.sub(message, 1, string.len(heading)) ~= heading then return message end
-            local index = tonumber(position) - 1
-            if index ~= count then return message end
-            if expected == "[no object]" then
-                if given ~= "thread" then return message end
-                return nil
+            if string.sub(message, 1, string.len(heading)) ~= heading then return nil, message end
+            if tonumber(position) - 1 ~= count then return nil, message end
+            if wanted == "[no object]" then
+                if given ~= "thread" then return nil, message end
+                expected[count] = nil
+                return expected
             end
-            arguments[count] = ValueFor(expected)
-            if arguments[count] == nil and expected ~= "userdata" and not string.find(expected, "^%u") then
-                return "no value for '" .. expected .. "'"
+            expected[count] = wanted
+            arguments[count] = ValueFor(wanted)
+            if arguments[count] == nil and wanted ~= "userdata" and not string.find(wanted, "^%u") then
+                return nil, "no value for '" .. wanted .. "'"
             end
         end
     end
-    return "no end of the argument list found"
+    return nil, "no end of the argument list found"
 end
 
 -- Every bound function called with one argument too many raises the argument
@@ -194,8 +200,8 @@ function checks.SurplusArguments()
         local t = rawget(_G, class.name)
         for _, member in ipairs(class.members) do
             if (member.kind == "method" or member.kind == "static") and t ~= nil and rawget(t, member.name) ~= nil then
-                local failure = ProbeSurplus(class.name, member)
-                if failure ~= nil then table.insert(differences, class.name .. "." .. member.name .. ": " .. failure) end
+                local found, failure = Signature(class.name, member)
+                if found == nil then table.insert(differences, class.name .. "." .. member.name .. ": " .. failure) end
             end
         end
     end
@@ -240,7 +246,7 @@ end
 
 -- Every field given a value of the wrong kind raises the assignment error with
 -- the kind it expects; nil stores "" in a text and false in a boolean, and is
--- refused by a value field.
+-- refused by a value field. Class-wide integers truncate the number given.
 function checks.FieldSetters()
     local differences = {}
     local function Differ(where, text) table.insert(differences, where .. ": " .. tostring(text)) end
@@ -271,8 +277,101 @@ function checks.FieldSetters()
                     if ok or message ~= expected then Differ(where, message) end
                 end
                 if not valueclasses[class.name] then object:Release() end
+            elseif member.kind == "variable" and t ~= nil and not IsPending(class.name, member.name) then
+                -- A class-wide integer truncates what it is given, and refuses what is no number.
+                local ok, message = Assign(t, member.name, 8.7)
+                if not ok or t[member.name] ~= 8 then Differ(where, message or ("8.7 stored " .. tostring(t[member.name]))) end
+                ok, message = Assign(t, member.name, {})
+                local expected = "invalid type in variable assignment.\n     value is 'table'; 'number' expected.\n"
+                if ok or message ~= expected then Differ(where, message) end
+                Assign(t, member.name, member.value)
             end
         end
+    end
+    return differences
+end
+
+-- Objects whose methods take nil for their object arguments in the sweep below.
+local instances = {
+    Entity = function() return Pivot:Create() end,
+    Model = function() return Model:Box() end,
+    Camera = function() return Camera:Create() end,
+    Attractor = function() return Attractor:Create() end,
+    Surface = function() return Surface:Create() end,
+    Material = function() return Material:Create() end,
+    World = function() return World:Create() end,
+    Shape = function() return Shape:Box() end,
+    Texture = function() return Texture:Create(4, 4) end,
+    Shader = function() return Shader:Create() end,
+    Source = function() return Source:Create() end,
+    Stream = function() return FileSystem:WriteFile("nil-arguments.bin") end,
+}
+
+-- Static functions left out: they change the current driver or the Lua stack of
+-- the very call that runs the sweep (each has tests of its own).
+local unswept = { Interpreter = true, ["GraphicsDriver.SetCurrent"] = true, ["PhysicsDriver.SetCurrent"] = true,
+    ["SoundDriver.SetCurrent"] = true, ["NetworkDriver.SetCurrent"] = true }
+
+-- What a call gave, as text: "ok: " and the results (objects by their type
+-- name), or "error: " and the message.
+local function Outcome(ok, ...)
+    local texts = {}
+    for index = 1, select("#", ...) do
+        local value = select(index, ...)
+        texts[index] = type(value) == "userdata" and tolua.type(value) or tostring(value)
+    end
+    return (ok and "ok: " or "error: ") .. table.concat(texts, ", ")
+end
+
+-- Every object argument that takes nil is given nil, one at a time, with
+-- passing values for the rest and a fresh object as self, and gives the result
+-- that NilArguments of ScriptApi.lua defines for it. Left out, and tested as
+-- programs on the OpenGL driver: calls whose nil is the engine's "Assert
+-- failed." (which ends the program), defined as "program error", and methods
+-- of classes that the test's graphics driver makes no object of (render
+-- targets, contexts).
+function checks.NilArguments()
+    local differences = {}
+    local made = {}
+    local swept = {}
+    for _, class in ipairs(classes) do
+        local t = rawget(_G, class.name)
+        for _, member in ipairs(class.members) do
+            local where = class.name .. "." .. member.name
+            local sweep = member.kind == "method" or (not unswept[class.name] and not unswept[where])
+            if sweep and t ~= nil and rawget(t, member.name) ~= nil then
+                local expected = Signature(class.name, member)
+                for position, name in ipairs(expected or {}) do
+                    local wanted = string.gsub(name, "^const ", "")
+                    local call = where .. " #" .. (position + 1)
+                    if string.find(wanted, "^%u") and not valueclasses[wanted] then
+                        swept[call] = true
+                        local defined = nilresults[call]
+                        if defined == nil then
+                            table.insert(differences, call .. ": nil has no defined result")
+                        elseif defined ~= "program error" and defined ~= "program test" and (member.kind == "static" or instances[class.name] ~= nil) then
+                            local arguments = {}
+                            for index, other in ipairs(expected) do
+                                if index ~= position then arguments[index] = ValueFor(other) end
+                            end
+                            local self = t
+                            if member.kind == "method" then
+                                self = instances[class.name]()
+                                table.insert(made, self)
+                            end
+                            local outcome = Outcome(pcall(rawget(t, member.name), self, unpack(arguments, 1, #expected)))
+                            if outcome ~= defined then table.insert(differences, call .. ": " .. outcome .. ", expected " .. defined) end
+                        end
+                    end
+                end
+            end
+        end
+    end
+    for call in pairs(nilresults) do
+        if not swept[call] then table.insert(differences, call .. ": defined, but takes no nil object") end
+    end
+    for _, object in ipairs(made) do
+        pcall(object.Release, object)
     end
     return differences
 end

@@ -14,7 +14,7 @@ namespace {
 const std::string checksPath = ORVANTESK_SOURCE_DIR "/tests/bindings/ScriptApiChecks.lua";
 const std::string descriptionPath = ORVANTESK_SOURCE_DIR "/tests/bindings/ScriptApi.lua";
 
-class ScriptApi : public ScriptTest
+class ScriptApiListing : public ScriptTest
 {
 protected:
     // Runs one check of ScriptApiChecks.lua; returns its differences, or the error that stopped it.
@@ -55,10 +55,12 @@ protected:
 };
 }
 
-TEST_F(ScriptApi, EveryClassHasItsBaseCollectorAndMembers) { ExpectNone("Listing"); }
+TEST_F(ScriptApiListing, EveryClassHasItsBaseCollectorAndMembers) { ExpectNone("Listing"); }
 
-TEST_F(ScriptApi, EveryFunctionNamesItselfInTheErrorOfASurplusArgument) { ExpectNone("SurplusArguments"); }
+TEST_F(ScriptApiListing, EveryFunctionNamesItselfInTheErrorOfASurplusArgument) { ExpectNone("SurplusArguments"); }
 
-TEST_F(ScriptApi, EveryStaticFunctionCalledWithADotAsksForItsClassTable) { ExpectNone("DotCalls"); }
+TEST_F(ScriptApiListing, EveryStaticFunctionCalledWithADotAsksForItsClassTable) { ExpectNone("DotCalls"); }
 
-TEST_F(ScriptApi, EveryFieldRefusesAValueOfTheWrongKind) { ExpectNone("FieldSetters"); }
+TEST_F(ScriptApiListing, EveryFieldRefusesAValueOfTheWrongKind) { ExpectNone("FieldSetters"); }
+
+TEST_F(ScriptApiListing, EveryObjectArgumentThatTakesNilGivesItsDefinedResult) { ExpectNone("NilArguments"); }
