@@ -376,4 +376,52 @@ function checks.NilArguments()
     return differences
 end
 
+-- The globals that the registration adds to a state that had only the given
+-- ones: the class tables, import and the runtime's tolua table, nothing else.
+function checks.Globals(before)
+    local differences = {}
+    local expected = { import = "function", tolua = "table" }
+    for _, class in ipairs(classes) do
+        if pending[class.name] == nil then expected[class.name] = "table" end
+    end
+    for name, value in pairs(_G) do
+        if not before[name] and name ~= "ScriptApiDescription" then
+            if expected[name] == nil then
+                table.insert(differences, name .. ": an unexpected global")
+            elseif type(value) ~= expected[name] then
+                table.insert(differences, name .. ": a " .. type(value))
+            end
+        end
+    end
+    for name in pairs(expected) do
+        if rawget(_G, name) == nil then table.insert(differences, name .. ": missing") end
+    end
+    return differences
+end
+
+-- A class table does not reach the static functions and constants of its base
+-- classes (an object of the class does reach the constants).
+function checks.DerivedTables()
+    local differences = {}
+    local byname = {}
+    for _, class in ipairs(classes) do byname[class.name] = class end
+    for _, class in ipairs(classes) do
+        local t = rawget(_G, class.name)
+        local own = {}
+        for _, member in ipairs(class.members) do own[member.name] = true end
+        local base = byname[class.base or ""]
+        while t ~= nil and base ~= nil do
+            for _, member in ipairs(base.members) do
+                if (member.kind == "static" or member.kind == "constant") and not own[member.name] and
+                    not string.find(member.name, "^%.") and t[member.name] ~= nil then
+                    table.insert(differences, class.name .. "." .. member.name .. ": reaches " .. base.name .. "'s " ..
+                        member.kind)
+                end
+            end
+            base = byname[base.base or ""]
+        end
+    end
+    return differences
+end
+
 return checks

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <lua.hpp>
+#include <tolua++.h>
 
+#include "bindings/EngineBindings.h"
 #include "support/ScriptTest.h"
 
 namespace {
@@ -18,10 +20,11 @@ class ScriptApiListing : public ScriptTest
 {
 protected:
     // Runs one check of ScriptApiChecks.lua; returns its differences, or the error that stopped it.
-    static std::vector<std::string> Differences(const char* check)
+    // (With a state of the test's own when given, and the check's argument on its top.)
+    static std::vector<std::string> Differences(const char* check, lua_State* L = Interpreter::GetState(),
+                                                int argument = 0)
     {
-        lua_State* L = Interpreter::GetState();
-        int top = lua_gettop(L);
+        int top = lua_gettop(L) - (argument != 0 ? 1 : 0);
         lua_pushstring(L, descriptionPath.c_str());
         lua_setglobal(L, "ScriptApiDescription");
         std::vector<std::string> differences;
@@ -32,7 +35,8 @@ protected:
             return differences;
         }
         lua_getfield(L, -1, check);
-        if (lua_pcall(L, 0, 1, 0) != 0)
+        if (argument != 0) lua_pushvalue(L, top + 1);
+        if (lua_pcall(L, argument, 1, 0) != 0)
         {
             differences.push_back(lua_tostring(L, -1));
             lua_settop(L, top);
@@ -48,9 +52,9 @@ protected:
         return differences;
     }
 
-    static void ExpectNone(const char* check)
+    static void ExpectNone(const char* check, lua_State* L = Interpreter::GetState(), int argument = 0)
     {
-        for (const std::string& difference : Differences(check)) ADD_FAILURE() << difference;
+        for (const std::string& difference : Differences(check, L, argument)) ADD_FAILURE() << difference;
     }
 };
 }
@@ -64,3 +68,39 @@ TEST_F(ScriptApiListing, EveryStaticFunctionCalledWithADotAsksForItsClassTable) 
 TEST_F(ScriptApiListing, EveryFieldRefusesAValueOfTheWrongKind) { ExpectNone("FieldSetters"); }
 
 TEST_F(ScriptApiListing, EveryObjectArgumentThatTakesNilGivesItsDefinedResult) { ExpectNone("NilArguments"); }
+
+TEST_F(ScriptApiListing, DerivedClassTablesDoNotReachTheirBasesStaticFunctionsAndConstants)
+{
+    ExpectNone("DerivedTables");
+}
+
+// The registration into a bare state with the Lua libraries and the runtime adds
+// the class tables and import, and nothing else.
+TEST_F(ScriptApiListing, TheRegistrationAddsOnlyTheClassTablesAndImport)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX) != 0)
+    {
+        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -4);
+    }
+    tolua_open(L);
+    EXPECT_EQ(1, tolua_engine_open(L));
+    EXPECT_EQ(1, lua_gettop(L));
+    ExpectNone("Globals", L, 1);
+    lua_close(L);
+}
+
+// Every state that Reset makes gets the whole registration again.
+TEST_F(ScriptApiListing, ANewStateIsRegisteredAgain)
+{
+    Interpreter::ExecuteString("Vec3 = nil Object.GetClass = nil");
+    Interpreter::Reset();
+    ExpectNone("Listing");
+    ExpectNone("DotCalls");
+}
