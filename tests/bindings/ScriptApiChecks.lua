@@ -4,7 +4,7 @@
 local checks = {}
 
 -- The description: classes in registration order, and what is not bound yet.
-local classes, pending, nilresults = {}, {}, {}
+local classes, pending, nilresults, firstoverloads = {}, {}, {}, {}
 do
     local description = assert(loadfile(ScriptApiDescription))
     setfenv(description, {
@@ -22,6 +22,7 @@ do
         end,
         Pending = function(entries) pending = entries end,
         NilArguments = function(entries) nilresults = entries end,
+        FirstOverloads = function(entries) firstoverloads = entries end,
     })
     description()
 end
@@ -420,6 +421,35 @@ function checks.DerivedTables()
             end
             base = byname[base.base or ""]
         end
+    end
+    return differences
+end
+
+-- Overloads register in their order: the first registered one names the
+-- argument error of a call that none takes.
+function checks.FirstOverloads()
+    local differences = {}
+    local seen = {}
+    for _, class in ipairs(classes) do
+        local t = rawget(_G, class.name)
+        for _, member in ipairs(class.members) do
+            local where = class.name .. "." .. member.name
+            if member.overloads ~= nil and member.overloads > 1 and t ~= nil and rawget(t, member.name) ~= nil and
+                not IsPending(class.name, member.name) then
+                seen[where] = true
+                local found, failure = Signature(class.name, member)
+                local text = found ~= nil and table.concat(found, ", ") or failure
+                if firstoverloads[where] == nil then
+                    table.insert(differences, where .. ": no first overload described (it tests " .. text .. ")")
+                elseif text ~= firstoverloads[where] then
+                    table.insert(differences, where .. ": the first overload tests " .. text .. ", expected " ..
+                        firstoverloads[where])
+                end
+            end
+        end
+    end
+    for where in pairs(firstoverloads) do
+        if not seen[where] then table.insert(differences, where .. ": described, but has no overloads bound") end
     end
     return differences
 end

@@ -63,6 +63,8 @@ TEST_F(ScriptApiListing, EveryClassHasItsBaseCollectorAndMembers) { ExpectNone("
 
 TEST_F(ScriptApiListing, EveryFunctionNamesItselfInTheErrorOfASurplusArgument) { ExpectNone("SurplusArguments"); }
 
+TEST_F(ScriptApiListing, OverloadsRegisterInOrderAndTheFirstNamesTheError) { ExpectNone("FirstOverloads"); }
+
 TEST_F(ScriptApiListing, EveryStaticFunctionCalledWithADotAsksForItsClassTable) { ExpectNone("DotCalls"); }
 
 TEST_F(ScriptApiListing, EveryFieldRefusesAValueOfTheWrongKind) { ExpectNone("FieldSetters"); }
