@@ -391,7 +391,7 @@ Pending {
     DirectionalLight = "camera render (lights)",
     PointLight = "camera render (lights)",
     SpotLight = "camera render (lights)",
-    Sprite = "sprites: no issue names them yet",
+    Sprite = "entity features (sprites)",
     Map = "scene files",
     Prefab = "scene files",
     ["Camera.ClearPostEffects"] = "shadows and post effects",
