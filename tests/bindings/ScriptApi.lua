@@ -486,6 +486,10 @@ NilArguments {
 -- The argument tests of the first registered overload of every name that has
 -- several, in order: a call that no overload takes names these in its error.
 FirstOverloads {
+    ["Entity.GoToPoint"] = "number, number, number, number, number",
+    ["Light.SetRange"] = "number",
+    ["Emitter.SetEmissionVolume"] = "number, number, number",
+    ["Map.Load"] = "string, string, Object, number",
     ["Buffer.SetColor"] = "const Vec4",
     ["Buffer.Clear"] = "",
     ["Context.Screenshot"] = "",

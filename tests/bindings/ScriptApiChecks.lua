@@ -449,7 +449,10 @@ function checks.FirstOverloads()
         end
     end
     for where in pairs(firstoverloads) do
-        if not seen[where] then table.insert(differences, where .. ": described, but has no overloads bound") end
+        local class, member = string.match(where, "^([^.]+)%.(.+)$")
+        if not seen[where] and not IsPending(class, member) then
+            table.insert(differences, where .. ": described, but has no overloads bound")
+        end
     end
     return differences
 end
