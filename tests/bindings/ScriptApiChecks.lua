@@ -313,6 +313,11 @@ local instances = {
 local unswept = { Interpreter = true, ["GraphicsDriver.SetCurrent"] = true, ["PhysicsDriver.SetCurrent"] = true,
     ["SoundDriver.SetCurrent"] = true, ["NetworkDriver.SetCurrent"] = true }
 
+-- The values given, with their count (nil ones too).
+local function Pack(...)
+    return { n = select("#", ...), ... }
+end
+
 -- What a call gave, as text: "ok: " and the results (objects by their type
 -- name), or "error: " and the message.
 local function Outcome(ok, ...)
@@ -360,8 +365,17 @@ function checks.NilArguments()
                                 self = instances[class.name]()
                                 table.insert(made, self)
                             end
-                            local outcome = Outcome(pcall(rawget(t, member.name), self, unpack(arguments, 1, #expected)))
+                            local results = Pack(pcall(rawget(t, member.name), self, unpack(arguments, 1, #expected)))
+                            local outcome = Outcome(unpack(results, 1, results.n))
                             if outcome ~= defined then table.insert(differences, call .. ": " .. outcome .. ", expected " .. defined) end
+                            -- What a static function made carries the creator's reference (and "new" is not Lua's).
+                            for index = 2, results.n do
+                                local made = results[index]
+                                if member.kind == "static" and type(made) == "userdata" and
+                                    (member.name == "new" or not valueclasses[tolua.type(made)]) then
+                                    made:Release()
+                                end
+                            end
                         end
                     end
                 end
