@@ -26,7 +26,6 @@ do
     })
     description()
 end
-checks.classes = classes
 
 local function IsPending(class, member)
     return pending[class] ~= nil or (member ~= nil and pending[class .. "." .. member] ~= nil)
