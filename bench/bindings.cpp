@@ -3,6 +3,12 @@
 // native function that does the same work. The ratio of the two is the
 // binding layer's overhead (argument checks and class-table call).
 //
+// A method call on an engine object whose method sits in a base class
+// (ev:GetRefCount() on an Event, the method in Object: the class lookup walks
+// a level and the type check accepts a derived class) against a bare user
+// data holding the same object, with an __index table of one unchecked
+// native method.
+//
 // And the cost of a value type's life in a script: a loop making Vec3 values
 // that Lua owns and drops (made, read, collected and deleted through the
 // engine's ownership rules) against the same loop making plain native
@@ -13,6 +19,8 @@
 #include <tolua++.h>
 
 #include "bindings/EngineBindings.h"
+#include "core/Event.h"
+#include "core/Ref.h"
 #include "core/System.h"
 #include "core/Time.h"
 #include "scripting/Interpreter.h"
@@ -21,6 +29,8 @@
 namespace {
 const char* const BoundLoop = "local Time = Time for i = 1, 1000000 do Time:GetCurrent() end";
 const char* const PlainLoop = "local Plain = Plain for i = 1, 1000000 do Plain:GetCurrent() end";
+const char* const MethodLoop = "local e = Event(3) for i = 1, 1000000 do e:GetRefCount() end";
+const char* const PlainMethodLoop = "local e = PlainObject() for i = 1, 1000000 do e:GetRefCount() end";
 const int ValuesPerLoop = 100000;
 const char* const ValueLoop = "local Vec3 = Vec3 for i = 1, 100000 do local v = Vec3(i, 2, 3) local x = v.x end";
 const char* const PlainValueLoop =
@@ -63,6 +73,25 @@ int PlainGetCurrent(lua_State* L)
     return 1;
 }
 
+const char* const PlainObjectType = "PlainObject";
+
+// e:GetRefCount() on a PlainObject: no check of self.
+int PlainGetRefCount(lua_State* L)
+{
+    lua_pushnumber(L, (*static_cast<Object**>(lua_touserdata(L, 1)))->GetRefCount());
+    return 1;
+}
+
+// PlainObject(): a user data holding the engine object of the run.
+int NewPlainObject(lua_State* L)
+{
+    static Ref<Event> object = Ref<Event>::Adopt(new Event(3));
+    *static_cast<Object**>(lua_newuserdata(L, sizeof(Object*))) = object.Get();
+    luaL_getmetatable(L, PlainObjectType);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
 // A bare state with the libraries and the bindings: no debug hook, no game scripts.
 lua_State* NewState()
 {
@@ -74,6 +103,13 @@ lua_State* NewState()
     lua_pushcfunction(L, PlainGetCurrent);
     lua_setfield(L, -2, "GetCurrent");
     lua_setglobal(L, "Plain");
+    luaL_newmetatable(L, PlainObjectType);
+    lua_newtable(L);
+    lua_pushcfunction(L, PlainGetRefCount);
+    lua_setfield(L, -2, "GetRefCount");
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+    lua_register(L, PlainObjectType, NewPlainObject);
     return L;
 }
 
@@ -98,6 +134,16 @@ void BoundStaticFunction(benchmark::State& state)
 void PlainNativeFunction(benchmark::State& state)
 {
     RunLoop(state, PlainLoop);
+}
+
+void BoundMethodOfBaseClass(benchmark::State& state)
+{
+    RunLoop(state, MethodLoop);
+}
+
+void PlainUserDataMethod(benchmark::State& state)
+{
+    RunLoop(state, PlainMethodLoop);
 }
 
 // The engine's own state (its error script in a working folder of its own),
@@ -142,5 +188,7 @@ void PlainScriptValue(benchmark::State& state)
 
 BENCHMARK(BoundStaticFunction)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainNativeFunction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BoundMethodOfBaseClass)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainUserDataMethod)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptValueType)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainScriptValue)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,10 @@
-// The cost of the script debugger's hook, which Lua calls for every call,
-// return and line event for the life of the state: the same Lua loop (a call,
-// a return and a few lines per round) run without any hook, with a hook that
-// does nothing (Lua's own share), with the debugger's hook and no debugger,
-// and with a connected debugger (the tests' stand-in, on a thread of its own),
-// with and without breakpoints on the loop's lines in another file.
+// The cost of the script debugger's hook: the same Lua loops (arithmetic;
+// a call, a return and a few lines per round; table methods) run without any
+// hook, with a hook that does nothing on every event (what the hook cost
+// before it went idle), with the debugger's hook and no debugger (idle: calls
+// and returns only), and with a connected debugger (the tests' stand-in, on a
+// thread of its own), with and without breakpoints on the loop's lines in
+// another file.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -15,13 +16,27 @@
 
 namespace {
 constexpr int Rounds = 1000000;
-const char* const Loop =
+const char* const ArithmeticLoop =
+    "local sum = 0\n"
+    "for i = 1, 1000000 do\n"
+    "  sum = sum + i * 2 - 1\n"
+    "  sum = sum % 1000003\n"
+    "end\n";
+const char* const CallLoop =
     "local function add(a, b)\n"
     "  return a + b\n"
     "end\n"
     "local sum = 0\n"
     "for i = 1, 1000000 do\n"
     "  sum = add(sum, i)\n"
+    "end\n";
+const char* const TableMethodLoop =
+    "local counter = {count = 0}\n"
+    "function counter:add(n)\n"
+    "  self.count = self.count + n\n"
+    "end\n"
+    "for i = 1, 1000000 do\n"
+    "  counter:add(i)\n"
     "end\n";
 
 // The working folder for the whole run, with the error script the Lua state needs.
@@ -44,13 +59,20 @@ void NoWork(lua_State*, lua_Debug*)
 {
 }
 
-void RunLoop(benchmark::State& state, bool hook, lua_Hook replacement = nullptr)
+enum class Hook
+{
+    None,
+    Empty,
+    Debugger,
+};
+
+void RunLoop(benchmark::State& state, const char* loop, Hook hook)
 {
     PrepareFolder();
     lua_State* L = Interpreter::GetState();
-    if (!hook) lua_sethook(L, nullptr, 0, 0);
-    if (replacement != nullptr) lua_sethook(L, replacement, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
-    luaL_loadstring(L, Loop);
+    if (hook == Hook::None) lua_sethook(L, nullptr, 0, 0);
+    if (hook == Hook::Empty) lua_sethook(L, NoWork, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+    luaL_loadstring(L, loop);
     for (auto _ : state)
     {
         lua_pushvalue(L, -1);
@@ -58,23 +80,23 @@ void RunLoop(benchmark::State& state, bool hook, lua_Hook replacement = nullptr)
     }
     lua_pop(L, 1);
     state.SetItemsProcessed(state.iterations() * Rounds);
-    lua_sethook(L, Debugger::Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+    Debugger::FollowHook(L);
 }
 
-void WithoutHook(benchmark::State& state)
+void WithoutHook(benchmark::State& state, const char* loop)
 {
-    RunLoop(state, false);
+    RunLoop(state, loop, Hook::None);
 }
 
-// The floor: what Lua's hook machinery costs with a hook that does nothing.
-void EmptyHook(benchmark::State& state)
+// What Lua's hook machinery costs with a hook that does nothing on every event.
+void EmptyHook(benchmark::State& state, const char* loop)
 {
-    RunLoop(state, true, NoWork);
+    RunLoop(state, loop, Hook::Empty);
 }
 
-void HookWithoutDebugger(benchmark::State& state)
+void HookWithoutDebugger(benchmark::State& state, const char* loop)
 {
-    RunLoop(state, true);
+    RunLoop(state, loop, Hook::Debugger);
 }
 
 void HookWithConnectedDebugger(benchmark::State& state)
@@ -86,7 +108,7 @@ void HookWithConnectedDebugger(benchmark::State& state)
         state.SkipWithError("no connection");
         return;
     }
-    RunLoop(state, true);
+    RunLoop(state, CallLoop, Hook::Debugger);
     Interpreter::Disconnect(1000);
 }
 
@@ -99,8 +121,14 @@ void HookWithConnectedDebuggerAndBreakpoints(benchmark::State& state)
 }
 }
 
-BENCHMARK(WithoutHook)->Unit(benchmark::kMillisecond);
-BENCHMARK(EmptyHook)->Unit(benchmark::kMillisecond);
-BENCHMARK(HookWithoutDebugger)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WithoutHook, Arithmetic, ArithmeticLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HookWithoutDebugger, Arithmetic, ArithmeticLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EmptyHook, Arithmetic, ArithmeticLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WithoutHook, Calls, CallLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HookWithoutDebugger, Calls, CallLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EmptyHook, Calls, CallLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WithoutHook, TableMethods, TableMethodLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HookWithoutDebugger, TableMethods, TableMethodLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EmptyHook, TableMethods, TableMethodLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(HookWithConnectedDebugger)->Unit(benchmark::kMillisecond);
 BENCHMARK(HookWithConnectedDebuggerAndBreakpoints)->Unit(benchmark::kMillisecond);

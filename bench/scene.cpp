@@ -1,5 +1,5 @@
 // Scene graph costs: the frame update over many entities, the collections a
-// frame runs against the Lua heap, the matrix cascade of a deep hierarchy,
+// frame runs against the Lua heap (against a full collection at every resume), the matrix cascade of a deep hierarchy,
 // octree box queries against a brute-force loop, and picks through a
 // populated world.
 #include <benchmark/benchmark.h>
@@ -11,13 +11,21 @@
 #include "scene/Pivot.h"
 #include "math/PickInfo.h"
 #include "scene/World.h"
+#include <lua.hpp>
+
+#include "core/ScriptHooks.h"
+#include "core/System.h"
 #include "scripting/Interpreter.h"
+#include "scripting/ScriptHeap.h"
 #include "support/TestSupport.h"
 
 namespace {
 const int ManyEntities = 100000;
 const int ScriptedEntities = 1000;
 const float Spread = 500;  // entities lie in a cube from -Spread to Spread
+// Frames run before the timed ones, so that the engine's collections have settled.
+const int WarmUpFrames = 8;
+const double Megabyte = 1024.0 * 1024.0;
 
 // A world of count sphere-pick pivots spread uniformly, placed in the octree.
 struct PopulatedWorld
@@ -73,6 +81,11 @@ public:
         WriteErrorScript(folder);
         folder.Write("scripts/counter.lua",
                      "Script.count = 0 --int\nfunction Script:UpdateWorld() self.count = self.count + 1 end\n");
+        folder.Write("scripts/mover.lua", "function Script:UpdateWorld() self.x = self.entity:GetPosition().x end\n");
+        // A state of its own: what earlier runs left in Lua's heap does not count.
+        System::SetPrintEnabled(false);
+        Interpreter::Reset();
+        System::SetPrintEnabled(true);
     }
 
 private:
@@ -94,26 +107,68 @@ void BM_UpdateScriptedEntities(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateScriptedEntities)->Unit(benchmark::kMicrosecond);
 
-// One frame's world calls with nothing to update: what is left is the
-// collection each resume of garbage collection runs (two in Update, one in
-// Render), which grows with the Lua heap (tables of two fields each).
+// One frame's world calls (Update, then Render) over a Lua heap of range(0)
+// live tables of two fields each, idle (range(1) 0) or with 1,000 scripted
+// entities that each read their position (a new vector, garbage at once)
+// every update, under three rules for the resumes of garbage collection (two
+// in Update, one in Render), range(2): the engine's (CollectRule::Engine), a
+// full collection at every resume (CollectRule::Full, the baseline), and no
+// collection at all (CollectRule::None, the frame's own work, Lua's automatic
+// collector aside). Counted per frame: full collections and incremental
+// steps; and the heap's peak over the timed frames against the live heap.
+enum CollectRule
+{
+    Engine = 0,
+    Full = 1,
+    None = 2,
+};
+
 void BM_FrameWithLuaHeap(benchmark::State& state)
 {
     ScriptFolder folder;
+    ScriptHooks& hooks = ScriptHooks::current;
+    auto engine = hooks.collectgarbageatresume;
     PopulatedWorld scene(ScriptedEntities);
+    if (state.range(1) != 0)
+    {
+        for (Entity* entity = scene.world->entities.Front(); entity != nullptr;
+             entity = decltype(scene.world->entities)::Next(entity))
+            entity->SetScript("scripts/mover.lua", false);
+    }
     Interpreter::ExecuteString("heap = {} for i = 1, " + std::to_string(state.range(0)) +
                                " do heap[i] = {i, tostring(i)} end");
-    scene.world->Update();
-    scene.world->Render();
+    const int rule = static_cast<int>(state.range(2));
+    if (rule == Full) hooks.collectgarbageatresume = Interpreter::CollectGarbage;
+    if (rule == None) hooks.collectgarbageatresume = nullptr;
+    for (int frame = 0; frame < (rule == Engine ? WarmUpFrames : 1); ++frame)
+    {
+        scene.world->Update();
+        scene.world->Render();
+    }
+    ScriptHeap::ResetStatistics();
     for (auto _ : state)
     {
         scene.world->Update();
         scene.world->Render();
     }
-    Interpreter::ExecuteString("heap = nil");
-    state.SetLabel(std::to_string(state.range(0)) + " Lua tables");
+    hooks.collectgarbageatresume = engine;
+    const ScriptHeap::Statistics& heap = ScriptHeap::GetStatistics();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["full/frame"] = heap.fullcollections / frames;
+    state.counters["steps/frame"] = heap.steps / frames;
+    state.counters["peak_MB"] = static_cast<double>(heap.peakbytes) / Megabyte;
+    // Twice: values finalized by the first are freed by the second.
+    System::CollectGarbage();
+    System::CollectGarbage();
+    state.counters["live_MB"] = static_cast<double>(heap.bytes) / Megabyte;
+    const char* const rules[] = {"engine", "full at every resume", "no collection"};
+    state.SetLabel(std::to_string(state.range(0)) + " Lua tables, " +
+                   (state.range(1) != 0 ? std::to_string(ScriptedEntities) + " scripted, " : std::string("idle, ")) +
+                   rules[rule]);
 }
-BENCHMARK(BM_FrameWithLuaHeap)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithLuaHeap)
+    ->ArgsProduct({{1000, 100000, 1000000}, {0, 1}, {Engine, Full, None}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MoveRootOfDeepHierarchy(benchmark::State& state)
 {

@@ -1,10 +1,10 @@
--- The demo game: opens a window and drops a few boxes, spheres and a pyramid
--- (models; the pyramid collides as the convex hull of its corners) onto a
--- floor for three seconds of game time while the window's colour fades (one
--- sphere chimes as it falls)
--- under a title, the frame count and how many bodies rest so far, a badge
--- drawn into a render target and a bar that fills as time goes by, takes a
--- screenshot of the last frame, tells how many bodies came to rest and ends.
+-- The demo game: opens a window, builds the navigation mesh of a floor and
+-- drops a few boxes, spheres and a pyramid (models; the pyramid collides as
+-- the convex hull of its corners) onto it for three seconds of game time while
+-- the window's colour fades (one sphere chimes as it falls) under a title, the
+-- frame count and how many bodies rest so far, a badge drawn into a render
+-- target and a bar that fills as time goes by, takes a screenshot of the last
+-- frame, tells how many bodies came to rest and ends.
 -- Escape, the close box or the first button of a store controller end it early.
 
 local FrameCount = 30
@@ -75,6 +75,8 @@ function App:Start()
     floor:SetShape(slab)
     slab:Release()
     floor:SetPosition(0, -0.5, 0)
+    -- The floor is ground to walk on: the world's navigation mesh is built from it.
+    floor:SetNavigationMode(true)
     self.bodies = {}
     for _, drop in ipairs(Drops) do
         local body, shape = MakeBody[drop.shape]()
@@ -88,6 +90,9 @@ function App:Start()
     -- listener stays while no Listener entity moves it. The sound is kept for the whole run.
     self.chime = Sound:Load("Sounds/chime.wav")
     if self.chime ~= nil then self.bodies[2]:EmitSound(self.chime, 50) end
+
+    -- Its tiles are built on worker threads; the call returns when all are done.
+    if self.world:BuildNavMesh() then System:Print("The navigation mesh covers the floor.") end
 
     self.badge = self:DrawBadge()
     self.frame = 0

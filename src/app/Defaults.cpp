@@ -7,6 +7,7 @@
 #include "files/DriverRegistry.h"
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
 #include "graphics/opengl/OpenGLEntityKinds.h"
+#include "navigation/NavMesh.h"
 #include "network/enet/ENetNetworkDriver.h"
 #include "physics/bullet/BulletPhysicsDriver.h"
 #include "scene/SceneClasses.h"
@@ -23,5 +24,6 @@ void RegisterDefaults()
     OpenGLEntityKinds::current.model = [] { return new Model; };
     SceneClasses::Register();
     EntityClasses::Register();
+    NavMesh::Register();
     Interpreter::SetApiOpener(tolua_engine_open);
 }

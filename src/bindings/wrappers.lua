@@ -1,4 +1,4 @@
--- Run by the tolua++ generator (through generator.lua): two rewrites of the
+-- Run by the tolua++ generator (through generator.lua): rewrites of the
 -- wrappers it writes.
 -- - Every number a wrapper converts to an integer type (parameters, field
 --   values) goes through ClampToInteger (core/ClampToInteger.h) instead of a
@@ -7,6 +7,9 @@
 --   (scripting/ObjectScripting.h), which checks the class: the generated one
 --   reads whatever user data it is handed (a script can call the accessors of
 --   a class table's ".get" and ".set" tables directly) as an object of it.
+-- - The opening of the bindings in a state ends with ScriptBindingsOpened
+--   (scripting/ScriptTypeCheck.h): the type tests' caches start afresh and the
+--   classes get their cached method lookups.
 -- - A getter of a field that is an object (an entity's position) pushes it
 --   through ScriptPushMember, which marks it as living inside its owner: no
 --   release from a script deletes it.
@@ -59,6 +62,17 @@ local function Rewritten(writer, rewrite)
     end
 end
 
+-- The last lines of the open function: " tolua_endmodule(tolua_S);", " return 1;", "}".
+local function FinishOpening(code)
+    local closing = "\n tolua_endmodule(tolua_S);\n return 1;\n}"
+    local at = string.find(code, closing, 1, true)
+    if at == nil then error("wrappers.lua: the open function's end was not found", 0) end
+    return string.sub(code, 1, at - 1) .. "\n tolua_endmodule(tolua_S);\n ScriptBindingsOpened(tolua_S);\n return 1;\n}" ..
+        string.sub(code, at + string.len(closing))
+end
+
+-- The open function.
+classPackage.register = Rewritten(classPackage.register, FinishOpening)
 -- Functions, constructors and operators; field getters and setters.
 classFunction.supcode = Rewritten(classFunction.supcode, ClampIntegers)
 classVariable.supcode = Rewritten(classVariable.supcode, function(code)

@@ -21,6 +21,8 @@ struct ScriptHooks
 
     // A full Lua garbage collection.
     void (*collectgarbage)() = nullptr;
+    // The Lua collection at the end of a suspension: as far as the Lua heap can have changed.
+    void (*collectgarbageatresume)() = nullptr;
 
     // The Lua side of Object, behind the members of the same names.
     void (*pushobject)(Object* object, bool own) = nullptr;

@@ -178,7 +178,11 @@ int System::GCSuspend()
 void System::GCResume()
 {
     --gcsuspendcount;
-    if (gcsuspendcount == 0) CollectGarbage();
+    if (gcsuspendcount != 0) return;
+    // Lua collects only as far as its heap can have changed since the last
+    // full collection (a large heap by steps); the queue empties as always.
+    if (ScriptHooks::current.collectgarbageatresume != nullptr) ScriptHooks::current.collectgarbageatresume();
+    Object::DeleteQueuedObjects();
 }
 
 void System::CollectGarbage()

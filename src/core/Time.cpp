@@ -47,6 +47,13 @@ uint32_t Time::Millisecs()
     return clocksource();
 }
 
+double Time::PreciseMillisecs()
+{
+    if (clocksource != SystemMillisecs) return static_cast<double>(clocksource());
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
 void Time::Delay(int milliseconds)
 {
     if (milliseconds > 0) sleeper(static_cast<uint32_t>(milliseconds));

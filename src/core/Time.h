@@ -10,6 +10,9 @@ public:
     using SleepFunction = void (*)(uint32_t milliseconds);
 
     static uint32_t Millisecs();
+    // The same clock with the fraction of a millisecond, for timing short work
+    // (a replacement clock of the tests counts whole milliseconds).
+    static double PreciseMillisecs();
     static void Delay(int milliseconds);
     static int GetCurrent() { return currenttime; }
     static float GetSpeed() { return speed; }

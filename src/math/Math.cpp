@@ -81,6 +81,11 @@ float Math::IncAngle(float target, float current, float step)
     return current;
 }
 
+int Math::RandomInteger()
+{
+    return NextRandom();
+}
+
 float Math::Random(float min, float max)
 {
     float r = static_cast<float>(NextRandom());

@@ -78,6 +78,8 @@ public:
     static float Random(float max) { return Random(0.0f, max); }
     // A value from min to max, both included, from the engine's own 15-bit generator.
     static float Random(float min, float max);
+    // The generator's next raw draw, 0 to 32767.
+    static int RandomInteger();
 
     // "0x" and the lower-case hex digits, at least eight; a negative value
     // prints its 64-bit two's complement.

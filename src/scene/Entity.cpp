@@ -85,6 +85,12 @@ Entity::~Entity()
     // Queries of a gone entity would name it to their cameras: they go with it.
     queries.Clear();
 
+    // Bones registered here must not point back at a root that is gone. Before
+    // the children go: the table's bones are often among them.
+    for (Bone* bone : bones)
+        if (bone != nullptr && bone->skeletonroot == this) bone->skeletonroot = nullptr;
+    bones.clear();
+
     // Each child keeps its global placement and loses the reference its parent held.
     // A child's destruction runs its scripts, which may destroy its siblings too: watched.
     std::vector<Watch<Entity>> snapshot;
@@ -97,11 +103,6 @@ Entity::~Entity()
         child->Release();
     }
     SetParent(nullptr, false);
-
-    // Bones registered here must not point back at a root that is gone.
-    for (Bone* bone : bones)
-        if (bone != nullptr && bone->skeletonroot == this) bone->skeletonroot = nullptr;
-    bones.clear();
 
     if (world != nullptr) world->entities.Erase(this);
     world = nullptr;
@@ -117,9 +118,12 @@ void Entity::Withdraw()
             Debug::Assert(!world->octreequeue.Empty());
             world->octreequeue.Erase(this);
         }
+        if (innavigationqueue) world->navigationqueue.Erase(this);
     }
     inlightqueue = false;
     inoctreequeue = false;
+    innavigationqueue = false;
+    navigationtiles.clear();
     RemoveFromOctree();
     LeaveUpdateLists();
 }

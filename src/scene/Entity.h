@@ -195,8 +195,8 @@ public:
     // Not immediate: queues the entity for the world's next placement.
     virtual void UpdateOctree(bool immediate);
     virtual void RemoveFromOctree();
-    // Leaves the octree node, the octree and light queues and the three lazy
-    // lists; the world's entity list keeps it.
+    // Leaves the octree node, the octree, light and navigation queues and the
+    // three lazy lists, and forgets its navigation tiles; the world's entity list keeps it.
     void Withdraw();
 
     // --- Appearance.
@@ -329,10 +329,14 @@ public:
     virtual void InvalidateLightLinks();
     // The emitted sources follow the entity; those that have stopped are released.
     virtual void UpdateEmittedSounds();
-    // LATER(navigation): an entity in navigation mode queues itself for the world's navigation update
-    // (UpdateNavigation) when the mode is set and whenever its box changes.
+    // A change of mode queues the entity for the world's navigation update;
+    // recursive: then every descendant, changed here or not.
     virtual void SetNavigationMode(bool mode, bool recursive = false);
     virtual bool GetNavigationMode() { return navigationmode; }
+    // Queues the entity (once) for its world's navigation update, which
+    // rebuilds the tiles its geometry was gathered into and those near its
+    // box. Called when the mode changes and, in navigation mode, whenever the box does.
+    virtual void UpdateNavigation();
     // Links visited to the lights near moved; the light code hooks in here.
     static void UpdateLightLinkCallback(Entity* visited, void* moved);
 
@@ -414,12 +418,18 @@ public:
     bool inpostrenderlist = false;
     bool inoctreequeue = false;
     bool inlightqueue = false;
+    bool innavigationqueue = false;
     ListLink<Entity> entitieslink;
     ListLink<Entity> updateworldlink;
     ListLink<Entity> updatephysicslink;
     ListLink<Entity> postrenderlink;
     ListLink<Entity> octreequeuelink;
     ListLink<Entity> lightqueuelink;
+    ListLink<Entity> navigationqueuelink;
+    // The tiles of the world's navigation mesh that gathered the entity's
+    // geometry (their indices in the mesh's grid), each once; the world's
+    // navigation update queues them for a rebuild and empties the list.
+    std::vector<int> navigationtiles;
     // Positions in the parent's children and the octree node's list of lights.
     ListLink<Entity> kidslink;
     ListLink<Entity> octreelightlink;

@@ -174,7 +174,12 @@ void Entity::UpdateAABB(int mask)
         // The projected shadow of a root follows its box. LATER(shadows): redrawn when this flag is set.
         if (parent == nullptr) shadowredraw = true;
     }
-    // LATER(navigation): an entity in navigation mode queues itself for the navigation update here.
+    // The entity's own boxes changed: its tiles need a rebuild. A refresh of
+    // the recursive box alone changes nothing of its geometry (the change that
+    // made it stale queued the entity already); queueing then would have every
+    // rebuild, whose gathering refreshes the boxes it walks, queue its
+    // entities once more.
+    if (navigationmode && (mask & (LocalAABB | GlobalAABB)) != 0) UpdateNavigation();
 }
 
 AABB Entity::GetAABB(int which)
@@ -205,6 +210,17 @@ void Entity::IncrementLightCount(int delta)
 
 void Entity::SetNavigationMode(bool mode, bool recursive)
 {
-    navigationmode = mode;
+    if (mode != navigationmode)
+    {
+        navigationmode = mode;
+        UpdateNavigation();
+    }
     if (recursive) kids.ForEach([mode](Entity* child) { child->SetNavigationMode(mode, true); });
+}
+
+void Entity::UpdateNavigation()
+{
+    if (world == nullptr || innavigationqueue || leaving) return;
+    innavigationqueue = true;
+    world->navigationqueue.PushFront(this);
 }

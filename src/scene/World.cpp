@@ -27,6 +27,10 @@ const float BoundsFloorMargin = 10;
 // A direction shallower than 45 degrees below the horizon is lowered to it.
 const float ShadowDirectionMinimumDrop = -0.70710678f;
 const float ShadowDirectionDrop = -0.70710677f;
+// The agents the navigation mesh is built for: radius, height and highest step, in world units.
+const float NavAgentRadius = 0.5f;
+const float NavAgentHeight = 1.8f;
+const float NavAgentClimb = 0.5f;
 
 // Levels of the octree of a world of this size: log2 of the rounded size. A
 // size that gives no whole positive logarithm (below 2, negative, not a
@@ -99,7 +103,7 @@ World::World()
     size = DefaultSize;
     SetBoundsFromSize();
     octree = Ref<OctreeNode>::Adopt(OctreeNode::Create(bounds, DefaultOctreeLevels));
-    // LATER(navigation): the world's navigation mesh is made here.
+    MakeNavMesh();
     driver = GraphicsDriver::GetCurrent();
     // Intel adapters start at the lowest light quality.
     if (driver != nullptr && driver->GetVendor() == GraphicsDriver::IntelVendor) SetLightQuality(0);
@@ -134,6 +138,7 @@ World::~World()
         body->simulation = nullptr;  // deleted below
     }
     simulation.reset();
+    navmesh = nullptr;
     octree = nullptr;
     if (current == this) current = nullptr;
 }
@@ -164,9 +169,49 @@ void World::SetPhysicsDetail(int detail)
     if (simulation != nullptr) simulation->SetPhysicsDetail(detail);
 }
 
-bool World::BuildNavMesh(float, float)
+void World::MakeNavMesh()
 {
-    return true;
+    navmesh = nullptr;
+    navmesh = Ref<WorldNavMesh>::Adopt(
+        WorldNavMesh::Create(this, size, size, size, 0, 0, 0, NavAgentRadius, NavAgentHeight, NavAgentClimb));
+}
+
+bool World::BuildNavMesh(float maxedgelength, float maxedgeerror)
+{
+    if (navmesh == nullptr) return true;
+    ClearNavMesh();
+    if (navmesh->BuildTiles(maxedgelength, maxedgeerror)) return true;
+    navmesh->Clear();
+    return false;
+}
+
+void World::ClearNavMesh()
+{
+    if (navmesh != nullptr) navmesh->Clear();
+}
+
+void World::InvalidateNavMesh(const AABB& box)
+{
+    if (navmesh != nullptr) navmesh->Invalidate(box);
+}
+
+bool World::UpdateNavigation()
+{
+    while (Entity* entity = navigationqueue.Front())
+    {
+        navigationqueue.Erase(entity);
+        entity->innavigationqueue = false;
+        if (navmesh == nullptr) continue;
+        for (int tile : entity->navigationtiles) navmesh->InvalidateTile(tile);
+        entity->navigationtiles.clear();
+        if (entity->GetNavigationMode()) navmesh->Invalidate(entity->GetAABB(Entity::GlobalAABB));
+    }
+    return navmesh != nullptr && navmesh->Update();
+}
+
+bool World::NavMeshReady()
+{
+    return navmesh == nullptr || navmesh->IsReady();
 }
 
 void World::UpdateOctree()
@@ -190,7 +235,12 @@ bool World::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radiu
 {
     UpdateOctree();
     bool hit = octree->Pick(p0, p1, pickinfo, radius, closest, collisiontype);
-    // LATER(terrain): the terrain is tested here, up to the nearer hit.
+    // The terrain is tested only up to the nearer hit; a pick that takes any hit is done.
+    if ((!hit || closest) && terrain != nullptr)
+    {
+        Vec3 end = hit ? pickinfo.position : p1;
+        if (terrain->Pick(p0, end, pickinfo, radius, closest, false, collisiontype)) hit = true;
+    }
     return hit;
 }
 
@@ -327,8 +377,9 @@ void World::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void
 
 void World::Clear(bool deleteall)
 {
-    // LATER(navigation): the navigation mesh is cleared first.
-    // LATER(terrain): the world's terrain goes next; it belongs to the world.
+    ClearNavMesh();
+    // The terrain goes next: it belongs to the world, and it releases its patches.
+    if (terrain != nullptr && terrain->GetRefCount() > 0 && !terrain->Leaving()) terrain->Release();
     //
     // An entity's "Delete" function may clear the world again while a clear is
     // under way. All clears in progress share cleararray, where each entity
@@ -344,6 +395,10 @@ void World::Clear(bool deleteall)
         // A child's reference is its parent's, dropped when the parent goes: releasing it here
         // too would take a reference that someone else holds. Only the roots are released.
         if (!deleteall && entity->parent != nullptr) continue;
+        // Terrain patches belong to their terrain, which releases them; a terrain that outlived
+        // the release above has given up the world's reference already.
+        if (entity->GetClass() == Object::TerrainPatchClass) continue;
+        if (!deleteall && entity == terrain) continue;
         entity->clearindex = static_cast<int>(cleararray.size());
         cleararray.push_back(entity);
     }
@@ -422,4 +477,6 @@ void World::SetSize(float newsize)
         if (entity->parent == nullptr) entity->UpdateOctree(false);
     }
     UpdateOctree();
+    // Tiles built for the old size are gone with their mesh.
+    MakeNavMesh();
 }

@@ -11,6 +11,7 @@
 #include "scene/Entity.h"
 #include "scene/SceneCamera.h"
 #include "scene/SceneModel.h"
+#include "scene/WorldNavMesh.h"
 #include "core/LinkedList.h"
 #include "physics/Body.h"
 
@@ -22,8 +23,8 @@ class PickInfo;
 class Simulation;
 
 // One scene: every entity made while it is current, sorted into lists by the
-// per-frame work they may need, the octree that places root entities and the
-// physics simulation. Creating a world makes it current. The world keeps plain
+// per-frame work they may need, the octree that places root entities, the
+// physics simulation and the navigation mesh. Creating a world makes it current. The world keeps plain
 // pointers: entities leave its lists in their destructors.
 class World : public Object
 {
@@ -49,9 +50,20 @@ public:
     std::string Debug() override;
 
     virtual void SetPhysicsDetail(int detail);
-    // Bound for scripts; true, as there is no tile to fail.
-    // LATER(navigation): clears the mesh and builds every tile of it.
+    // Clears the navigation mesh, then builds every tile of it (in parallel,
+    // waiting for all) with these contour settings: the longest contour edge
+    // in cells (truncated) and the largest simplification error. False, with
+    // the mesh cleared again, when a tile fails; true without a mesh.
     virtual bool BuildNavMesh(float maxedgelength = 12, float maxedgeerror = 1.3f);
+    virtual void ClearNavMesh();
+    // Queues every tile near the box for a rebuild.
+    virtual void InvalidateNavMesh(const AABB& box);
+    // The entities queued for the navigation update queue the tiles they were
+    // gathered into and the tiles near their boxes; then one step of the
+    // mesh's rebuild (NavMesh::Update): true when it started or swapped in a tile.
+    virtual bool UpdateNavigation();
+    // True while no tile of the navigation mesh is being built.
+    virtual bool NavMeshReady();
     virtual void SetGravity(float x, float y, float z) { gravity = Vec3(x, y, z); }
     virtual Vec3 GetGravity() { return gravity; }
     // Places every entity waiting in the octree queue.
@@ -114,6 +126,8 @@ public:
     int renderframe = 0;  // World::Render calls so far
     std::unique_ptr<Simulation> simulation;  // made when a physics driver is current
     Ref<OctreeNode> octree;                  // the root
+    Entity* terrain = nullptr;               // the world's one terrain; set and cleared by the terrain
+    Ref<WorldNavMesh> navmesh;               // made for the world's size; null without a registered maker
     AABB bounds;
 
     LinkedList<Entity, &Entity::updateworldlink> updateworldlist;
@@ -128,6 +142,7 @@ public:
     BodyList bodies;
     float viewrange[3]{50, 250, 1000};  // distances of the near, medium and far view ranges
     LinkedList<Entity, &Entity::octreequeuelink> octreequeue;
+    LinkedList<Entity, &Entity::navigationqueuelink> navigationqueue;  // entities whose navigation data changed
     Vec3 gravity{0, -25, 0};
     int rendertime = 0;  // milliseconds of the last Render
     int updatetime = 0;  // milliseconds of the last Update
@@ -160,6 +175,8 @@ private:
 
     // bounds from size: x and z from -size/2 to size/2, y 10 lower at the bottom.
     void SetBoundsFromSize();
+    // A new, unbuilt navigation mesh for the size (the old one goes first).
+    void MakeNavMesh();
 
     static World* current;
 };

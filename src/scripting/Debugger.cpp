@@ -22,6 +22,7 @@
 #include "network/NetworkDriver.h"
 #include "platform/Window.h"
 #include "scripting/Interpreter.h"
+#include "scripting/ScriptThreads.h"
 
 bool Debugger::connected = false;
 
@@ -52,6 +53,9 @@ enum StepMode
     StepToReturn = 2,
     StepToCall = 3,
 };
+
+// The events the hook watches while a thread has it.
+constexpr int HookMask = LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE;
 
 // The hook looks at the link at most this often while a script runs.
 constexpr uint32_t PollIntervalMs = 200;
@@ -245,6 +249,12 @@ bool Debugger::HandleMessage(const Message& message)
 }
 
 namespace {
+// Whether a stop could hold the program or a step is pending.
+bool Watching()
+{
+    return Debugger::IsConnected() || stepmode != NoStep;
+}
+
 bool StepStopsAt(int event)
 {
     switch (stepmode)
@@ -255,6 +265,18 @@ bool StepStopsAt(int event)
     default: return false;
     }
 }
+}
+
+void Debugger::FollowHook(lua_State* L)
+{
+    if (Watching())
+    {
+        if (lua_gethook(L) != Hook || lua_gethookmask(L) != HookMask) lua_sethook(L, Hook, HookMask, 0);
+    }
+    else if (lua_gethook(L) == Hook)
+    {
+        lua_sethook(L, nullptr, 0, 0);
+    }
 }
 
 void Debugger::Restart()
@@ -285,6 +307,11 @@ bool Debugger::Connect(const std::string& hostname, int port, int timeout)
         if (message != nullptr && message->id == Message::Connect)
         {
             connected = true;
+            // A script that connects goes on under the hook, and so does the
+            // main thread; coroutines take it when they are resumed.
+            lua_State* mainthread = Interpreter::GetState();
+            FollowHook(mainthread);
+            FollowHook(ScriptThreads::Running(mainthread));
             return true;
         }
         // The transport gave up on the attempt: no connect event can follow.
@@ -324,6 +351,12 @@ bool Debugger::Reconnect()
 
 void Debugger::Hook(lua_State* L, lua_Debug* record)
 {
+    // The debugger went, or the last step stopped: this thread runs without the hook again.
+    if (!Watching())
+    {
+        FollowHook(L);
+        return;
+    }
     if (stepmode != NoStep && StepStopsAt(record->event))
     {
         stepmode = NoStep;

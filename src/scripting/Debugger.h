@@ -33,7 +33,15 @@ public:
     // The Lua line is 1-based.
     static bool IsBreakpoint(const std::string& source, int lualine);
 
-    // Installed for call, return and line events: step and breakpoint stops, and a look at the link every 200 ms.
+    // Gives the thread the hook the debugger needs now, or takes it away.
+    // Without a debugger and with no step pending a stop would send nothing
+    // and hold nothing, so no thread has the hook then: scripts run at full
+    // speed. Called for a new state, for the threads that run when a debugger
+    // connects, and by the coroutine wrappers whenever control moves to a
+    // thread (scripting/ScriptThreads.h), so that every thread that runs while
+    // a debugger is connected or a step is pending has the hook.
+    static void FollowHook(lua_State* thread);
+    // Step and breakpoint stops, and a look at the link every 200 ms.
     static void Hook(lua_State* state, lua_Debug* record);
     // Handles the debugger's messages with the game clock paused; with wait, holds until it lets the program go on.
     static void Poll(bool wait);

@@ -16,8 +16,10 @@
 #include "files/FileSystem.h"
 #include "scripting/Debugger.h"
 #include "scripting/ObjectScripting.h"
+#include "scripting/ScriptHeap.h"
 #include "scripting/ScriptNames.h"
 #include "scripting/ScriptStackGuard.h"
+#include "scripting/ScriptThreads.h"
 #include "scripting/ToluaModule.h"
 
 lua_State* Interpreter::state = nullptr;
@@ -44,6 +46,7 @@ void FillScriptHooks()
     hooks.reportstop = Debugger::ReportStop;
     hooks.reporterror = Debugger::ReportError;
     hooks.collectgarbage = Interpreter::CollectGarbage;
+    hooks.collectgarbageatresume = Interpreter::CollectGarbageAtResume;
     hooks.pushobject = ObjectScripting::Push;
     hooks.forgetluaownership = ObjectScripting::ForgetLuaOwnership;
     hooks.emptyscripthandles = ObjectScripting::EmptyScriptHandles;
@@ -77,6 +80,7 @@ void Interpreter::Reset()
         lua_close(state);
     }
     state = nullptr;
+    ScriptHeap::Reset();
     Debugger::Restart();
     reservednames.clear();
     executedfiles.clear();
@@ -85,10 +89,11 @@ void Interpreter::Reset()
     for (const char* name : ScriptNames::EngineTables) reservednames[name] = true;
     for (const char* name : ReservedClassNames) reservednames[name] = true;
 
-    state = luaL_newstate();
-    lua_sethook(state, Debugger::Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+    state = lua_newstate(ScriptHeap::Allocate, nullptr);
+    Debugger::FollowHook(state);
     lua_atpanic(state, Panic);
     luaL_openlibs(state);
+    ScriptThreads::Install(state);
     tolua_open(state);
     if (apiopener != nullptr) apiopener(state);
     ToluaModule::Guard(state);
@@ -203,6 +208,8 @@ bool Interpreter::Invoke(int argumentcount, int resultcount, int errorfunction)
     if (errorfunction != 0 && (errorfunction > size || errorfunction < -size))
         Debug::Error("Error in error function index.");
 
+    // A script may drop what it holds without allocating.
+    ScriptHeap::NoteChange();
     bool saved = inprotectedcall;
     inprotectedcall = true;
     if (errorfunction > 0) Debug::Assert(IsFunction(errorfunction), "Error in error function index.");
@@ -220,7 +227,12 @@ int Interpreter::CheckError()
 
 void Interpreter::CollectGarbage()
 {
-    if (state != nullptr) lua_gc(state, LUA_GCCOLLECT, 0);
+    if (state != nullptr) ScriptHeap::CollectFully(state);
+}
+
+void Interpreter::CollectGarbageAtResume()
+{
+    if (state != nullptr) ScriptHeap::CollectAtResume(state);
 }
 
 long Interpreter::GetMemoryUsage()

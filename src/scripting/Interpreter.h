@@ -32,9 +32,13 @@ public:
     static bool Invoke(int argumentcount, int resultcount, int errorfunction);
     // Asserts that the bottom value of the current frame is a function; answers its negative index.
     static int CheckError();
+    // A full Lua collection.
     static void CollectGarbage();
     // Bytes the state holds; 0 without a state.
     static long GetMemoryUsage();
+    // The collection at the end of a garbage-collection suspension: none, full
+    // or one incremental step, as far as the heap can have changed (ScriptHeap).
+    static void CollectGarbageAtResume();
     // Reports the error message on the stack top and ends the program.
     [[noreturn]] static void HandleError();
     static int Panic(lua_State* state);

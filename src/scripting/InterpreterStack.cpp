@@ -1,4 +1,6 @@
-// Moving values between the engine and the Lua stack.
+// Moving values between the engine and the Lua stack. Every operation that
+// may drop a value (from the stack or a table) or run a metamethod notes a
+// change for the collection at the next resume (ScriptHeap).
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -8,6 +10,7 @@
 #include "core/String.h"
 #include "math/Math.h"
 #include "scripting/Interpreter.h"
+#include "scripting/ScriptHeap.h"
 
 namespace {
 // True when index names a value of the current frame (pseudo-indices aside, which the engine never uses).
@@ -39,6 +42,7 @@ int Interpreter::GetStackSize()
 
 void Interpreter::SetStackSize(int size)
 {
+    ScriptHeap::NoteChange();
     int current = GetStackSize();
     if (size > current || size < 0) Debug::Error("Stack size error.");
     if (size < current) lua_settop(state, size - current - 1);
@@ -47,12 +51,14 @@ void Interpreter::SetStackSize(int size)
 
 void Interpreter::Pop(int count)
 {
+    ScriptHeap::NoteChange();
     if (count < 0 || count > GetStackSize()) Debug::Error("Stack size error.");
     lua_settop(state, -count - 1);
 }
 
 void Interpreter::Remove(int index)
 {
+    ScriptHeap::NoteChange();
     CheckIndex(GetState(), index);
     lua_remove(state, index);
 }
@@ -163,23 +169,27 @@ Object* Interpreter::ToObject(int index)
 
 void Interpreter::GetGlobal(const std::string& name)
 {
+    ScriptHeap::NoteChange();
     lua_getglobal(GetState(), name.c_str());
 }
 
 void Interpreter::SetGlobal(const std::string& name)
 {
+    ScriptHeap::NoteChange();
     CheckIndex(GetState(), -1);
     lua_setglobal(state, name.c_str());
 }
 
 void Interpreter::GetField(const std::string& name, int index)
 {
+    ScriptHeap::NoteChange();
     CheckIndex(GetState(), index);
     lua_getfield(state, index, name.c_str());
 }
 
 void Interpreter::SetField(const std::string& name, int index)
 {
+    ScriptHeap::NoteChange();
     CheckIndex(GetState(), index);
     CheckIndex(state, -1);
     lua_setfield(state, index, name.c_str());
@@ -187,6 +197,7 @@ void Interpreter::SetField(const std::string& name, int index)
 
 void Interpreter::GetTable(int index)
 {
+    ScriptHeap::NoteChange();
     CheckIndex(GetState(), index);
     CheckIndex(state, -1);
     lua_gettable(state, index);
@@ -194,6 +205,7 @@ void Interpreter::GetTable(int index)
 
 void Interpreter::SetTable(int index)
 {
+    ScriptHeap::NoteChange();
     CheckIndex(GetState(), index);
     CheckIndex(state, -2);
     lua_settable(state, index);
@@ -201,6 +213,7 @@ void Interpreter::SetTable(int index)
 
 void Interpreter::CopyTable(int source, int target)
 {
+    ScriptHeap::NoteChange();
     CheckIndex(GetState(), source);
     CheckIndex(state, target);
     int size = lua_gettop(state);

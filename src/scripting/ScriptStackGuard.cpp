@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "scripting/Interpreter.h"
+#include "scripting/ScriptHeap.h"
 
 ScriptStackGuard::ScriptStackGuard() : size(Interpreter::GetStackSize())
 {
@@ -14,6 +15,7 @@ void ScriptStackGuard::Restore()
     // A stack already below the size (a state made anew meanwhile) stays as it is.
     lua_State* L = Interpreter::GetState();
     int top = lua_gettop(L);
+    if (top > size) ScriptHeap::NoteChange();
     if (!keeptop)
     {
         if (top > size) lua_settop(L, size);

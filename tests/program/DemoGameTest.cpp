@@ -1,7 +1,9 @@
-// The demo game in game/: it opens a window, fades its colour while bodies
-// fall onto a floor, draws a title, a status line, a badge from a render
-// target and a filling bar over it, takes a screenshot of the last frame and
-// ends normally, or early on a store controller's first button.
+// The demo game in game/: it opens a window, builds the navigation mesh of a
+// floor, fades its colour while bodies fall onto the floor, draws a title, a
+// status line, a badge from a render target and a filling bar over it, takes
+// a screenshot of the last frame and ends normally, or early on a store
+// controller's first button.
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -48,6 +50,7 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     ASSERT_GE(lines.size(), 8u) << run.output;
     EXPECT_EQ("Hello from Linux! The demo shows 30 frames.", lines[3]);
     EXPECT_EQ("No store client is running.", lines[4]);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The navigation mesh covers the floor."));
     // The graphics driver's start-up lines, which name the adapter, come between.
     EXPECT_EQ("Writing screenshot \"" + screenshot + "\"...", lines[lines.size() - 4]);
     EXPECT_EQ("Saved screenshot \"" + screenshot + "\".", lines[lines.size() - 3]);

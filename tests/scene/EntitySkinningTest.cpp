@@ -11,8 +11,10 @@ TEST_F(SceneTest, SkinningFillsTheModelRootsBoneMatrixList)
     Bone* bone = Bone::Create(root);
     bone->SetPosition(1, 0, 5, true);
     bone->inversebindmatrix.SetTranslation(-1, 0, 0);
-    // Bone number 1 has no bone: its entry stays the identity.
-    root->bones = {bone, nullptr};
+    // Bone number 0 registers with its root; number 1 has no bone, so its entry stays the identity.
+    root->bones = {nullptr, nullptr};
+    bone->boneindex = 0;
+    bone->RegisterBones(root);
 
     SkinningPose pose = root->GetSkinningPose();
     ASSERT_EQ(2u, pose.bones.size());

@@ -348,3 +348,100 @@ TEST_F(ScriptTest, BreakpointsFileSetsLinesOfItsSources)
     EXPECT_FALSE(Debugger::IsBreakpoint("c:/game/scripts/door.lua", 4));
     EXPECT_FALSE(Debugger::LoadBreakpoints("missing.txt"));
 }
+
+// The stop dumps show the main thread's stack; where a coroutine stopped
+// shows in the global "at", which each line of these scripts sets to its number.
+std::vector<std::string> StopMarks(const TestDebugger& debugger, size_t from = 0)
+{
+    std::vector<std::string> marks;
+    std::vector<std::string> dumps = Dumps(debugger);
+    for (size_t i = from; i < dumps.size(); ++i)
+    {
+        size_t globals = dumps[i].find("Globals {");
+        size_t at = dumps[i].find("\n\tat=", globals);
+        marks.push_back(at == std::string::npos ? "" : dumps[i].substr(at + 5, dumps[i].find('\n', at + 1) - at - 5));
+    }
+    return marks;
+}
+
+// Coroutines that ran, and yielded, before the debugger came have no hook
+// then; they must stop all the same once it is there.
+TEST_F(DebuggerTest, StopsFireInCoroutinesThatYieldedBeforeTheDebuggerCame)
+{
+    folder.Write("scripts/threads.lua",
+                 "worker = coroutine.create(function()\n"  // 1
+                 "  coroutine.yield()\n"                   // 2
+                 "  at = 3\n"                              // 3
+                 "  at = 4\n"                              // 4
+                 "end)\n"                                  // 5
+                 "step = coroutine.wrap(function()\n"      // 6
+                 "  coroutine.yield()\n"                   // 7
+                 "  at = 8\n"                              // 8
+                 "  at = 9\n"                              // 9
+                 "end)\n"                                  // 10
+                 "coroutine.resume(worker)\n"              // 11
+                 "step()\n"                                // 12
+                 "function resumeworker()\n"               // 13
+                 "  at = 14\n"                             // 14
+                 "  coroutine.resume(worker)\n"            // 15
+                 "end\n");                                 // 16
+    const std::string key = ScriptPath("scripts/threads.lua");
+    struct Case
+    {
+        const char* name;
+        int line;  // 1-based line of the breakpoint
+        std::vector<Reply> replies;
+        const char* run;
+        std::vector<std::string> marks;  // "at" at each stop
+    };
+    const std::vector<Case> cases = {
+        {"breakpoint in a resumed coroutine", 4, {}, "coroutine.resume(worker)", {"3"}},
+        {"breakpoint in a wrapped coroutine", 9, {}, "step()", {"8"}},
+        // The next line is the coroutine's, not the one after the resume.
+        {"step over into a coroutine", 15, {TestDebugger::Packet(TestDebugger::StepOver)}, "resumeworker()",
+         {"14", "14"}},
+        {"step out of a coroutine", 4, {TestDebugger::Packet(TestDebugger::StepOut)}, "resumeworker()", {"3", "4"}},
+        // No call follows in the coroutine: the next is the main thread's.
+        {"step in from a coroutine", 4, {TestDebugger::Packet(TestDebugger::StepIn)},
+         "resumeworker() at = 20 tostring(at)", {"3", "20"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Interpreter::Reset();
+        ASSERT_TRUE(Interpreter::ExecuteFile("scripts/threads.lua"));
+        Debugger::SetBreakpoint(key, test.line - 1);
+        if (!test.replies.empty()) debugger.OnStop(test.replies);
+        ASSERT_TRUE(Connect());
+        size_t before = Dumps(debugger).size();
+        Interpreter::ExecuteString(test.run);
+        EXPECT_EQ(test.marks, StopMarks(debugger, before));
+        Debugger::RemoveBreakpoint(key, test.line - 1);
+    }
+}
+
+TEST_F(DebuggerTest, CoroutinesThatResumedAScriptThatConnectsStopAfterIt)
+{
+    // The innermost coroutine connects; the one that resumed it, and the main
+    // thread below both, must stop at their breakpoints once control is back.
+    folder.Write("scripts/connect.lua",
+                 "function connectinside()\n"                                      // 1
+                 "  local inner = coroutine.create(function()\n"                   // 2
+                 "    Interpreter:Connect('127.0.0.1', port, 10000)\n"             // 3
+                 "    at = 4\n"                                                    // 4
+                 "    coroutine.yield()\n"                                         // 5
+                 "  end)\n"                                                        // 6
+                 "  coroutine.resume(inner)\n"                                     // 7
+                 "  at = 8\n"                                                      // 8
+                 "end\n"                                                           // 9
+                 "local outer = coroutine.wrap(function() connectinside() end)\n"  // 10
+                 "outer()\n"                                                       // 11
+                 "at = 12\n");                                                     // 12
+    const std::string key = ScriptPath("scripts/connect.lua");
+    for (int line : {4, 8, 12}) Debugger::SetBreakpoint(key, line - 1);
+    Interpreter::ExecuteString("port = " + String::FromInt(debugger.Port()));
+    ASSERT_TRUE(Interpreter::ExecuteFile("scripts/connect.lua"));
+    ASSERT_TRUE(Interpreter::IsConnected());
+    EXPECT_EQ(std::vector<std::string>({"", "4", "8"}), StopMarks(debugger));
+    for (int line : {4, 8, 12}) Debugger::RemoveBreakpoint(key, line - 1);
+}

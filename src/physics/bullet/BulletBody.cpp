@@ -296,7 +296,6 @@ void BulletBody::CreateRigidBody()
 {
     home = dynamic_cast<BulletSimulation*>(simulation);
     if (home == nullptr || collision == nullptr) return;
-    // LATER(terrain): a terrain's library body starts centred on its heightfield.
     // LATER(characters): an entity in character mode gets a kinematic library body.
     motionstate = std::make_unique<MotionState>(this);
     btRigidBody::btRigidBodyConstructionInfo info(0, motionstate.get(), collision->Build(btVector3(0, 0, 0)));
@@ -327,7 +326,10 @@ void BulletBody::ApplyToLibrary()
     // The library takes a new collision or mass only from a body outside its world.
     home->RemoveRigidBody(rigidbody.get());
     BulletCollision::MassFrame frame = collision->ComputeMass();
-    centerofmass = ToVec3(frame.center);
+    // A terrain's heightfield has its corner at the shape's origin: its body sits centred on the grid.
+    BulletShape* own = dynamic_cast<BulletShape*>(shape.Get());
+    bool terrain = entity != nullptr && entity->GetClass() == Object::TerrainClass && own != nullptr;
+    centerofmass = ToVec3(frame.center) - (terrain ? own->PickCentre() : Vec3());
     rigidbody->setCollisionShape(collision->Build(frame.center));
     if (Dynamic())
     {

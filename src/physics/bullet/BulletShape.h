@@ -76,6 +76,10 @@ public:
     // space of root (null: the entity itself).
     void AddEntityTriangles(Entity* entity, Entity* root = nullptr);
 
+    // The centre of a heightfield's grid in its shape's space (picks and the
+    // terrain's body are centred on it), or zero for other kinds.
+    Vec3 PickCentre() const;
+
     int polygoncount = 0;  // triangles added to the polygon-mesh parts
 
 private:
@@ -85,8 +89,6 @@ private:
         std::unique_ptr<BulletCollision> collision;  // at scale 1
     };
 
-    // The centre of a heightfield's grid in its shape's space, or zero for other kinds.
-    Vec3 PickCentre() const;
     void BuildDebugSurfaces();
     // Each triangle of the surface (positions moved as AddSurfaceTriangles
     // says) appended to vertices and indices.

@@ -133,7 +133,7 @@ void BulletSimulation::Update()
 void BulletSimulation::PreStep()
 {
     ++stepcounter;
-    // LATER(navigation): the world's crowd advances by one step here.
+    if (world != nullptr && world->navmesh != nullptr) world->navmesh->UpdateCrowd(StepSeconds);
     if (world != nullptr) world->UpdatePhysicsEntities();
     ResetCollisions();
 }

@@ -1,0 +1,72 @@
+#include "navigation/NavGeom.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "graphics/Surface.h"
+#include "math/Mat4.h"
+
+namespace {
+const int FloatsPerVertex = 3;
+}
+
+NavGeom NavGeom::FromSurface(Surface* surface, const Mat4& matrix)
+{
+    NavGeom geom;
+    const Vec4* rows[4] = {&matrix.i, &matrix.j, &matrix.k, &matrix.t};
+    for (int row = 0; row < 4; ++row)
+    {
+        geom.matrix[row * 4] = rows[row]->x;
+        geom.matrix[row * 4 + 1] = rows[row]->y;
+        geom.matrix[row * 4 + 2] = rows[row]->z;
+        geom.matrix[row * 4 + 3] = rows[row]->w;
+    }
+    if (surface == nullptr || surface->primitivetype != Surface::Triangles || surface->positions == nullptr ||
+        surface->indices == nullptr)
+        return geom;
+
+    // Straight from the banks: a surface of many triangles is copied once per tile it touches.
+    const Bank& positions = *surface->positions->data;
+    int vertexcount = surface->positions->CountVertices();
+    geom.vertices.resize(static_cast<size_t>(vertexcount) * FloatsPerVertex);
+    if (vertexcount > 0) std::memcpy(geom.vertices.data(), positions.GetBuffer(), geom.vertices.size() * sizeof(float));
+
+    const Bank& indexbank = *surface->indices->data;
+    int width = surface->bytesperindex;
+    if (width != 2 && width != 4) return geom;
+    int triangles = indexbank.GetSize() / width / 3;
+    geom.indices.reserve(static_cast<size_t>(triangles) * 3);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(indexbank.GetBuffer());
+    for (int t = 0; t < triangles; ++t)
+    {
+        int corners[3];
+        bool inside = true;
+        for (int c = 0; c < 3; ++c)
+        {
+            const unsigned char* at = bytes + (t * 3 + c) * width;
+            if (width == 4)
+            {
+                uint32_t value;
+                std::memcpy(&value, at, sizeof(value));
+                corners[c] = value > INT32_MAX ? -1 : static_cast<int>(value);
+            }
+            else
+            {
+                uint16_t value;
+                std::memcpy(&value, at, sizeof(value));
+                corners[c] = value;
+            }
+            inside = inside && corners[c] >= 0 && corners[c] < vertexcount;
+        }
+        if (inside) geom.indices.insert(geom.indices.end(), corners, corners + 3);
+    }
+    return geom;
+}
+
+void NavGeom::GetCorner(int triangle, int corner, float* out) const
+{
+    const float* p = &vertices[static_cast<size_t>(indices[triangle * 3 + corner]) * FloatsPerVertex];
+    // A point through the matrix: x along row i, y along row j, z along row k, then row t.
+    for (int axis = 0; axis < 3; ++axis)
+        out[axis] = p[0] * matrix[axis] + p[1] * matrix[4 + axis] + p[2] * matrix[8 + axis] + matrix[12 + axis];
+}

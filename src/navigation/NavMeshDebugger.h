@@ -1,0 +1,56 @@
+#pragma once
+#include <vector>
+
+#include <DebugDraw.h>
+
+#include "core/Ref.h"
+#include "graphics/Surface.h"
+#include "math/Vec4.h"
+
+// The sink the library's debug drawing draws into: every block it draws
+// (begin, vertices, end) becomes one engine surface, kept until Clear. Points
+// are not kept, nor blocks without vertices; quads become two triangles each,
+// lines pairs of vertices. The colours the library passes are dropped (every
+// vertex is white): the drawing colours a surface as a whole. Without a
+// graphics driver no surface is made and nothing is kept.
+class NavMeshDebugger : public duDebugDraw
+{
+public:
+    // Red, green and blue drawn from Math::Random, alpha 0.5.
+    NavMeshDebugger();
+    ~NavMeshDebugger() override;
+    NavMeshDebugger(const NavMeshDebugger&) = delete;
+    NavMeshDebugger& operator=(const NavMeshDebugger&) = delete;
+
+    void depthMask(bool) override {}
+    void texture(bool) override {}
+    // Opens a block of the primitive (DU_DRAW_POINTS to DU_DRAW_QUADS); the size is not used.
+    void begin(duDebugDrawPrimitives primitive, float size) override;
+    // The forms with texture coordinates leave the surface's box alone; the
+    // others grow it to hold the vertex.
+    void vertex(float x, float y, float z, unsigned int colour, float u, float v) override;
+    void vertex(const float* position, unsigned int colour, const float* uv) override;
+    void vertex(float x, float y, float z, unsigned int colour) override;
+    void vertex(const float* position, unsigned int colour) override;
+    // Keeps the block's surface (with its indices) or drops it.
+    void end() override;
+    // Releases every kept surface.
+    void Clear();
+    // Keeps a surface made elsewhere (a tile record's), taking over the caller's reference.
+    void Keep(Surface* surface);
+
+    const std::vector<Ref<Surface>>& GetSurfaces() const { return surfaces; }
+    const Vec4& GetColor() const { return colour; }
+    void SetColor(const Vec4& value) { colour = value; }
+
+private:
+    // Adds a vertex to the open block's surface; grow: widen the surface's box to hold it.
+    void AddVertex(float x, float y, float z, bool grow);
+
+    std::vector<Ref<Surface>> surfaces;  // the kept surfaces, in the order they were finished
+    int primitive = DU_DRAW_POINTS;      // of the open block
+    Surface* current = nullptr;          // the open block's surface (one reference, until end); may be null
+    Vec4 colour;
+    // LATER(navigation): the material "Materials/Common/NavMesh.mat" (one reference), loaded when the
+    // first block begins, set on every surface.
+};
