@@ -1,6 +1,7 @@
 // The model file reader: nodes with their matrices and colours, surfaces and
 // their arrays, properties, materials found by the four rules, animation
-// keys and the frame counts of ancestors, the cache and instances, object
+// keys and the frame counts of ancestors (and animations loaded into a
+// hierarchy of one's own), the cache and instances, object
 // stream files (".ser"), and damaged or hostile files, each refused with its
 // error lines and no model.
 #include <algorithm>
