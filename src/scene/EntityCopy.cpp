@@ -57,7 +57,7 @@ void CopyScriptProperties(Entity* source, Entity* target)
 void Entity::CopyTo(Entity* target, int)
 {
     if (target == nullptr) return;
-    // LATER(scenefiles): the prefab flag (the entity belongs to a prefab) is copied first, with navigationmode.
+    target->prefab = prefab;
     target->navigationmode = navigationmode;
     target->SetShadowMode(shadowmode);
     target->SetShape(shape, Mat4());
