@@ -49,9 +49,10 @@ struct MapDeleteWatch
         static std::vector<Map*> maps;
         return maps;
     }
+    // Called while the object is destroyed: it is no entity any more, only its address is compared.
     static void EntityDeleted(Object* object)
     {
-        for (Map* map : Reading()) map->Forget(static_cast<Entity*>(object));
+        for (Map* map : Reading()) map->Forget(object);
     }
     static HookFunction Hook() { return reinterpret_cast<HookFunction>(&EntityDeleted); }
 };
@@ -138,30 +139,32 @@ Map::~Map()
 {
     std::vector<Map*>& reading = MapDeleteWatch::Reading();
     reading.erase(std::find(reading.begin(), reading.end(), this));
-    for (Entity* entity : watched) entity->RemoveHook(Object::DeleteHook, MapDeleteWatch::Hook());
+    for (Object* entity : watched) entity->RemoveHook(Object::DeleteHook, MapDeleteWatch::Hook());
 }
 
 void Map::Loaded(Entity* entity, int id)
 {
-    if (watched.insert(entity).second) entity->AddHook(Object::DeleteHook, MapDeleteWatch::Hook());
+    if (watched.insert(static_cast<Object*>(entity)).second) entity->AddHook(Object::DeleteHook, MapDeleteWatch::Hook());
     loadedentities.push_back(entity);
     entitiesbyid[id] = entity;
 }
 
-void Map::Forget(Entity* entity)
+void Map::Forget(Object* object)
 {
-    if (watched.erase(entity) == 0) return;
-    std::replace(loadedentities.begin(), loadedentities.end(), entity, static_cast<Entity*>(nullptr));
+    if (watched.erase(object) == 0) return;
+    auto same = [object](Entity* entity) { return static_cast<Object*>(entity) == object; };
+    std::replace_if(loadedentities.begin(), loadedentities.end(), same, static_cast<Entity*>(nullptr));
     for (auto it = entitiesbyid.begin(); it != entitiesbyid.end();)
-        it = it->second == entity ? entitiesbyid.erase(it) : std::next(it);
-    scriptblocks.erase(entity);
-    connectionblocks.erase(entity);
-    if (root == entity) root = nullptr;
+        it = same(it->second) ? entitiesbyid.erase(it) : std::next(it);
+    for (std::map<Entity*, Block>* blocks : {&scriptblocks, &connectionblocks})
+        for (auto it = blocks->begin(); it != blocks->end();)
+            it = same(it->first) ? blocks->erase(it) : std::next(it);
+    if (same(root)) root = nullptr;
 }
 
 bool Map::IsLoaded(Entity* entity) const
 {
-    return watched.count(entity) != 0;
+    return watched.count(static_cast<Object*>(entity)) != 0;
 }
 
 void Map::Damaged(const std::string& what)

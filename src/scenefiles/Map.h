@@ -200,8 +200,8 @@ protected:
 
 private:
     friend struct MapDeleteWatch;
-    // A loaded entity is gone (its delete hook): every table forgets it.
-    void Forget(Entity* entity);
+    // A loaded entity is being deleted (its delete hook): every table forgets it.
+    void Forget(Object* object);
     World* world = nullptr;  // current when the read began
-    std::unordered_set<Entity*> watched;  // loaded entities carrying the delete hook
+    std::unordered_set<Object*> watched;  // loaded entities carrying the delete hook
 };
