@@ -440,6 +440,12 @@ public:
     bool hascollision = true;
     bool hasdraw = true;
     bool hasdraweach = true;
+    // Scene files: the entity belongs to a prefab (a master tree or an instance
+    // of one); the child index of its record among its parent's records; the
+    // prefab file a prefab reference record loaded into it.
+    bool prefab = false;
+    int recordindex = 0;
+    std::string prefabpath;
 
     // Membership of the world's lists and queues, which the world walks and
     // empties (an entity's own operations join them). The world's entity list

@@ -57,7 +57,7 @@ void CopyScriptProperties(Entity* source, Entity* target)
 void Entity::CopyTo(Entity* target, int)
 {
     if (target == nullptr) return;
-    // LATER(scenefiles): the prefab flag (the entity belongs to a prefab) is copied first, with navigationmode.
+    target->prefab = prefab;
     target->navigationmode = navigationmode;
     // The target releases its own material and holds the source's with a reference of its own.
     target->material = material;
