@@ -311,8 +311,9 @@ TEST_F(NavBuildTest, UpdateStartsAndSwapsInAtMostOneTileACall)
         EXPECT_LE(started, 1);
         EXPECT_LE(swapped, 1);
         EXPECT_EQ(started + swapped > 0, changed);
-        // A build just started is not yet swapped in: the world is not ready.
-        if (started > 0)
+        // A build just started and not swapped in keeps the world from being
+        // ready (a fast worker may finish in time for the same call's swap).
+        if (started > 0 && swapped == 0)
         {
             EXPECT_FALSE(world->NavMeshReady());
         }
