@@ -100,9 +100,8 @@ std::vector<NavGeom> NavMesh::Gather(NavTile* tile)
     return records;
 }
 
-bool NavMesh::StartBuild(NavTile* tile, const ContourSettings* settings)
+bool NavMesh::StartBuild(NavTile* tile, const ContourSettings* settings, std::vector<NavGeom> records)
 {
-    std::vector<NavGeom> records = Gather(tile);
     if (records.empty())
     {
         // Nothing to build: the tile's old data leaves the Detour mesh.
@@ -176,8 +175,11 @@ bool NavMesh::BuildAll(const ContourSettings* settings, const Progress& progress
     for (int x = 0; x < TileCount; ++x)
         for (int y = 0; y < TileCount; ++y)
         {
+            // Gathered while the workers build: the main thread's share overlaps theirs.
+            NavTile* tile = GetTile(x, y);
+            std::vector<NavGeom> records = Gather(tile);
             while (CountBuilds() >= workerlimit) CollectSome();
-            StartBuild(GetTile(x, y), settings);
+            StartBuild(tile, settings, std::move(records));
             if (progress && !progress(static_cast<float>(x * TileCount + y) / total))
             {
                 // The builds under way are over before their tiles are cleared.
@@ -207,7 +209,7 @@ bool NavMesh::BuildTile(int x, int y, float maxedgelength, float maxedgeerror)
     if (tile == nullptr) return false;
     if (tile->thread != nullptr) Collect(tile, true);
     ContourSettings settings{ClampToInteger<int>(maxedgelength), maxedgeerror};
-    if (StartBuild(tile, &settings)) Collect(tile, true);
+    if (StartBuild(tile, &settings, Gather(tile))) Collect(tile, true);
     return true;
 }
 
@@ -232,7 +234,7 @@ bool NavMesh::Update()
         rebuildlist.erase(rebuildlist.begin() + static_cast<std::ptrdiff_t>(n));
         tile->dirty = 0;
         tile->queued = false;
-        if (StartBuild(tile, nullptr)) buildinglist.push_back(tile);
+        if (StartBuild(tile, nullptr, Gather(tile))) buildinglist.push_back(tile);
         changed = true;
         break;
     }
