@@ -85,7 +85,8 @@ void TerrainPatch::UpdateAABB(int mask)
         // The terrain's matrix places the patch, not the patch's own.
         aabb = EntitySpace::AABB(localaabb, terrain, nullptr, true);
         aabbdirty = true;
-        // LATER(navigation): the patch flags its navigation data for update.
+        // The navigation mesh rebuilds what the patch covers.
+        if (GetNavigationMode()) UpdateNavigation();
     }
     if (mask & RecursiveAABB)
     {
