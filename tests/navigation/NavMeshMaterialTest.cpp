@@ -3,22 +3,10 @@
 // half-transparent over the geometry buffer, where the projection puts it.
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Material.h"
-#include "graphics/RenderingCamera.h"
 #include "graphics/Shader.h"
 #include "navigation/NavFixture.h"
 #include "navigation/NavMeshDebugger.h"
-
-namespace {
-// A camera of the materials' own shaders (render mode 3) with a projection of the test's.
-class ProjectingCamera : public RenderingCamera
-{
-public:
-    int GetRenderMode() override { return 3; }
-    void GetUniforms(Uniforms& uniforms) override { uniforms.projectioncameramatrix = projection; }
-
-    Mat4 projection;
-};
-}
+#include "support/TestRenderingCamera.h"
 
 TEST(NavMeshMaterialTest, ASurfaceShowsTheCameraColourHalfTransparentOverTheGeometryBuffer)
 {
@@ -51,10 +39,11 @@ TEST(NavMeshMaterialTest, ASurfaceShowsTheCameraColourHalfTransparentOverTheGeom
     target->SetColor(0, 0, 1, 1);
     target->Clear(Buffer::Color);
 
-    // The projection halves x and y: the quad covers the middle 4 x 4 pixels.
-    ProjectingCamera camera;
-    camera.projection.i.x = 0.5f;
-    camera.projection.j.y = 0.5f;
+    // The materials' own shaders (render mode 3) under a projection that
+    // halves x and y: the quad covers the middle 4 x 4 pixels.
+    TestRenderingCamera camera;
+    camera.values.projectioncameramatrix.i.x = 0.5f;
+    camera.values.projectioncameramatrix.j.y = 0.5f;
     driver->renderingcamera = &camera;
     // The draw matrix of the camera's drawing: the identity with the colour (1, 0, 0, 0.5) in the rows' fourth components.
     const float record[16] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f};
