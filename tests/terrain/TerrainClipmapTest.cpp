@@ -415,3 +415,6 @@ TEST_F(TerrainClipmapTest, TheCameraKeepsACacheWhileItShowsTheTerrain)
     EXPECT_EQ(nullptr, camera->terraincache);
     EXPECT_FALSE(Terrain::UpdateCameraCache(camera));
 }
+
+// LATER(terrain): a lit screenshot of a textured terrain through the camera render (geometry
+// buffer, deferred lighting), compared with tolerances, once the camera draws its batches.
