@@ -62,18 +62,18 @@ float Band(float value, vec3 constraints)
 
 void main()
 {
-    // The point of the terrain (0-1 over its whole side) this texel shows;
-    // the level's range and centre are in world units.
-    vec2 terraincoords = ((ex_levelcoords - 0.5) * alphamapscale + alphacoordoffset) / terrainscale.x + 0.5;
-    // Samples lie on texel centres of the heightmap and the normal map.
-    vec2 samplecoords = terraincoords + 0.5 / terrainresolution;
-    float height = texture(texture0, samplecoords).r;
-    vec3 groundnormal = normalize(texture(texture1, samplecoords).xyz * 2.0 - 1.0);
-    float slope = degrees(acos(clamp(groundnormal.y, -1.0, 1.0)));
-
+    // The first layer covers the level whatever its constraints: it reads nothing of the ground.
     float alpha = 1.0;
     if (isfirstlayer == 0)
     {
+        // The point of the terrain (0-1 over its whole side) this texel shows;
+        // the level's range and centre are in world units.
+        vec2 terraincoords = ((ex_levelcoords - 0.5) * alphamapscale + alphacoordoffset) / terrainscale.x + 0.5;
+        // Samples lie on texel centres of the heightmap and the normal map.
+        vec2 samplecoords = terraincoords + 0.5 / terrainresolution;
+        float height = texture(texture0, samplecoords).r;
+        vec3 groundnormal = normalize(texture(texture1, samplecoords).xyz * 2.0 - 1.0);
+        float slope = degrees(acos(clamp(groundnormal.y, -1.0, 1.0)));
         alpha = dot(texture(texture2, samplecoords), layermask);
         alpha *= Band(slope, layerslopeconstraints) * Band(height, layerheightconstraints);
         // Displacement lets the layer's raised parts show through first.
