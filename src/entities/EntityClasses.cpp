@@ -1,7 +1,10 @@
 #include "entities/EntityClasses.h"
 
 #include "entities/Camera.h"
+#include "entities/DirectionalLight.h"
 #include "entities/Model.h"
+#include "entities/PointLight.h"
+#include "entities/SpotLight.h"
 
 namespace {
 // A camera of the current driver, read back from a stream.
@@ -14,10 +17,28 @@ Object* NewModel()
 {
     return Model::Create(nullptr);
 }
+
+Object* NewDirectionalLight()
+{
+    return DirectionalLight::Create(nullptr);
+}
+
+Object* NewPointLight()
+{
+    return PointLight::Create(nullptr);
+}
+
+Object* NewSpotLight()
+{
+    return SpotLight::Create(nullptr);
+}
 }
 
 void EntityClasses::Register()
 {
     Object::RegisterClass(Object::CameraClass, NewCamera);
     Object::RegisterClass(Object::ModelClass, NewModel);
+    Object::RegisterClass(Object::DirectionalLightClass, NewDirectionalLight);
+    Object::RegisterClass(Object::PointLightClass, NewPointLight);
+    Object::RegisterClass(Object::SpotLightClass, NewSpotLight);
 }

@@ -4,6 +4,7 @@
 #include "graphics/Material.h"
 #include "scene/Entity.h"
 #include "scene/OctreeNode.h"
+#include "scene/SceneLight.h"
 #include "scene/World.h"
 
 namespace {
@@ -128,8 +129,16 @@ void Entity::IncrementRenderableCount(int delta)
 
 void Entity::ClearLightLinks()
 {
-    // LATER(lights): each linked light drops its half of the link here (no light links an entity yet).
-    lightlinks.clear();
+    // Taken out first: a light that drops its half may not reach back into the map being walked.
+    std::map<Entity*, bool> linked;
+    linked.swap(lightlinks);
+    for (auto& link : linked)
+    {
+        SceneLight* light = dynamic_cast<SceneLight*>(link.first);
+        if (light == nullptr) continue;
+        light->UnlinkCaster(this);
+        light->InvalidateShadows(shadowmode);
+    }
 }
 
 void Entity::UpdateLightLinks()
@@ -153,7 +162,13 @@ void Entity::UpdateLightLinkCallback(Entity* visited, void* extra)
     if (id == SpotLightClass || id == PointLightClass)
     {
         count = 1;
-        // LATER(lights): the moved entity joins the light's caster sets here.
+        SceneLight* light = dynamic_cast<SceneLight*>(visited);
+        if (light != nullptr && visited->aabb.IntersectsAABB(moved->aabb) && light->LinkCaster(moved))
+        {
+            moved->lightlinks[visited] = true;
+            light->InvalidateShadows(moved->shadowmode);
+            moved->lightingchanged = true;
+        }
     }
     if (count < visited->lights)
     {
