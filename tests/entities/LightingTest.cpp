@@ -357,3 +357,33 @@ TEST(LightingTest, LightingShadersAreCachedByRowAndKeptAcrossQualityChanges)
     scene.Render(true);
     EXPECT_NE(nullptr, scene.camera->GetCachedShader(OpenGL4Camera::AmbientKind, 2, 0, 0));
 }
+
+TEST(LightingTest, SortedSurfacesDrawFarToNearOverTheLitPicture)
+{
+    LightingScene scene;
+    scene.world->SetAmbientLight(1);
+    // Two boxes whose materials sort and blend: the far one red and opaque, the near one green at half alpha.
+    Material* materials[2] = {Material::Create(), Material::Create()};
+    const float colors[2][4] = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}};
+    for (int i = 0; i < 2; ++i)
+    {
+        materials[i]->SetColor(colors[i][0], colors[i][1], colors[i][2], colors[i][3], 0);
+        materials[i]->SetSortMode(true);
+        materials[i]->SetBlendMode(GraphicsDriver::Alpha);
+    }
+    // Made near first, so that the gathering order is not the drawing order.
+    Model* nearbox = scene.AddBox(2, 2, 0.2f, 0, 0, 4);
+    Model* farbox = scene.AddBox(2, 2, 0.2f, 0, 0, 6);
+    nearbox->SetMaterial(materials[1]);
+    farbox->SetMaterial(materials[0]);
+    for (bool window : Targets)
+    {
+        // Green at half alpha over red: both show.
+        Rgba middle = Shown(scene.Render(window), Width / 2, Height / 2, window);
+        EXPECT_NEAR(128, middle.r, Tolerance) << TargetName(window);
+        EXPECT_NEAR(128, middle.g, Tolerance) << TargetName(window);
+        EXPECT_NEAR(0, middle.b, Tolerance) << TargetName(window);
+    }
+    EXPECT_TRUE(scene.camera->sortedobjects.empty());
+    for (Material* material : materials) material->Release();
+}
