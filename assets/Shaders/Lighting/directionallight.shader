@@ -48,7 +48,16 @@ uniform float shadowstagerange[4];
 
 out vec4 fragData0;
 
-const float SpecularPower = 32.0;
+// The specular term's sharpness: the cosine to the power 32, by five squarings
+// (pow is many times slower on software renderers).
+float SpecularFalloff(float cosine)
+{
+    float power = cosine * cosine;
+    power *= power;
+    power *= power;
+    power *= power;
+    return power * power;
+}
 
 // The camera-space point of a geometry-buffer pixel and its depth (perspective).
 vec3 ViewPosition(ivec2 coord, float depth)
@@ -99,7 +108,7 @@ void main()
         float shadow = Shadow(position);
         float diffuse = max(dot(normal, tolight), 0.0) * shadow;
         vec3 halfway = normalize(tolight - normalize(position));
-        float specular = pow(max(dot(normal, halfway), 0.0), SpecularPower) * normalspecular.a * shadow;
+        float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a * shadow;
         vec3 lit = color.rgb * (ambientlight.rgb + lightcolor.rgb * diffuse) + lightspecular.rgb * specular;
         if (first) lit += texelFetch(texture3, coord, i).rgb;
         sum += vec4(lit, first ? color.a : 0.0);

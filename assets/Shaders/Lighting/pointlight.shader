@@ -46,7 +46,16 @@ uniform vec2 lightshadowmapoffset;
 
 out vec4 fragData0;
 
-const float SpecularPower = 32.0;
+// The specular term's sharpness: the cosine to the power 32, by five squarings
+// (pow is many times slower on software renderers).
+float SpecularFalloff(float cosine)
+{
+    float power = cosine * cosine;
+    power *= power;
+    power *= power;
+    power *= power;
+    return power * power;
+}
 
 // The camera-space point of a geometry-buffer pixel and its depth (perspective).
 vec3 ViewPosition(ivec2 coord, float depth)
@@ -93,7 +102,7 @@ void main()
         float shadow = Shadow(position);
         float diffuse = max(dot(normal, tolight), 0.0);
         vec3 halfway = normalize(tolight - normalize(position));
-        float specular = pow(max(dot(normal, halfway), 0.0), SpecularPower) * normalspecular.a;
+        float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a;
         vec3 color = texelFetch(texture1, coord, i).rgb;
         sum += (color * lightcolor.rgb * diffuse + lightspecular.rgb * specular) * fade * shadow;
     }
