@@ -8,8 +8,6 @@ const float DefaultNearRange = 0.02f;
 const float DefaultFarRange = 5;
 const float DefaultShadowOffsetX = 0;
 const float DefaultShadowOffsetY = 0.98f;
-// The lighting mode whose pass lights the scene with the camera's listed lights.
-const int DeferredLighting = 1;
 }
 
 PointLight* PointLight::Create(Entity* parent)

@@ -10,8 +10,6 @@ const float DefaultOuterAngle = 45;
 const float DefaultInnerAngle = 35;
 const float DefaultShadowOffsetX = 0.01f;
 const float DefaultShadowOffsetY = 0.98f;
-// The lighting mode whose pass lights the scene with the camera's listed lights.
-const int DeferredLighting = 1;
 }
 
 SpotLight* SpotLight::Create(Entity* parent)
