@@ -147,7 +147,9 @@ void Entity::UpdateLightLinks()
     int id = GetClass();
     // Light kinds replace this operation; the empty message is the script API's.
     if (id == DirectionalLightClass || id == SpotLightClass || id == PointLightClass) Debug::Error("");
-    if (shadowmode != 0 && world != nullptr && world->octree != nullptr)
+    // Only point and spot lights link casters: without any in the world the walk would find none.
+    bool lights = world != nullptr && !(world->pointlights.Empty() && world->spotlights.Empty());
+    if (shadowmode != 0 && lights && world->octree != nullptr)
         world->octree->ForEachEntityInAABBDo(aabb, UpdateLightLinkCallback, this);
     lightingchanged = true;
 }
