@@ -162,6 +162,8 @@ public:
     virtual void Draw(SceneCamera* camera, bool recursive, bool sorted);
     // Draws every shown child with renderables that the camera does not cull.
     virtual void DrawKids(SceneCamera* camera, bool sorted);
+    // The debug view of the body's shape: its debug surface in the colour of the body's state.
+    void DrawPhysicsShape(SceneCamera* camera);
     // A light's shadow drawing: with recursive, every shown child with
     // renderables that the camera does not cull draws its shadow. Kinds with
     // geometry draw their own first.
