@@ -13,6 +13,7 @@
 #include "scene/WorldNavMesh.h"
 #include "core/LinkedList.h"
 #include "physics/Body.h"
+#include "physics/CharacterController.h"
 
 class Camera;
 class GraphicsDriver;
@@ -137,6 +138,7 @@ public:
     // Every camera, lights included, newest first; each joins and leaves it itself.
     LinkedList<SceneCamera, &SceneCamera::cameralink> cameras;
     BodyList bodies;
+    CharacterControllerList controllers;  // updated in this order every physics step; newest first
     float viewrange[3]{50, 250, 1000};  // distances of the near, medium and far view ranges
     LinkedList<Entity, &Entity::octreequeuelink> octreequeue;
     LinkedList<Entity, &Entity::navigationqueuelink> navigationqueue;  // entities whose navigation data changed
