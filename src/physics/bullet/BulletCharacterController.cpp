@@ -59,7 +59,7 @@ Vec3 TerrainNormal(Terrain* terrain, float x, float z)
 }
 }
 
-BulletCharacterController::BulletCharacterController() = default;
+BulletCharacterController::BulletCharacterController() : clock(Time::GetCurrent) {}
 
 BulletCharacterController::~BulletCharacterController()
 {
@@ -187,7 +187,7 @@ void BulletCharacterController::UpdateNavigation()
     }
     if (followtarget == nullptr) return;
     asleep = false;
-    int now = Time::GetCurrent();
+    int now = clock();
     if (now - followtime <= FollowRecheck) return;
     followtime = static_cast<int>(now + Math::Random(-FollowJitter, FollowJitter));
     Vec3 p = followtarget->GetPosition(true);
@@ -241,7 +241,13 @@ void BulletCharacterController::Update()
     float s = Math::Sin(angle);
     touchingtrigger = false;
     UpdateNavigation();
-    if (asleep) return;
+    if (asleep)
+    {
+        // The entity's last placement comes to rest on the feet, not part way through the last move.
+        prevmatrix = matrix;
+        prevrotation = rotation;
+        return;
+    }
 
     Simulation* simulation = entity->world != nullptr ? entity->world->simulation.get() : nullptr;
     laststep = simulation != nullptr ? simulation->stepcounter : laststep;

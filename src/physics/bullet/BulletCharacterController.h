@@ -26,6 +26,8 @@ class BulletCharacterController : public CharacterController
 public:
     // Physics steps per second.
     static constexpr float StepsPerSecond = 60;
+    // Game milliseconds.
+    using Clock = int (*)();
 
     BulletCharacterController();
     // The agent, the lists, then the base part.
@@ -78,6 +80,8 @@ public:
     std::vector<Entity*> nearby;  // the entities that may touch it in this step; empty between updates
     Vec3 groundvelocity;          // of the ground under the feet
     bool touchingtrigger = false;  // a trigger overlap was found in this update
+    // The game clock that times the re-checks of a followed entity (a seam for tests).
+    Clock clock;
     // The library's answers; tests put their own here.
     std::unique_ptr<CharacterQueries> queries;
     // The hits of the last ground sweep.
