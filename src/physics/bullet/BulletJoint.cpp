@@ -190,9 +190,10 @@ void BulletJoint::Unlink(Entity* gone)
 void BulletJoint::ApplyAxisLimits(bool on)
 {
     if (axis == nullptr) return;
-    // The library's value is the engine's negated: the range turns round.
-    btScalar lower = kind == HingeJoint ? -Math::Radians(limits.y) : -limits.y;
-    btScalar upper = kind == HingeJoint ? -Math::Radians(limits.x) : -limits.x;
+    // A hinge's angle is the library's; a slider's position is the library's
+    // negated (it measures the parent from the child): its range turns round.
+    btScalar lower = kind == HingeJoint ? Math::Radians(limits.x) : -limits.y;
+    btScalar upper = kind == HingeJoint ? Math::Radians(limits.y) : -limits.x;
     if (!on)
     {
         lower = FreeLower;
@@ -266,14 +267,14 @@ void BulletJoint::SetAngle(float angle)
     if (target == targetangle) return;
     targetangle = target;
     if (motorenabled) WakeBodies();
-    if (axis != nullptr) axis->setServoTarget(Axis(), kind == HingeJoint ? -Math::Radians(target) : -target);
+    if (axis != nullptr) axis->setServoTarget(Axis(), kind == HingeJoint ? Math::Radians(target) : -target);
 }
 
 float BulletJoint::GetAngle()
 {
     if (axis == nullptr) return 0;
     axis->calculateTransforms();
-    if (kind == HingeJoint) return -Math::Degrees(axis->getAngle(0));
+    if (kind == HingeJoint) return Math::Degrees(axis->getAngle(0));
     return -axis->getRelativePivotPosition(0);
 }
 

@@ -15,8 +15,10 @@ class btGeneric6DofSpring2Constraint;
 // cone-twist one while its limits are on. A fixed joint holds the child where
 // it was, relative to the parent, when it was built.
 //
-// A hinge reports the library's angle negated, and gives the library its
-// limits negated and swapped, so that both bound the same angle.
+// A hinge's angle is the child's turn about the pin, right-handed (with the
+// pin towards the viewer, a positive angle turns the child anticlockwise); a
+// slider's position is the child's move along the pin. Limits and targets
+// bound and drive that same angle or position in the library.
 class BulletJoint : public Joint
 {
 public:
