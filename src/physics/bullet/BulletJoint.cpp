@@ -274,8 +274,9 @@ float BulletJoint::GetAngle()
 {
     if (axis == nullptr) return 0;
     axis->calculateTransforms();
-    if (kind == HingeJoint) return Math::Degrees(axis->getAngle(0));
-    return -axis->getRelativePivotPosition(0);
+    // Adding 0 turns a reading of -0 into 0.
+    if (kind == HingeJoint) return Math::Degrees(axis->getAngle(0)) + 0.0f;
+    return -axis->getRelativePivotPosition(0) + 0.0f;
 }
 
 void BulletJoint::SetMotorSpeed(float speed)
