@@ -81,7 +81,7 @@ void Entity::CopyTo(Entity* target, int)
     target->SetMass(GetMass());
     Debug::Assert(target->GetMass() == GetMass());
     target->physicsmode = physicsmode;
-    // LATER(characters): the character controller's facing angle (controllerangle) is copied here.
+    target->controllerangle = controllerangle;
     if (component != nullptr && component->scriptclass != nullptr)
     {
         target->SetScript(component->scriptclass->GetPath(), false);

@@ -451,9 +451,10 @@ void BulletCharacterController::GatherNearbyEntities()
     queries->BodiesInBox(*this, box, bodies);
     for (Body* body : bodies)
     {
+        // The terrain is among them: its walkable slopes are left to the ground
+        // probe like any other, its steep ones push the character back.
         Entity* e = body != nullptr ? body->entity : nullptr;
         if (e == nullptr || e->Hidden() || e->GetPhysicsMode() != Entity::RigidBodyPhysics) continue;
-        if (e->GetClass() == Object::TerrainClass) continue;
         nearby.push_back(e);
     }
 }
