@@ -9,6 +9,9 @@
 #include "physics/bullet/BulletSimulation.h"
 
 namespace {
+// The library reports pair contacts up to this far apart.
+const btScalar ContactReach = 0.02f;
+
 BulletBody* BodyOf(const btCollisionObject* object)
 {
     return static_cast<BulletBody*>(object->getUserPointer());
@@ -102,15 +105,34 @@ private:
     std::vector<Body*>& bodies;
 };
 
-// Runs test with the controller's current shape as a library object at the feet.
+// Runs test with the controller's current shape as a library object at the
+// feet, when its box comes near the other's: the library's pair test builds
+// its algorithm even for shapes far apart.
 template <class Test>
-void WithControllerObject(BulletCharacterController& controller, const Vec3& feet, int shape, Test test)
+void WithControllerObject(BulletCharacterController& controller, const Vec3& feet, int shape,
+                          const btCollisionObject* other, Test test)
 {
+    // A lone piece is tested as it is, placed by its offset, without the compound around it.
+    const BulletCollision* collision = controller.GetCollision(shape);
     btCollisionShape* library = controller.GetLibraryShape(shape);
+    btTransform place = Translation(ToBt(feet));
+    if (collision != nullptr && collision->pieces.size() == 1)
+    {
+        library = collision->pieces[0].shape.get();
+        place = place * collision->pieces[0].offset;
+    }
     if (library == nullptr) return;
+    btVector3 low;
+    btVector3 high;
+    library->getAabb(place, low, high);
+    btVector3 otherlow;
+    btVector3 otherhigh;
+    other->getCollisionShape()->getAabb(other->getWorldTransform(), otherlow, otherhigh);
+    btVector3 reach(ContactReach, ContactReach, ContactReach);
+    if (!TestAabbAgainstAabb2(low - reach, high + reach, otherlow, otherhigh)) return;
     btCollisionObject object;
     object.setCollisionShape(library);
-    object.setWorldTransform(Translation(ToBt(feet)));
+    object.setWorldTransform(place);
     test(object);
 }
 }
@@ -137,7 +159,7 @@ int BulletCharacterQueries::Contacts(BulletCharacterController& controller, cons
     BulletBody* other = dynamic_cast<BulletBody*>(body);
     if (simulation == nullptr || other == nullptr || other->GetRigidBody() == nullptr) return 0;
     int count = 0;
-    WithControllerObject(controller, feet, controller.CurrentShape(), [&](btCollisionObject& object) {
+    WithControllerObject(controller, feet, controller.CurrentShape(), other->GetRigidBody(), [&](btCollisionObject& object) {
         PairContacts found(contacts);
         found.controllerobject = &object;
         simulation->GetLibraryWorld()->contactPairTest(&object, other->GetRigidBody(), found);
@@ -151,7 +173,7 @@ bool BulletCharacterQueries::Overlaps(BulletCharacterController& controller, con
     BulletBody* other = dynamic_cast<BulletBody*>(body);
     if (simulation == nullptr || other == nullptr || other->GetRigidBody() == nullptr) return false;
     bool overlapping = false;
-    WithControllerObject(controller, feet, controller.CurrentShape(), [&](btCollisionObject& object) {
+    WithControllerObject(controller, feet, controller.CurrentShape(), other->GetRigidBody(), [&](btCollisionObject& object) {
         PairContacts found(nullptr);
         found.controllerobject = &object;
         simulation->GetLibraryWorld()->contactPairTest(&object, other->GetRigidBody(), found);
