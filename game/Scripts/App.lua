@@ -1,10 +1,10 @@
 -- The demo game: opens a window, builds the navigation mesh of a floor and
 -- drops a few boxes, spheres and a pyramid (the convex hull of a surface's
--- corners) onto it for three seconds of game time while the window's colour
+-- corners) onto it while a character walks across it, for three seconds of game time while the window's colour
 -- fades (one sphere chimes as it falls) under a title, the frame count and
 -- how many bodies rest so far, a badge drawn into a render target and a bar
 -- that fills as time goes by, takes a screenshot of the last frame, tells how
--- many bodies came to rest and ends.
+-- many bodies came to rest and whether the character arrived, and ends.
 -- Escape, the close box or the first button of a store controller end it early.
 
 local FrameCount = 30
@@ -33,6 +33,10 @@ local function PyramidShape()
     corners:Release()
     return shape
 end
+
+-- Where the walker starts and where it goes.
+local WalkFrom = { x = -4, z = -4 }
+local WalkTo = { x = 4, z = -4 }
 
 local MakeShape = {
     box = function() return Shape:Box() end,
@@ -87,6 +91,12 @@ function App:Start()
 
     -- Its tiles are built on worker threads; the call returns when all are done.
     if self.world:BuildNavMesh() then System:Print("The navigation mesh covers the floor.") end
+    -- A character walks across the front of the floor over the navigation mesh.
+    self.walker = Pivot:Create()
+    self.walker:SetPosition(WalkFrom.x, 0, WalkFrom.z)
+    self.walker:SetMass(1)
+    self.walker:SetPhysicsMode(Entity.CharacterPhysics)
+    self.walker:GoToPoint(WalkTo.x, 0, WalkTo.z, 4, 8)
 
     self.badge = self:DrawBadge()
     self.frame = 0
@@ -173,6 +183,12 @@ function App:Finish()
     local resting = self:CountResting()
     System:Print(resting .. " of " .. #self.bodies .. " bodies came to rest on the floor after " ..
                  Time:GetCurrent() / 1000 .. " seconds.")
+    local at = self.walker:GetPosition(true)
+    if math.abs(at.x - WalkTo.x) + math.abs(at.z - WalkTo.z) < 0.5 then
+        System:Print("The walker crossed the floor.")
+    else
+        System:Print("The walker is still on its way.")
+    end
     self.world:Release()
     if self.badge ~= nil then self.badge:Release() end
     self.context:Release()

@@ -52,11 +52,13 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_EQ("No store client is running.", lines[4]);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The navigation mesh covers the floor."));
     // The graphics driver's start-up lines, which name the adapter, come between.
-    EXPECT_EQ("Writing screenshot \"" + screenshot + "\"...", lines[lines.size() - 4]);
-    EXPECT_EQ("Saved screenshot \"" + screenshot + "\".", lines[lines.size() - 3]);
-    EXPECT_EQ("Showed 30 frames in 640 x 480 pixels.", lines[lines.size() - 2]);
-    // Three seconds of game time: every body has landed and gone to sleep.
-    EXPECT_EQ("6 of 6 bodies came to rest on the floor after 3 seconds.", lines.back());
+    EXPECT_EQ("Writing screenshot \"" + screenshot + "\"...", lines[lines.size() - 5]);
+    EXPECT_EQ("Saved screenshot \"" + screenshot + "\".", lines[lines.size() - 4]);
+    EXPECT_EQ("Showed 30 frames in 640 x 480 pixels.", lines[lines.size() - 3]);
+    // Three seconds of game time: every body has landed and gone to sleep, and
+    // the character has walked its 8 units at 4 units per second.
+    EXPECT_EQ("6 of 6 bodies came to rest on the floor after 3 seconds.", lines[lines.size() - 2]);
+    EXPECT_EQ("The walker crossed the floor.", lines.back());
 
     EXPECT_TRUE(HasPixels(screenshot, 640, 480, LastFrame));
     EXPECT_GT(CountPixels(screenshot, 640, 480, Title, 255, 255, 255), 40);
@@ -90,5 +92,6 @@ TEST(Program, DemoGameEndsOnAStoreControllersFirstButton)
     ASSERT_GE(lines.size(), 3u) << run.output;
     EXPECT_EQ("The store client runs with 8 controllers.", lines[1]);
     // Each frame's Sync polls once: the press ends the fifth loop before it draws.
-    EXPECT_EQ("Showed 4 frames in 640 x 480 pixels.", lines[lines.size() - 2]);
+    EXPECT_EQ("Showed 4 frames in 640 x 480 pixels.", lines[lines.size() - 3]);
+    EXPECT_EQ("The walker is still on its way.", lines.back());
 }
