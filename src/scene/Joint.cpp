@@ -34,7 +34,8 @@ Joint* Joint::Fixed(float x, float y, float z, Entity* child, Entity* parent)
 
 Joint* Joint::Create(int kind, const Vec3& position, const Vec3& pin, Entity* child, Entity* parent)
 {
-    if (child == nullptr) return nullptr;
+    // Nothing to tie, or an entity tied to itself.
+    if (child == nullptr || child == parent) return nullptr;
     PhysicsDriver* driver = PhysicsDriver::GetCurrent();
     if (driver == nullptr) return nullptr;
     Joint* joint = driver->CreateJoint();

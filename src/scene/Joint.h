@@ -23,7 +23,8 @@ public:
     static constexpr int FixedJoint = 4;
 
     // Each returns a new joint with one reference for the caller, or null
-    // without a physics driver or a child. The pin is normalised.
+    // without a physics driver or a child, or with the child as its own
+    // parent. The pin is normalised.
     static Joint* Hinge(float x, float y, float z, float pinx, float piny, float pinz, Entity* child,
                         Entity* parent = nullptr);
     static Joint* Slider(float x, float y, float z, float pinx, float piny, float pinz, Entity* child,

@@ -288,6 +288,9 @@ TEST_F(JointTest, AnEntityThatGoesLeavesItsJointsInert)
 TEST_F(JointTest, AJointWithoutAChildOrItsBodyIsRefused)
 {
     EXPECT_EQ(nullptr, Joint::Ball(0, 0, 0, nullptr));
+    Pivot* alone = Crate(Vec3(0, 5, 0));
+    EXPECT_EQ(nullptr, Joint::Hinge(0, 5, 0, 0, 1, 0, alone, alone));
+    EXPECT_TRUE(alone->joints.empty());
     World::SetCurrent(nullptr);
     Pivot* loose = Pivot::Create();
     World::SetCurrent(world);
@@ -309,4 +312,22 @@ TEST_F(JointTest, AHingeToAWalkingCharacterFollowsIt)
     Vec3 held = lantern->GetPosition(true);
     EXPECT_NEAR(0.6f, (held - Vec3(feet.x, held.y, feet.z)).Length(), 0.1f);
     EXPECT_NEAR(1, held.y, 0.1f);
+}
+
+TEST_F(JointTest, DegenerateAxesGiveJointsThatStayFinite)
+{
+    // A pin of no length, and a ball whose pivot is the child's origin.
+    Pivot* a = Crate(Vec3(0, 5, 0));
+    Pivot* b = Crate(Vec3(3, 5, 0));
+    Joint* hinge = Keep(Joint::Hinge(0, 5, 0, 0, 0, 0, a));
+    Joint* ball = Keep(Joint::Ball(3, 5, 0, b));
+    ball->EnableLimits();
+    Steps(30);
+    for (Entity* e : {static_cast<Entity*>(a), static_cast<Entity*>(b)})
+    {
+        Vec3 p = e->GetPosition(true);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+    EXPECT_TRUE(std::isfinite(hinge->GetAngle()));
+    ExpectVec3Near(Vec3(3, 5, 0), b->GetPosition(true), 0.02f);
 }
