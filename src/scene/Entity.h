@@ -473,7 +473,7 @@ private:
     void DropController();
     // Interpolate's placement from the character controller.
     void InterpolateCharacter(double fraction);
-    // Removes the joints' constraints and drops the references they hold of the entity.
+    // Takes the joints' constraints out and drops the entity's reference of each.
     void ReleaseJoints();
 
     // Pushes the script table; true when it is a table.
