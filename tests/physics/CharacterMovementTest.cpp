@@ -70,7 +70,10 @@ TEST_F(CharacterMovementTest, HorizontalSpeedPerUpdate)
             controller->Update();
             EXPECT_NEAR(speed, Across(controller->velocity), 1e-4f);
             EXPECT_NEAR(0, controller->velocity.x, 1e-4f);
-            if (!c.airborne) EXPECT_NEAR(0, controller->matrix.t.y, 1e-5f);
+            if (!c.airborne)
+            {
+                EXPECT_NEAR(0, controller->matrix.t.y, 1e-5f);
+            }
         }
     }
 }
