@@ -1,12 +1,13 @@
 -- The demo game: opens a window, builds the navigation mesh of a floor and
 -- drops a few boxes, spheres and a pyramid (models; the pyramid collides as
 -- the convex hull of its corners) onto it for three seconds of game time,
--- while a cylinder and a cone turn beside them. A directional light and a
--- point light light the scene, each model in the colour of its material, over
--- a background whose colour fades (one sphere chimes as it falls); over the
--- picture a title, the frame count and how many bodies rest so far, a badge
--- drawn into a render target and a bar that fills as time goes by. It takes a
--- screenshot of the last frame, tells how many bodies came to rest and ends.
+-- while a cylinder and a cone turn beside them and a character walks across
+-- the floor. A directional light and a point light light the scene, each model
+-- in the colour of its material, over a background whose colour fades (one
+-- sphere chimes as it falls); over the picture a title, the frame count and
+-- how many bodies rest so far, a badge drawn into a render target and a bar
+-- that fills as time goes by. It takes a screenshot of the last frame, tells
+-- how many bodies came to rest and whether the character arrived, and ends.
 -- Escape, the close box or the first button of a store controller end it early.
 
 local FrameCount = 30
@@ -47,6 +48,10 @@ local function Pyramid()
     pyramid:UpdateAABB(Entity.LocalAABB + Entity.GlobalAABB)
     return pyramid, Shape:ConvexHull(faces)
 end
+
+-- Where the walker starts and where it goes.
+local WalkFrom = { x = -4, z = -4 }
+local WalkTo = { x = 4, z = -4 }
 
 -- Each kind of body: its model (the primitives have the size of the shapes) and its collision shape.
 local MakeBody = {
@@ -123,6 +128,17 @@ function App:Start()
 
     -- Its tiles are built on worker threads; the call returns when all are done.
     if self.world:BuildNavMesh() then System:Print("The navigation mesh covers the floor.") end
+    -- A character walks across the front of the floor over the navigation mesh.
+    self.walker = Pivot:Create()
+    self.walker:SetPosition(WalkFrom.x, 0, WalkFrom.z)
+    self.walker:SetMass(1)
+    self.walker:SetPhysicsMode(Entity.CharacterPhysics)
+    self.walker:GoToPoint(WalkTo.x, 0, WalkTo.z, 4, 8)
+    -- What the camera sees of it: an orange column standing on its feet.
+    local figure = Model:Cylinder(16, self.walker)
+    figure:SetPosition(0, 0.9, 0)
+    figure:SetScale(0.6, 1.8, 0.6)
+    figure:SetMaterial(self:Material({ 0.95, 0.5, 0.1 }))
 
     self.badge = self:DrawBadge()
     self.frame = 0
@@ -217,6 +233,12 @@ function App:Finish()
     local resting = self:CountResting()
     System:Print(resting .. " of " .. #self.bodies .. " bodies came to rest on the floor after " ..
                  Time:GetCurrent() / 1000 .. " seconds.")
+    local at = self.walker:GetPosition(true)
+    if math.abs(at.x - WalkTo.x) + math.abs(at.z - WalkTo.z) < 0.5 then
+        System:Print("The walker crossed the floor.")
+    else
+        System:Print("The walker is still on its way.")
+    end
     self.world:Release()
     for _, material in ipairs(self.materials) do material:Release() end
     if self.badge ~= nil then self.badge:Release() end

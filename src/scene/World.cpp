@@ -135,6 +135,11 @@ World::~World()
         attractor->attractorworld = nullptr;
         attractors.Erase(attractor);
     }
+    while (CharacterController* controller = controllers.Front())
+    {
+        controllers.Erase(controller);
+        controller->worldlist = nullptr;
+    }
     while (Body* body = bodies.Front())
     {
         body->LeaveWorld();

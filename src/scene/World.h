@@ -15,6 +15,7 @@
 #include "scene/WorldNavMesh.h"
 #include "core/LinkedList.h"
 #include "physics/Body.h"
+#include "physics/CharacterController.h"
 
 class Camera;
 class GraphicsDriver;
@@ -147,6 +148,7 @@ public:
     LinkedList<SceneLight, &SceneLight::kindlink> pointlights;
     LinkedList<SceneLight, &SceneLight::kindlink> spotlights;
     BodyList bodies;
+    CharacterControllerList controllers;  // updated in this order every physics step; newest first
     float viewrange[3]{50, 250, 1000};  // distances of the near, medium and far view ranges
     LinkedList<Entity, &Entity::octreequeuelink> octreequeue;
     LinkedList<Entity, &Entity::navigationqueuelink> navigationqueue;  // entities whose navigation data changed

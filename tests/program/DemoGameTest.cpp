@@ -74,6 +74,8 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
         "Showed 30 frames in 640 x 480 pixels.",
         // Three seconds of game time: every body has landed and gone to sleep.
         "6 of 6 bodies came to rest on the floor after 3 seconds.",
+        // ... and the character has walked its 8 units at 4 units per second.
+        "The walker crossed the floor.",
         "Deleting shader \"" + lighting + "directionallight.shader\"",
         "Deleting shader \"" + lighting + "pointlight.shader\"",
         "Deleting material \"" + game + "/Materials/Common/NavMesh.mat\"",
@@ -119,8 +121,9 @@ TEST(Program, DemoGameEndsOnAStoreControllersFirstButton)
     ASSERT_GE(lines.size(), 5u) << run.output;
     EXPECT_EQ("The store client runs with 8 controllers.", lines[1]);
     // Each frame's Sync polls once: the press ends the fifth loop before it
-    // draws. The summary's two lines come before the two lighting shaders, the
-    // navigation mesh's material and its shader go.
-    EXPECT_EQ("Showed 4 frames in 640 x 480 pixels.", lines[lines.size() - 6]);
+    // draws. The summary's three lines come before the two lighting shaders,
+    // the navigation mesh's material and its shader go.
+    EXPECT_EQ("Showed 4 frames in 640 x 480 pixels.", lines[lines.size() - 7]);
+    EXPECT_EQ("The walker is still on its way.", lines[lines.size() - 5]);
     EXPECT_EQ("Deleting material \"" + game.Path() + "/Materials/Common/NavMesh.mat\"", lines[lines.size() - 2]);
 }
