@@ -76,6 +76,8 @@ public:
     void Invalidate(const AABB& box) override;
     void InvalidateTile(int index) override;
     bool IsReady() override;
+    // The tiles' debug surfaces (drawn on the main thread when a build is added, so always whole here).
+    void ForEachDebugSurface(SurfaceVisitor visit, void* extra) override;
     // Waits for the tile's build under way, if any, and drops it (the tile is about to be replaced).
     void DropBuild(NavTile* tile);
 
@@ -131,10 +133,10 @@ private:
         int maxedgelength;  // cells
         float maxedgeerror;
     };
-    // Gathers the tile's geometry and starts its build on a worker thread
+    // Starts the build of the tile's gathered geometry on a worker thread
     // (true), or builds it at once when it has no geometry or no thread can
     // start (false). settings: those of a single-tile build, else the mesh's.
-    bool StartBuild(NavTile* tile, const ContourSettings* settings);
+    bool StartBuild(NavTile* tile, const ContourSettings* settings, std::vector<NavGeom> records);
     // Waits for the tile's worker and swaps its build in (or only drops it: add false).
     void Collect(NavTile* tile, bool add);
     // Waits until at least one build under way is over and collects every one that is.

@@ -15,11 +15,13 @@
 #include "core/LinkedList.h"
 #include "graphics/OcclusionQuery.h"
 #include "graphics/SkinningPose.h"
+#include "physics/CharacterController.h"
 
 class Body;
 class Bone;
 class Camera;
 class Component;
+class Joint;
 class GraphicsDriver;
 class Material;
 class OctreeNode;
@@ -162,6 +164,8 @@ public:
     virtual void Draw(SceneCamera* camera, bool recursive, bool sorted);
     // Draws every shown child with renderables that the camera does not cull.
     virtual void DrawKids(SceneCamera* camera, bool sorted);
+    // The debug view of the body's shape: its debug surface in the colour of the body's state.
+    void DrawPhysicsShape(SceneCamera* camera);
     // A light's shadow drawing: with recursive, every shown child with
     // renderables that the camera does not cull draws its shadow. Kinds with
     // geometry draw their own first.
@@ -291,8 +295,27 @@ public:
     // Told of each contact of a physics step, before the script's "Collision"; does nothing here.
     virtual void OnCollision(Entity* other, const Vec3& position, const Vec3& normal, float speed);
     // Places the entity between its body's last two states (fraction 0 to 1 of
-    // a step past the last one), without moving the body.
+    // a step past the last one), or its character controller's, without
+    // telling either.
     virtual void Interpolate(double fraction);
+
+    // --- Character control (EntityCharacter.cpp): forwarded to the character
+    // controller in CharacterPhysics mode; nothing and false in other modes.
+    // angle is added to the controller angle; jump waits for the next step.
+    virtual void SetInput(float angle, float move, float strafe = 0, float jump = 0, bool crouch = false,
+                          float maxacceleration = 1, float maxdeceleration = 0.5f, bool detailed = false);
+    virtual bool GetAirborne();
+    virtual bool GetCrouched();
+    // Degrees added to every input angle; the entity is drawn turned by it.
+    virtual void SetCharacterControllerAngle(float angle) { controllerangle = angle; }
+    virtual float GetCharacterControllerAngle() { return controllerangle; }
+    // Walks to the point over the world's navigation mesh; true at once when
+    // already walking to within 0.1 of it.
+    virtual bool GoToPoint(const Vec3& point, float speed = 1.4f, float acceleration = 1);
+    virtual bool GoToPoint(float x, float y, float z, float speed = 1.4f, float acceleration = 1);
+    // Walks after target (null stops); false when it is already the target.
+    virtual bool Follow(Entity* target, float speed = 1.4f, float acceleration = 1);
+    virtual void Stop();
 
     // --- Sound.
     // Plays sound from the entity's position through a new source that follows
@@ -321,6 +344,37 @@ public:
     SkinningPose GetSkinningPose();
     // The model root whose bone table holds this entity's bones.
     virtual Entity* GetFileRoot();
+    // Entry index of the bone table; null outside it.
+    Bone* GetBone(int index);
+
+    // --- Animation (EntityAnimation.cpp). Sequence k of a model root and
+    // sequence k of each of its limbs make one animation.
+    virtual int CountAnimations();
+    // recorded: the length recorded for the sequence, else the keys this
+    // entity stores for it; 0 for a sequence outside the list.
+    virtual int GetAnimationLength(int sequence = 0, bool recorded = true);
+    // The local matrix of one stored key (no interpolation); the identity for
+    // a key or sequence that is not stored.
+    virtual Mat4 GetAnimationFrame(int frame, int sequence = 0);
+    // Poses the entity at frame (wrapped to its keys, the last blending into
+    // the first), blended from the current pose by blend, and its children
+    // too when recursive; the matrices of the whole hierarchy are rebuilt
+    // once. A sequence outside the list, one without keys or a blend of 0 or
+    // less (or a frame that is no number) leaves the entity's own pose as it is.
+    virtual void SetAnimationFrame(double frame, float blend = 1, int sequence = 0, bool recursive = true);
+    // Appends the sequences of the model file at path (read past the asset
+    // cache) and returns the index of the last sequence; -1 when the file cannot be loaded.
+    virtual int LoadAnimation(const std::string& path);
+    // Appends the source's sequences and lengths, then child i takes those of
+    // the source's child i, as far as both have children. Null does nothing.
+    virtual void CopyAnimations(Entity* source);
+    // A new sequence of up to length keys of sequence from key start, its
+    // recorded length being length; every child does the same. The new index,
+    // or -1 for a sequence outside the list.
+    virtual int ExtractAnimationSequence(int sequence, int start, int length);
+    // Removes the sequence here and in every child (later ones move down by
+    // one); asserts that sequence is not negative.
+    virtual void RemoveAnimationSequence(int sequence);
 
     // --- Internal steps of the transform cascade.
     virtual void UpdateGlobalMatrix();
@@ -362,6 +416,12 @@ public:
     // LATER(renderer): the entity's occlusion queries are made on this driver.
     GraphicsDriver* driver = nullptr;
     std::unique_ptr<Body> body;  // made with the entity when its world has a physics driver
+    Ref<CharacterController> controller;  // in CharacterPhysics mode only
+    float controllerangle = 0;            // degrees
+    FollowerList followers;               // controllers that follow the entity
+    // Joints that hold the entity, as child or parent; the entity holds one
+    // reference of each, dropped when the entity goes.
+    std::vector<Joint*> joints;
     float mass = 0;
     bool hidden = false;
     Quat quat;             // the rotation the matrices are built from
@@ -409,6 +469,12 @@ public:
     bool hascollision = true;
     bool hasdraw = true;
     bool hasdraweach = true;
+    // Scene files: the entity belongs to a prefab (a master tree or an instance
+    // of one); the child index of its record among its parent's records; the
+    // prefab file a prefab reference record loaded into it.
+    bool prefab = false;
+    int recordindex = 0;
+    std::string prefabpath;
 
     // Membership of the world's lists and queues, which the world walks and
     // empties (an entity's own operations join them). The world's entity list
@@ -454,6 +520,15 @@ protected:
 private:
     // Interpolate is placing the entity where its body already is: the body is not told.
     bool interpolating = false;
+
+    // The character controller for CharacterPhysics mode, from the current driver.
+    void MakeController();
+    // Drops the controller (the last reference goes).
+    void DropController();
+    // Interpolate's placement from the character controller.
+    void InterpolateCharacter(double fraction);
+    // Takes the joints' constraints out and drops the entity's reference of each.
+    void ReleaseJoints();
 
     // Pushes the script table; true when it is a table.
     bool PushScriptTable();
