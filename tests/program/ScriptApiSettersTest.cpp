@@ -29,6 +29,21 @@ TEST(ScriptApiSetters, LinksGoThroughTheEngineAndAPathLeavesTheCache)
          "Loading material \"{dir}/a.mat...\" / Loading material \"{dir}/a.mat...\" / ok: true, true, elsewhere.mat, "
          "false"},
         {"local m = Material:Create() m.path = nil return m:GetPath() == '', m.path", "ok: true, "},
+        // Light's shadow-mode values take any integer; a frame with lights and casters under values
+        // outside the flags renders, and the usual values come back for what follows.
+        {"local w = Window:Create('modes', 0, 0, 32, 32, Window.Hidden) local c = Context:Create(w) "
+         "World:Create() local cam = Camera:Create() cam:SetPosition(0, 0, -4) "
+         "Light.Static, Light.Dynamic, Light.Buffered = -7, 123456789, -2147483648 "
+         "local lights = {PointLight:Create(), SpotLight:Create(), DirectionalLight:Create()} "
+         "for _, l in ipairs(lights) do l:SetShadowMode(Light.Static + Light.Dynamic) l:SetRange(10) end "
+         "local m = Model:Box() m:SetShadowMode(3) m:SetShadowMode(Light.Dynamic) "
+         "for i = 1, 2 do m:Move(0.1, 0, 0) World:GetCurrent():Update() World:GetCurrent():Render() end "
+         "c:Sync(false) Light.Static, Light.Dynamic, Light.Buffered = 1, 2, 4 return m:GetShadowMode()",
+         "Loading shader \"{dir}/Shaders/Model/default.shader\"... / "
+         "Loading shader \"{dir}/Shaders/Misc/occlusionquery.shader\"... / "
+         "Loading shader \"{dir}/Shaders/Lighting/directionallight.shader\"... / "
+         "Loading shader \"{dir}/Shaders/Lighting/pointlight.shader\"... / "
+         "Loading shader \"{dir}/Shaders/Lighting/spotlight.shader\"... / ok: 123456789"},
         // SetMaterial(nil) removes the material (the path form lets nil through, and is not the one taken).
         {"local p = Pivot:Create() p:SetMaterial(Material:Create()) local had = p:GetMaterial() ~= nil "
          "p:SetMaterial(nil) return had, tostring(p:GetMaterial())",
