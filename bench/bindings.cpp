@@ -9,6 +9,11 @@
 // data holding the same object, with an __index table of one unchecked
 // native method.
 //
+// The cost of a fresh state with the whole script API (Interpreter::Reset:
+// the libraries, the registration of every class, the host's tables and its
+// error script), and of the registration alone into a bare state, against a
+// bare state with the Lua libraries and the tolua++ runtime only.
+//
 // And the cost of a value type's life in a script: a loop making Vec3 values
 // that Lua owns and drops (made, read, collected and deleted through the
 // engine's ownership rules) against the same loop making plain native
@@ -175,6 +180,39 @@ void RunValueLoop(benchmark::State& state, const char* loop)
     state.SetItemsProcessed(state.iterations() * ValuesPerLoop);
 }
 
+void FreshStateWithTheWholeApi(benchmark::State& state)
+{
+    TempDir folder;
+    WriteErrorScript(folder);
+    ScopedWorkingFolder working(folder.Path());
+    System::SetPrintEnabled(false);
+    for (auto _ : state) Interpreter::Reset();
+    System::SetPrintEnabled(true);
+}
+
+// luaL_newstate, the libraries and tolua_open; with the registration when registered.
+void RunBareState(benchmark::State& state, bool registered)
+{
+    for (auto _ : state)
+    {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        tolua_open(L);
+        if (registered) tolua_engine_open(L);
+        lua_close(L);
+    }
+}
+
+void BareStateWithTheRegistration(benchmark::State& state)
+{
+    RunBareState(state, true);
+}
+
+void BareStateWithTheLibraries(benchmark::State& state)
+{
+    RunBareState(state, false);
+}
+
 void ScriptValueType(benchmark::State& state)
 {
     RunValueLoop(state, ValueLoop);
@@ -190,5 +228,8 @@ BENCHMARK(BoundStaticFunction)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainNativeFunction)->Unit(benchmark::kMillisecond);
 BENCHMARK(BoundMethodOfBaseClass)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainUserDataMethod)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreshStateWithTheWholeApi)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareStateWithTheRegistration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareStateWithTheLibraries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScriptValueType)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainScriptValue)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,9 @@
 // stored pointer would), and an entity stays in the world it was made in.
 // SetMaterial's path form: the generated check lets nil through as an empty
 // path, so Entity:SetMaterial(nil) would never reach the material form that
-// removes the material.
+// removes the material. SetPosition's last form repeats the three-number
+// signature at double precision: the engine has no double form, so its
+// wrapper narrows the numbers itself.
 #include <string>
 
 #include <lua.hpp>
@@ -17,8 +19,9 @@
 #include "scene/World.h"
 #include "scripting/ObjectScripting.h"
 
-// The material form, generated.
+// The material form and the three-float position form, generated.
 static int tolua_engine_Entity_SetMaterial00(lua_State* tolua_S);
+static int tolua_engine_Entity_SetPosition02(lua_State* tolua_S);
 
 namespace {
 // Entity:SetMaterial(path, recursive = false): the path is pushed back. Anything
@@ -40,6 +43,25 @@ int tolua_engine_Entity_SetMaterial01(lua_State* L)
     lua_pushvalue(L, 2);
     lua_tostring(L, -1);
     return 1;
+}
+
+// Entity:SetPosition(x, y, z, global = false), tried before the float form it
+// falls back to; it takes every call that one would.
+int tolua_engine_Entity_SetPosition03(lua_State* L)
+{
+    tolua_Error error;
+    if (!tolua_isusertype(L, 1, "Entity", 0, &error) || !tolua_isnumber(L, 2, 0, &error) ||
+        !tolua_isnumber(L, 3, 0, &error) || !tolua_isnumber(L, 4, 0, &error) || !tolua_isboolean(L, 5, 1, &error) ||
+        !tolua_isnoobj(L, 6, &error))
+        return tolua_engine_Entity_SetPosition02(L);
+    Entity* self = static_cast<Entity*>(tolua_tousertype(L, 1, nullptr));
+    double x = tolua_tonumber(L, 2, 0);
+    double y = tolua_tonumber(L, 3, 0);
+    double z = tolua_tonumber(L, 4, 0);
+    bool global = tolua_toboolean(L, 5, 0) != 0;
+    if (self == nullptr) tolua_error(L, "invalid 'self' in function 'SetPosition'", nullptr);
+    self->SetPosition(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), global);
+    return 0;
 }
 
 int tolua_set_Entity_parent_ptr(lua_State* L)

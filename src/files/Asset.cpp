@@ -18,6 +18,18 @@ Asset::Asset()
 Asset::~Asset()
 {
     LiveAssets().erase(listposition);
+    LeaveCache();
+    path.clear();
+}
+
+void Asset::SetPath(const std::string& newpath)
+{
+    LeaveCache();
+    path = newpath;
+}
+
+void Asset::LeaveCache()
+{
     if (driver != nullptr)
     {
         // Entries under a key that holds another asset, or none, stay.
@@ -28,7 +40,7 @@ Asset::~Asset()
         if (!path.empty()) forget(String::Lower(path));
         for (const std::string& key : cachekeys) forget(key);
     }
-    path.clear();
+    cachekeys.clear();
 }
 
 std::string Asset::Debug()

@@ -32,6 +32,9 @@ public:
     std::string Debug() override;
 
     virtual std::string GetPath() { return path; }
+    // A new path: the asset first leaves every cache entry that holds it, so
+    // that a load of the old path no longer finds an asset that is elsewhere.
+    void SetPath(const std::string& newpath);
     // Reads the asset from its path; true on success.
     virtual bool Reload(int flags) = 0;
     // Back to the empty state.
@@ -59,6 +62,8 @@ public:
 
 private:
     friend class Driver;
+    // Takes every cache entry that holds this asset out of its driver's cache.
+    void LeaveCache();
 
     std::list<Asset*>::iterator listposition;  // for constant-time removal
     std::vector<std::string> cachekeys;        // keys Driver::AddAsset entered it under

@@ -25,8 +25,9 @@ TEST(ScriptApi, CharacterSnippets)
          "ok: false, false"},
         {"return Pivot:Create():SetInput(0)",
          "error: snippet:1: error in function 'SetInput'.|     argument #3 is '[no object]'; 'number' expected.|"},
+        // The point form is tried first; the x, y, z form registers first and names the error.
         {"return Pivot:Create():GoToPoint(nil)",
-         "error: snippet:1: error in function 'GoToPoint'.|     argument #2 is 'nil'; 'value' expected.|"},
+         "error: snippet:1: error in function 'GoToPoint'.|     argument #2 is 'nil'; 'number' expected.|"},
         {"return Pivot:Create():Follow(nil)",
          "error: snippet:1: error in function 'Follow'.|     argument #3 is '[no object]'; 'number' expected.|"},
         {"return Pivot:Create():SetPhysicsMode('two')",

@@ -72,8 +72,9 @@ TEST(ScriptApi, PhysicsSnippets)
          "ok: false, true"},
         {"return Pivot:Create():SetGravityMode()",
          "error: snippet:1: error in function 'SetGravityMode'.|     argument #2 is '[no object]'; 'boolean' expected.|"},
+        // The one-argument form registers first, so it names the error.
         {"return Pivot:Create():SetShape(Shape:Box(), nil)",
-         "error: snippet:1: error in function 'SetShape'.|     argument #3 is 'nil'; 'value' expected.|"},
+         "error: snippet:1: error in function 'SetShape'.|     argument #3 is 'nil'; '[no object]' expected.|"},
         {"return Entity.CalcAverageOmega(Quat(), Quat(), 1)",
          "error: snippet:1: error in function 'CalcAverageOmega'.|     argument #1 is 'Quat'; 'Entity' expected.|"},
     });
