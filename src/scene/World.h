@@ -10,6 +10,7 @@
 #include "scene/Attractor.h"
 #include "scene/Entity.h"
 #include "scene/SceneCamera.h"
+#include "scene/SceneEmitter.h"
 #include "scene/SceneModel.h"
 #include "scene/WorldNavMesh.h"
 #include "core/LinkedList.h"
@@ -139,6 +140,8 @@ public:
     LinkedList<SceneCamera, &SceneCamera::cameralink> cameras;
     // Every model, newest first; each joins and leaves it itself.
     LinkedList<SceneModel, &SceneModel::modellink> models;
+    // Every particle emitter, newest first; each joins and leaves it itself.
+    LinkedList<SceneEmitter, &SceneEmitter::emitterlink> emitters;
     BodyList bodies;
     float viewrange[3]{50, 250, 1000};  // distances of the near, medium and far view ranges
     LinkedList<Entity, &Entity::octreequeuelink> octreequeue;
