@@ -93,6 +93,9 @@ void Brush::Build()
 {
     hull->Build();
     hull->FixWinding();
+    // The face surfaces anew: editing may have moved corners past them or turned a face round.
+    hull->ClearSurfaces();
+    for (Ref<Face>& face : hull->faces) face->BuildSurface(mat);
     hull->BuildSurfaces(mat);
     localaabb = hull->aabb;
     UpdateAABB(GlobalAABB | RecursiveAABB);
@@ -194,9 +197,13 @@ void Brush::Scale(float x, float y, float z)
 template <class Change>
 void Brush::ChangeVertices(Change change)
 {
-    localaabb.min = change(localaabb.min);
-    localaabb.max = change(localaabb.max);
-    localaabb.center = change(localaabb.center);
+    // The hull's box goes with its vertices: scaling about its centre relies on it.
+    for (AABB* box : {&localaabb, &hull->aabb})
+    {
+        box->min = change(box->min);
+        box->max = change(box->max);
+        box->center = change(box->center);
+    }
     // With the surface update every copy of a vertex moves with it: the face
     // surfaces, the solid surface and the material surfaces.
     for (int i = 0; i < hull->CountVertices(); ++i)

@@ -102,6 +102,11 @@ public:
     Ref<ConvexHull> hull;
     float smoothingangle = 45;  // degrees
 
+    // What BuildNormals gathers while it runs (empty otherwise): the brushes
+    // near the one smoothing, and the box they must meet.
+    static std::vector<Brush*> gathered;
+    static AABB querybox;
+
 private:
     // Gives the hull its surfaces and the brush its boxes, octree place and shape, as the shape creators do.
     static Brush* FromHull(ConvexHull* hull, bool smooth, bool immediate, Entity* parent);
@@ -110,8 +115,4 @@ private:
     void ChangeVertices(Change change);
     // The colour the camera's colour mode chooses, its intensity applied.
     Vec4 DrawColor(Camera* camera);
-
-    // What BuildNormals gathers: the brushes near the one smoothing, and the box they must meet.
-    static std::vector<Brush*> gathered;
-    static AABB querybox;
 };
