@@ -1,4 +1,5 @@
 // Emitter: the release schedule, one step of the particles, the box, and drawing.
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -80,11 +81,15 @@ void Emitter::Step()
     Vec3 origin(mat.t.x, mat.t.y, mat.t.z);
     aabb.min = origin;
     aabb.max = origin;
+    aabb.Update();
     if (paused && livecount == 0)
         Reset();
     else
     {
+        // The box is gathered in plain floats: the pass runs over every particle.
         bool first = true;
+        float low[3] = {origin.x, origin.y, origin.z};
+        float high[3] = {origin.x, origin.y, origin.z};
         float life = static_cast<float>(duration);
         for (int i = 0; i < particlecount; ++i)
         {
@@ -97,21 +102,14 @@ void Emitter::Step()
                     SetAlive(i, true);
                     ++livecount;
                 }
-                const Vec3& p = particle.position;
+                const float p[3] = {particle.position.x, particle.position.y, particle.position.z};
                 float s = particle.halfsize;
-                Vec3 low(p.x - s, p.y - s, p.z - s);
-                Vec3 high(p.x + s, p.y + s, p.z + s);
-                if (first)
+                for (int c = 0; c < 3; ++c)
                 {
-                    aabb.min = low;
-                    aabb.max = high;
-                    first = false;
+                    low[c] = first ? p[c] - s : std::min(low[c], p[c] - s);
+                    high[c] = first ? p[c] + s : std::max(high[c], p[c] + s);
                 }
-                else
-                {
-                    aabb.min = Math::Min(aabb.min, low);
-                    aabb.max = Math::Max(aabb.max, high);
-                }
+                first = false;
             }
             else if ((particle.age <= 0 || particle.age > life) && Alive(i))
             {
@@ -119,6 +117,8 @@ void Emitter::Step()
                 --livecount;
             }
         }
+        aabb.min = Vec3(low[0], low[1], low[2]);
+        aabb.max = Vec3(high[0], high[1], high[2]);
         aabb.Update();
         InvalidateRecursiveAABB();
         UpdateOctree(false);

@@ -143,16 +143,21 @@ void Particle::Update()
 {
     Emitter& e = *emitter;
     float life = static_cast<float>(e.duration);
-    previousposition = position;
+    previousposition.x = position.x;
+    previousposition.y = position.y;
+    previousposition.z = position.z;
     if (age > life && e.loopmode) Respawn();
     if (age > 0 && age < life)
     {
         float t = age / life;
+        // In place: the particles of a large emitter are stepped in one pass over memory.
         const Vec3& a = e.acceleration;
-        velocity = Vec3(velocity.x + a.x / StepsPerSecond, velocity.y + a.y / StepsPerSecond,
-                        velocity.z + a.z / StepsPerSecond);
-        position = Vec3(position.x + velocity.x / StepsPerSecond, position.y + velocity.y / StepsPerSecond,
-                        position.z + velocity.z / StepsPerSecond);
+        velocity.x += a.x / StepsPerSecond;
+        velocity.y += a.y / StepsPerSecond;
+        velocity.z += a.z / StepsPerSecond;
+        position.x += velocity.x / StepsPerSecond;
+        position.y += velocity.y / StepsPerSecond;
+        position.z += velocity.z / StepsPerSecond;
 
         // The hue goes the shorter way round the circle.
         const Vec4& start = e.hsvcolor[0];
