@@ -1,6 +1,7 @@
 // Emitter: creation, settings, curves, colours and copies.
 #include "entities/Emitter.h"
 
+#include <climits>
 #include <cmath>
 
 #include "core/Debug.h"
@@ -17,6 +18,24 @@ const float FadeInEnd = 1.0f / 6.0f;
 const float FadeOutStart = 2.0f / 3.0f;
 const float HueSector = 60;
 const float SectorsPerCircle = 6;
+// Four vertices a particle: more particles than this number no quad in an int.
+const int MaxParticleCount = INT_MAX / 4;
+
+// Whether count particles can be held, with a warning when they cannot.
+bool ValidCount(int count)
+{
+    if (count < 0)
+    {
+        Debug::Warning("Particle count must not be negative.");
+        return false;
+    }
+    if (count > MaxParticleCount)
+    {
+        Debug::Warning("Particle count is too large.");
+        return false;
+    }
+    return true;
+}
 }
 
 Emitter* Emitter::Create(int count, Entity* parent)
@@ -24,8 +43,8 @@ Emitter* Emitter::Create(int count, Entity* parent)
     Emitter* emitter = new Emitter;
     if (parent != nullptr) emitter->SetParent(parent, true);
     if (emitter->driver != nullptr) emitter->surface = Ref<Surface>::Adopt(emitter->driver->CreateSurface());
-    // A negative count would size the particle array negatively: there are no particles.
-    emitter->particlecount = count < 0 ? 0 : count;
+    // A count the particle array or the quads cannot hold gives no particles.
+    emitter->particlecount = count < 0 || count > MaxParticleCount ? 0 : count;
     emitter->interval = static_cast<float>(emitter->duration) / static_cast<float>(emitter->particlecount);
     if (Material* material = Material::Load(DefaultMaterialPath, 0))
     {
@@ -148,11 +167,7 @@ void Emitter::SetLoopMode(bool loop, bool releasewhenfinished)
 
 void Emitter::SetParticleCount(int count)
 {
-    if (count < 0)
-    {
-        Debug::Warning("Particle count must not be negative.");
-        return;
-    }
+    if (!ValidCount(count)) return;
     particlecount = count;
     Reschedule();
 }

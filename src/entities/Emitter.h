@@ -26,7 +26,8 @@
 // the schedule or the emission reset it.
 //
 // Values that would divide by zero or size an array negatively (a count below
-// 0, a release quantity below 1, frame-sheet rows, columns or cycles below 1)
+// 0 or too large for the quads' vertex numbers, a release quantity below 1,
+// frame-sheet rows, columns or cycles below 1)
 // are refused with a warning, keeping the value held; the colour and velocity
 // pairs answer indices 0 and 1 only.
 class Emitter : public Entity, public SceneEmitter
@@ -44,7 +45,7 @@ public:
     static constexpr int FaceCameraUpright = 1;
     static constexpr int FaceDirection = 2;
 
-    // A new emitter of count particles (below 0: none) in the current world,
+    // A new emitter of count particles (below 0 or too many: none) in the current world,
     // under parent (keeping its global place) when one is given, with the
     // material "Materials/Effects/default.mat" when it loads. One reference
     // for the caller.

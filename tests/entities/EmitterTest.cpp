@@ -4,6 +4,7 @@
 // the emission shapes, the frame sheet, the quads' facing for each view mode,
 // the sorted pass, copies, and the values that are refused.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -463,12 +464,15 @@ TEST_F(EmitterTest, CopiesTakeTheSettingsButNotTheFacingTheSheetOrTheRelease)
 
 TEST_F(EmitterTest, ValuesThatWouldDivideByZeroOrSizeAnArrayNegativelyAreRefused)
 {
-    Emitter* none = Emitter::Create(-5);
-    EXPECT_EQ(0, none->GetParticleCount());
-    EXPECT_EQ(0, none->surface->CountVertices());
-    none->Update();
-    EXPECT_EQ(0, none->livecount);
-    none->Release();
+    for (int count : {-5, INT_MAX})
+    {
+        Emitter* none = Emitter::Create(count);
+        EXPECT_EQ(0, none->GetParticleCount()) << count;
+        EXPECT_EQ(0, none->surface->CountVertices()) << count;
+        none->Update();
+        EXPECT_EQ(0, none->livecount) << count;
+        none->Release();
+    }
 
     Emitter* emitter = Emitter::Create(4);
     struct Case
@@ -479,6 +483,8 @@ TEST_F(EmitterTest, ValuesThatWouldDivideByZeroOrSizeAnArrayNegativelyAreRefused
     };
     const std::vector<Case> cases = {
         {"count", [](Emitter* e) { e->SetParticleCount(-1); }, "Warning: Particle count must not be negative."},
+        {"a count past the quads' vertex numbers", [](Emitter* e) { e->SetParticleCount(INT_MAX / 4 + 1); },
+         "Warning: Particle count is too large."},
         {"quantity", [](Emitter* e) { e->SetReleaseQuantity(0); }, "Warning: Release quantity must be at least 1."},
         {"rows", [](Emitter* e) { e->SetAnimationRows(0); }, "Warning: Animation rows must be at least 1."},
         {"columns", [](Emitter* e) { e->SetAnimationColumns(-2); }, "Warning: Animation columns must be at least 1."},
