@@ -2,6 +2,7 @@
 
 #include "entities/Camera.h"
 #include "entities/Model.h"
+#include "scene/ModelFiles.h"
 
 namespace {
 // A camera of the current driver, read back from a stream.
@@ -14,10 +15,17 @@ Object* NewModel()
 {
     return Model::Create(nullptr);
 }
+
+// The scene's model files (animations loaded from them) come through the model loader.
+Entity* LoadModelFile(const std::string& path, int flags)
+{
+    return Model::Load(path, flags);
+}
 }
 
 void EntityClasses::Register()
 {
     Object::RegisterClass(Object::CameraClass, NewCamera);
     Object::RegisterClass(Object::ModelClass, NewModel);
+    ModelFiles::SetLoader(LoadModelFile);
 }

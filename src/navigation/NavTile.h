@@ -54,6 +54,9 @@ public:
     // sound Detour tile of this position) prints an error line, leaves the
     // tile empty and out of the Detour mesh, and gives false.
     bool ReadRecord(Stream* stream);
+    // Empties the tile: a build under way is dropped, its debug surfaces
+    // cleared and its data taken out of the Detour mesh (a scene file's absent tile).
+    void Clear();
 
     // Queues the tile (once) in the owner's rebuild list.
     virtual void Invalidate();

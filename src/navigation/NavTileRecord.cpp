@@ -171,6 +171,13 @@ bool NavTile::ReadRecord(Stream* stream)
     return true;
 }
 
+void NavTile::Clear()
+{
+    if (owner != nullptr) owner->DropBuild(this);
+    Reset();
+    RemoveFromNavMesh();
+}
+
 bool NavTile::RefuseRecord()
 {
     Reset();

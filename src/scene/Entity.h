@@ -321,6 +321,37 @@ public:
     SkinningPose GetSkinningPose();
     // The model root whose bone table holds this entity's bones.
     virtual Entity* GetFileRoot();
+    // Entry index of the bone table; null outside it.
+    Bone* GetBone(int index);
+
+    // --- Animation (EntityAnimation.cpp). Sequence k of a model root and
+    // sequence k of each of its limbs make one animation.
+    virtual int CountAnimations();
+    // recorded: the length recorded for the sequence, else the keys this
+    // entity stores for it; 0 for a sequence outside the list.
+    virtual int GetAnimationLength(int sequence = 0, bool recorded = true);
+    // The local matrix of one stored key (no interpolation); the identity for
+    // a key or sequence that is not stored.
+    virtual Mat4 GetAnimationFrame(int frame, int sequence = 0);
+    // Poses the entity at frame (wrapped to its keys, the last blending into
+    // the first), blended from the current pose by blend, and its children
+    // too when recursive; the matrices of the whole hierarchy are rebuilt
+    // once. A sequence outside the list, one without keys or a blend of 0 or
+    // less (or a frame that is no number) leaves the entity's own pose as it is.
+    virtual void SetAnimationFrame(double frame, float blend = 1, int sequence = 0, bool recursive = true);
+    // Appends the sequences of the model file at path (read past the asset
+    // cache) and returns the index of the last sequence; -1 when the file cannot be loaded.
+    virtual int LoadAnimation(const std::string& path);
+    // Appends the source's sequences and lengths, then child i takes those of
+    // the source's child i, as far as both have children. Null does nothing.
+    virtual void CopyAnimations(Entity* source);
+    // A new sequence of up to length keys of sequence from key start, its
+    // recorded length being length; every child does the same. The new index,
+    // or -1 for a sequence outside the list.
+    virtual int ExtractAnimationSequence(int sequence, int start, int length);
+    // Removes the sequence here and in every child (later ones move down by
+    // one); asserts that sequence is not negative.
+    virtual void RemoveAnimationSequence(int sequence);
 
     // --- Internal steps of the transform cascade.
     virtual void UpdateGlobalMatrix();
@@ -409,6 +440,12 @@ public:
     bool hascollision = true;
     bool hasdraw = true;
     bool hasdraweach = true;
+    // Scene files: the entity belongs to a prefab (a master tree or an instance
+    // of one); the child index of its record among its parent's records; the
+    // prefab file a prefab reference record loaded into it.
+    bool prefab = false;
+    int recordindex = 0;
+    std::string prefabpath;
 
     // Membership of the world's lists and queues, which the world walks and
     // empties (an entity's own operations join them). The world's entity list

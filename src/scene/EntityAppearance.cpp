@@ -103,7 +103,8 @@ void Entity::SetShadowMode(int mode)
     ClearLightLinks();
     shadowmode = mode;
     InvalidateLightLinks();
-    // LATER(shadows): the projected shadow is set up or dropped here, on drivers that offer projected shadows.
+    // LATER(shadows): the projected shadow is set up or dropped here, on drivers that offer projected shadows
+    // (SetAnimationFrame and box updates already raise a root's shadowredraw flag).
 }
 
 void Entity::SetMaterial(Material* newmaterial, bool recursive)
@@ -147,6 +148,9 @@ void Entity::UpdateLightLinkCallback(Entity* visited, void* extra)
 {
     Entity* moved = static_cast<Entity*>(extra);
     if (visited->lights <= 0) return;
+    // LATER(shadows): shadow mode 3 (Static and Dynamic) on an entity that is not a light joins
+    // both caster sets of each light it touches (and ClearLightLinks drops it from both); until
+    // then such an entity casts no shadow from point and spot lights.
     if (moved->shadowmode != LightModes::Dynamic && moved->shadowmode != LightModes::Static) return;
     int count = 0;
     int id = visited->GetClass();

@@ -57,8 +57,10 @@ void CopyScriptProperties(Entity* source, Entity* target)
 void Entity::CopyTo(Entity* target, int)
 {
     if (target == nullptr) return;
-    // LATER(scenefiles): the prefab flag (the entity belongs to a prefab) is copied first, with navigationmode.
+    target->prefab = prefab;
     target->navigationmode = navigationmode;
+    // The target releases its own material and holds the source's with a reference of its own.
+    target->material = material;
     target->SetShadowMode(shadowmode);
     target->SetShape(shape, Mat4());
     target->bones.assign(bones.size(), nullptr);
@@ -74,7 +76,6 @@ void Entity::CopyTo(Entity* target, int)
     target->quat = Quat(quat.x, quat.y, quat.z, quat.w);
     target->mat = Mat4(mat.i, mat.j, mat.k, mat.t);
     for (int i = 0; i < 3; ++i) target->color[i] = Vec4(color[i].x, color[i].y, color[i].z, color[i].w);
-    target->material = material;
     target->keys = keys;
     target->hidden = hidden;
     target->localaabb = localaabb;
@@ -86,8 +87,9 @@ void Entity::CopyTo(Entity* target, int)
     target->loadmat = Mat4(loadmat.i, loadmat.j, loadmat.k, loadmat.t);
     target->SetMass(GetMass());
     Debug::Assert(target->GetMass() == GetMass());
+    // LATER(characters): SetPhysicsMode(physicsmode) and SetCharacterControllerAngle(controllerangle)
+    // on the target replace this field copy, so that a source in character mode gives the copy a controller.
     target->physicsmode = physicsmode;
-    // LATER(characters): the character controller's facing angle (controllerangle) is copied here.
     if (component != nullptr && component->scriptclass != nullptr)
     {
         target->SetScript(component->scriptclass->GetPath(), false);

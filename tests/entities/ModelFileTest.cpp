@@ -1,6 +1,7 @@
 // The model file reader: nodes with their matrices and colours, surfaces and
 // their arrays, properties, materials found by the four rules, animation
-// keys and the frame counts of ancestors, the cache and instances, object
+// keys and the frame counts of ancestors (and animations loaded into a
+// hierarchy of one's own), the cache and instances, object
 // stream files (".ser"), and damaged or hostile files, each refused with its
 // error lines and no model.
 #include <algorithm>
@@ -233,6 +234,54 @@ TEST_F(ModelFileTest, AnimationKeysAndTheFrameCountsOfAncestors)
     ASSERT_EQ(1u, model->sequences.size());
     EXPECT_TRUE(model->sequences[0].empty()) << "an ancestor without keys of its own gets an empty sequence";
     EXPECT_TRUE(model->GetOcclusionCullingMode()) << "an animation of more than one key";
+    model->Release();
+}
+
+TEST_F(ModelFileTest, AnimationsLoadIntoAHierarchyFromTheFileItself)
+{
+    std::vector<Matrix> three = {At(0, 0, 0), At(1, 0, 0), At(2, 0, 0)};
+    std::vector<Matrix> five(5, TurnedAt(0, 3, 0));
+    folder.Write("walk.mdl", File(Root({ModelNode(At(0, 0, 0), {ModelNode(At(0, 1, 0), {Animation(three)}),
+                                                                 ModelNode(At(0, 2, 0), {Animation(five)})})})));
+    Model* model = Model::Load("walk.mdl");
+    ASSERT_NE(nullptr, model);
+    ASSERT_EQ(2, model->CountChildren());
+
+    // A skeleton of its own with the file's two limbs and a third the file does not have.
+    Pivot* root = Pivot::Create();
+    Pivot* extra = Pivot::Create(root);
+    Pivot::Create(root);
+    Pivot::Create(root);
+    int entities = world->CountEntities();
+    for (int expected : {0, 1})
+    {
+        PrintCapture capture;
+        EXPECT_EQ(expected, root->LoadAnimation("walk.mdl"));
+        EXPECT_EQ((std::vector<std::string>{"Loading model \"" + Real("walk.mdl") + "\"",
+                                            "Deleting model \"" + Real("walk.mdl") + "\""}),
+                  capture.Lines())
+            << "read past the cache, which holds the file already, and deleted";
+        EXPECT_EQ(entities, world->CountEntities()) << "the loaded model is gone";
+    }
+    EXPECT_EQ(std::vector<int>({5, 5}), root->sequencelengths);
+    for (int i = 0; i < 2; ++i)
+    {
+        Entity* limb = root->GetChild(i);
+        ASSERT_EQ(2, limb->CountAnimations());
+        EXPECT_EQ(model->GetChild(i)->sequences[0], limb->sequences[0]);
+        EXPECT_EQ(model->GetChild(i)->sequences[0], limb->sequences[1]);
+    }
+    EXPECT_EQ(0, extra->CountAnimations()) << "no third limb in the file";
+    // Played, the limbs take the file's keys.
+    root->SetAnimationFrame(1, 1, 1);
+    int fivekeys = model->GetChild(0)->GetAnimationLength(0, false) == 5 ? 0 : 1;
+    ExpectMat4Near(Mat4(TurnedAt(0, 3, 0).data()), root->GetChild(fivekeys)->GetMatrix(false), SceneTolerance);
+
+    PrintCapture capture;
+    EXPECT_EQ(-1, root->LoadAnimation("missing.mdl"));
+    EXPECT_EQ(2, root->CountAnimations());
+    EXPECT_EQ("Error: Failed to load model \"" + Real("missing.mdl") + "\".", capture.Lines().back());
+    root->Release();
     model->Release();
 }
 

@@ -2,11 +2,13 @@
 // driver with the test physics driver (surfaces build their pick shapes): the
 // chunk tree and its interpretation, or, when the first byte is odd, the rest
 // as a ".ser" object stream. A damaged file must be refused with its error
-// lines, never read past its chunks, and never reach an engine error.
+// lines, never read past its chunks, and never reach an engine error. A file
+// that loads has its animations played, on itself and copied onto a pivot.
 #include "FuzzSupport.h"
 #include "core/BankStream.h"
 #include "entities/Model.h"
 #include "fixtures/ModelFileWriter.h"
+#include "scene/Pivot.h"
 #include "support/CpuGraphicsDriver.h"
 #include "support/ScopedCurrent.h"
 #include "support/TestPhysicsDriver.h"
@@ -22,6 +24,8 @@ void UseTestDrivers()
 
 const char ChunkFile = 0;
 const char ObjectStreamFile = 1;
+// Sequences played of a loaded file: enough to reach past the ones it has.
+const int PlayedSequences = 3;
 
 std::string SerSeed()
 {
@@ -64,6 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string path = FuzzFile(ser ? "model.ser" : "model.mdl", data + 1, size - 1);
     // Not Refusing: a damaged model file is no engine error, so one would be a finding.
     Model* model = Model::Load(path, Asset::Unmanaged);
-    if (model != nullptr) model->Release();
+    if (model == nullptr) return 0;
+    Pivot* pivot = Pivot::Create();
+    Pivot::Create(pivot);
+    pivot->CopyAnimations(model);
+    for (int sequence = 0; sequence < PlayedSequences; ++sequence)
+    {
+        model->SetAnimationFrame(1.5, 0.5f, sequence);
+        pivot->SetAnimationFrame(-0.25, 1, sequence);
+    }
+    pivot->ExtractAnimationSequence(0, 1, 2);
+    pivot->Release();
+    model->Release();
     return 0;
 }

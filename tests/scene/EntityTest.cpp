@@ -267,6 +267,8 @@ TEST_F(SceneTest, BonesLeaveTheirRootsBoneTable)
     bone->RegisterBones(root);
     ASSERT_EQ(3u, root->bones.size());
     EXPECT_EQ(bone, root->bones[2]);
+    for (int index : {-1, 0, 3}) EXPECT_EQ(nullptr, root->GetBone(index)) << index;
+    EXPECT_EQ(bone, root->GetBone(2));
     EXPECT_EQ(root, bone->GetFileRoot());
     bone->SetParent(nullptr);
     bone->Release();

@@ -1,0 +1,493 @@
+// Entity records of scene files: the common part, prefab references, the kind
+// data of each kind, the settings applied in their fixed order, and the children.
+#include <algorithm>
+#include <vector>
+
+#include "core/ScopeGuards.h"
+#include "core/Stream.h"
+#include "core/String.h"
+#include "core/System.h"
+#include "entities/Camera.h"
+#include "entities/Model.h"
+#include "files/FileSystem.h"
+#include "graphics/Material.h"
+#include "physics/Shape.h"
+#include "scene/Attractor.h"
+#include "scene/Bone.h"
+#include "scene/Listener.h"
+#include "scene/Pivot.h"
+#include "scenefiles/Map.h"
+#include "scenefiles/Prefab.h"
+
+namespace {
+// Records nest one native call per level: deeper files are refused before they exhaust the stack.
+const int MaxRecordDepth = 256;
+// Versions that add fields to records.
+const int ConnectionsVersion = 4;
+const int PhysicsModeVersion = 5;
+const int CharacterAngleVersion = 8;
+const int ShadowModeVersion = 9;
+const int RecordLengthVersion = 10;
+const int LightRangeVersion = 11;
+const int IntensityVersion = 12;
+const int ViewRangeVersion = 15;
+const int OcclusionVersion = 19;
+const int MatrixVersion = 21;
+const int CameraPostEffectsVersion = 23;
+// The smallest record of each kind of count, in bytes.
+const long long SmallestRecordBytes = 12;
+const long long ScriptBytes = 8;       // path and property count
+const long long PropertyBytes = 12;    // name, value kind, value
+const long long ConnectionBytes = 24;  // five fields and the argument count
+const long long ArgumentBytes = 12;    // source, ignored string, name
+const long long BrushVertexBytes = 12;
+const long long BrushFaceBytes = 44;  // vertex count, settings, lightmap index, material
+const long long FaceIndexBytes = 12;
+const long long ControlPointBytes = 8;
+// Shape types of records.
+const int BoxShapeType = 1;
+const int CylinderShapeType = 2;
+const int ConeShapeType = 3;
+const int SphereShapeType = 4;
+
+Vec3 ReadVec3(Stream* stream)
+{
+    float x = stream->ReadFloat();
+    float y = stream->ReadFloat();
+    float z = stream->ReadFloat();
+    return Vec3(x, y, z);
+}
+
+Vec4 ReadVec4(Stream* stream)
+{
+    float r = stream->ReadFloat();
+    float g = stream->ReadFloat();
+    float b = stream->ReadFloat();
+    float a = stream->ReadFloat();
+    return Vec4(r, g, b, a);
+}
+
+void Skip(Stream* stream, int bytes)
+{
+    stream->Seek(stream->GetPos() + bytes);
+}
+
+// A record's shape in the entity's own space: a shape file (extension "phy",
+// any case) or a primitive of the shape type.
+Shape* MakeShape(const Map::Description& d)
+{
+    if (String::Lower(FileSystem::ExtractExt(d.shapefile)) == "phy") return Shape::Load(d.shapefile, 0);
+    const Vec3& p = d.shapeposition;
+    const Vec3& r = d.shaperotation;
+    const Vec3& s = d.shapesize;
+    switch (d.shapetype)
+    {
+    case BoxShapeType: return Shape::Box(p.x, p.y, p.z, r.x, r.y, r.z, s.x, s.y, s.z);
+    case CylinderShapeType: return Shape::Cylinder(p.x, p.y, p.z, r.x, r.y, r.z, s.x, s.y, s.z);
+    case ConeShapeType: return Shape::Cone(p.x, p.y, p.z, r.x, r.y, r.z, s.x, s.y, s.z);
+    case SphereShapeType: return Shape::Sphere(p.x, p.y, p.z, r.x, r.y, r.z, s.x, s.y, s.z);
+    default: return nullptr;
+    }
+}
+
+// The children of a record, largest record index first; equal ones keep their order.
+void SortKids(Entity* entity)
+{
+    std::vector<Entity*> kids;
+    for (Entity* child = entity->kids.Front(); child != nullptr; child = Entity::KidList::Next(child))
+        kids.push_back(child);
+    std::stable_sort(kids.begin(), kids.end(), Map::CompareRecordIndex);
+    for (Entity* child : kids) entity->kids.Erase(child);
+    for (auto child = kids.rbegin(); child != kids.rend(); ++child) entity->kids.PushFront(*child);
+}
+}
+
+Entity* Map::ReadEntityRecord(Entity* parent, int index, int prefabindex)
+{
+    if (depth >= MaxRecordDepth) Damaged("Map entity records nested too deep.");
+    ScopedCount nesting(depth);
+    long long parentend = partend;
+
+    RecordHead head;
+    if (version >= RecordLengthVersion)
+    {
+        if (Left() < 4) Damaged("Map entity record cut short.");
+        int length = stream->ReadInt();
+        head.start = stream->GetPos();
+        if (length < 0 || length > Left()) Damaged("Map entity record length " + String::FromInt(length) + " out of range.");
+        head.end = head.start + static_cast<long long>(length);
+    }
+    else
+    {
+        head.start = stream->GetPos();
+        head.end = parentend;
+    }
+    partend = head.end;
+    head.kind = stream->ReadInt();
+    head.id = stream->ReadInt();
+    stream->ReadInt();
+    if (version >= ShadowModeVersion) head.shadowmode = stream->ReadInt();
+    if (version < MatrixVersion)
+    {
+        head.position = ReadVec3(stream);
+        head.rotation = ReadVec3(stream);
+        head.scale = ReadVec3(stream);
+    }
+    else
+    {
+        float m[16];
+        for (float& value : m) value = stream->ReadFloat();
+        head.matrix = Mat4(Vec4(m[0], m[1], m[2], m[3]), Vec4(m[4], m[5], m[6], m[7]), Vec4(m[8], m[9], m[10], m[11]),
+                           Vec4(m[12], m[13], m[14], m[15]));
+    }
+    head.prefabreference = stream->ReadInt() != 0;
+    if (Left() < 0) Damaged("Map entity record cut short.");
+
+    Entity* entity = head.prefabreference ? ReadPrefabReference(parent, prefabindex, head) : nullptr;
+    if (head.prefabreference && entity == nullptr) return NoEntity(head.end);
+    if (!head.prefabreference)
+    {
+        Description d = ReadDescription();
+        Block block;
+        if (version >= RecordLengthVersion)
+        {
+            if (Left() < 4) Damaged("Map entity record cut short.");
+            int length = stream->ReadInt();
+            block.start = stream->GetPos();
+            if (length < 0 || length > Left()) Damaged("Map script block length " + String::FromInt(length) + " out of range.");
+            block.end = block.start + length;
+            stream->Seek(block.end);
+        }
+        else
+        {
+            block.start = stream->GetPos();
+            SkipScriptBlock();
+            block.end = stream->GetPos();
+        }
+
+        limbrecord = false;
+        switch (head.kind)
+        {
+        case Object::PivotClass: entity = Pivot::Create(); break;
+        case Object::ModelClass: entity = ReadModel(parent, index); break;
+        case Object::CameraClass: entity = ReadCamera(); break;
+        case Object::DirectionalLightClass:
+        case Object::SpotLightClass:
+        case Object::PointLightClass: entity = ReadLight(head.kind); break;
+        case Object::ListenerClass: entity = Listener::Create(); break;
+        case Object::BrushClass: entity = ReadBrush(); break;
+        case Object::EmitterClass: entity = ReadEmitter(); break;
+        case Object::AttractorClass: entity = ReadAttractor(); break;
+        case Object::JointClass: entity = ReadJoint(); break;
+        case Object::BoneClass: entity = ReadBone(parent, index); break;
+        default: break;
+        }
+        if (entity == nullptr) return NoEntity(head.end);
+        // Entered in the tables first, so that a record cut short leaves no entity unaccounted for.
+        Apply(entity, parent, head, d, block);
+        if (Left() < 0) Damaged("Map entity record cut short.");
+    }
+
+    entity->recordindex = index;
+    ReadChildren(entity);
+    if (version >= RecordLengthVersion)
+    {
+        if (Left() < 0) Damaged("Map entity record cut short.");
+        stream->Seek(static_cast<int>(head.end));
+    }
+    partend = parentend;
+    return entity;
+}
+
+Map::Description Map::ReadDescription()
+{
+    Description d;
+    d.name = ReadString();
+    d.color[0] = ReadVec4(stream);
+    if (version >= IntensityVersion) d.intensity[0] = stream->ReadFloat();
+    d.color[1] = ReadVec4(stream);
+    if (version >= IntensityVersion) d.intensity[1] = stream->ReadFloat();
+    d.color[2] = ReadVec4(stream);
+    d.material = ReadString();
+    d.hidden = stream->ReadInt() != 0;
+    d.navigation = stream->ReadInt() != 0;
+    if (version >= PhysicsModeVersion) d.physicsmode = stream->ReadInt();
+    d.mass = stream->ReadFloat();
+    d.shapetype = stream->ReadInt();
+    d.shapeposition = ReadVec3(stream);
+    d.shaperotation = ReadVec3(stream);
+    d.shapesize = ReadVec3(stream);
+    d.shapefile = ReadString();
+    d.swept = stream->ReadInt() != 0;
+    d.collisiontype = stream->ReadInt();
+    // LATER(characters): the character controller's angle is applied with the physics settings.
+    if (version >= CharacterAngleVersion) stream->ReadFloat();
+    // The view range is read and, as scene files always were, not applied.
+    if (version >= ViewRangeVersion) stream->ReadInt();
+    if (version >= OcclusionVersion) d.occlusion = stream->ReadInt() != 0;
+
+    return d;
+}
+
+Entity* Map::NoEntity(long long end)
+{
+    if (version < RecordLengthVersion)
+    {
+        System::Print("Error: Map entity record of version " + String::FromInt(version) +
+                      " yields no entity and has no length to skip it by; the entity section ends there.");
+        throw EntitySectionEnd{};
+    }
+    stream->Seek(static_cast<int>(end));
+    return nullptr;
+}
+
+Entity* Map::ReadPrefabReference(Entity* parent, int prefabindex, const RecordHead& head)
+{
+    std::string prefabpath = ReadString();
+    Entity* entity = nullptr;
+    if (!prefabpath.empty())
+    {
+        entity = Prefab::Load(prefabpath, Prefab::NoStartCall | LoadScripts);
+        if (entity != nullptr)
+        {
+            entity->SetParent(parent, false);
+            if (version < MatrixVersion)
+            {
+                entity->SetPosition(head.position, false);
+                entity->SetRotation(head.rotation, false);
+                entity->SetScale(head.scale);
+            }
+            else
+            {
+                entity->SetMatrix(head.matrix, true);
+            }
+            entity->prefabpath = prefabpath;
+        }
+    }
+    else
+    {
+        entity = FindPrefabPart(parent, prefabindex);
+    }
+    if (entity == nullptr) return nullptr;
+    entity->prefab = true;
+    Loaded(entity, head.id);
+    return entity;
+}
+
+void Map::Apply(Entity* entity, Entity* parent, const RecordHead& head, const Description& d, const Block& block)
+{
+    bool limb = limbrecord;
+    if (parent == nullptr) root = entity;
+    if (d.hidden) entity->Hide();
+    scriptblocks[entity] = block;
+    Loaded(entity, head.id);
+    if (!limb) entity->SetParent(parent, true);
+    if (version < MatrixVersion)
+    {
+        entity->SetPosition(head.position, false);
+        entity->SetRotation(head.rotation, false);
+        entity->SetScale(head.scale);
+    }
+    else
+    {
+        entity->SetMatrix(head.matrix, false);
+    }
+    // LATER(particles): an emitter is reset here.
+    // LATER(lights): a directional light with a world sets the world's shadow direction
+    // (row k of its global matrix) here.
+    if (version >= ShadowModeVersion) entity->SetShadowMode(head.shadowmode);
+    for (int mode = 0; mode < 3; ++mode) entity->SetColor(d.color[mode], mode, false);
+    entity->SetIntensity(d.intensity[0], 0, false);
+    entity->SetIntensity(d.intensity[1], 1, false);
+    // LATER(brushes): a brush builds its hull here instead of taking a material.
+    if (!d.material.empty())
+    {
+        Ref<Material> material = Ref<Material>::Adopt(Material::Load(d.material, 0));
+        entity->SetMaterial(material.Get(), false);
+    }
+    // The field holds the stored mode exactly, whatever SetShadowMode made of it.
+    if (version >= ShadowModeVersion) entity->shadowmode = head.shadowmode;
+    entity->SetColor(d.color[1], 1, false);
+    entity->SetColor(d.color[2], 2, false);
+
+    entity->SetCollisionType(d.collisiontype);
+    entity->SetSweptCollisionMode(d.swept);
+    if (d.physicsmode >= 0 && d.physicsmode <= Entity::CharacterPhysics)
+        entity->SetPhysicsMode(d.physicsmode);
+    else
+        System::Print("Error: Map entity physics mode " + String::FromInt(d.physicsmode) + " not supported.");
+    if (d.mass > 0) entity->SetMass(d.mass);
+    entity->SetNavigationMode(d.navigation, false);
+    if (version >= OcclusionVersion) entity->SetOcclusionCullingMode(d.occlusion);
+    entity->SetKeyValue("name", d.name);
+
+    Ref<Shape> shape = Ref<Shape>::Adopt(MakeShape(d));
+    if (shape != nullptr)
+    {
+        // The shape is built in the entity's own space, whatever its placement.
+        Mat4 global = entity->GetMatrix(true);
+        entity->SetMatrix(Mat4(), true);
+        entity->SetShape(shape.Get());
+        entity->SetMatrix(global, true);
+    }
+}
+
+void Map::ReadChildren(Entity* entity)
+{
+    int count = ReadCount(SmallestRecordBytes, "child count");
+    int counter = 0;
+    long long end = partend;
+    for (int i = 0; i < count; ++i)
+    {
+        partend = end;
+        Entity* child = ReadEntityRecord(entity, i, counter);
+        // Scripts that a prefab loaded may have deleted the parent meanwhile.
+        if (!IsLoaded(entity)) Damaged("Map entity deleted while its children loaded.");
+        if (child != nullptr && IsLoaded(child) && child->prefab && child->prefabpath.empty()) ++counter;
+    }
+    partend = end;
+    SortKids(entity);
+}
+
+void Map::SkipScriptBlock()
+{
+    int scripts = ReadCount(ScriptBytes, "script count");
+    for (int k = 0; k < scripts; ++k)
+    {
+        ReadString();
+        int properties = ReadCount(PropertyBytes, "property count");
+        for (int p = 0; p < properties; ++p)
+        {
+            ReadString();
+            if (stream->ReadInt() == 0) ReadString();
+            else stream->ReadInt();
+        }
+    }
+    if (version < ConnectionsVersion) return;
+    Skip(stream, 3 * 4);
+    int connections = ReadCount(ConnectionBytes, "connection count");
+    for (int c = 0; c < connections; ++c)
+    {
+        for (int field = 0; field < 5; ++field) stream->ReadInt();
+        int arguments = ReadCount(ArgumentBytes, "argument count");
+        Skip(stream, static_cast<int>(arguments * ArgumentBytes));
+    }
+}
+
+Entity* Map::ReadModel(Entity* parent, int index)
+{
+    std::string modelpath = ReadString();
+    limbrecord = stream->ReadInt() != 0;
+    if (!limbrecord)
+    {
+        if (String::Lower(FileSystem::ExtractExt(modelpath)) != "mdl") return nullptr;
+        return Model::Load(modelpath, 0);
+    }
+    if (parent == nullptr || index < 0 || index >= parent->CountChildren()) return nullptr;
+    return parent->GetChild(index);
+}
+
+Entity* Map::ReadBone(Entity* parent, int index)
+{
+    limbrecord = stream->ReadInt() != 0;
+    if (!limbrecord) return Bone::Create();
+    if (parent == nullptr) return nullptr;
+    if (index < 0 || index >= parent->CountChildren())
+    {
+        System::Print("Error: Model limb not found.");
+        return nullptr;
+    }
+    return parent->GetChild(index);
+}
+
+Entity* Map::ReadCamera()
+{
+    Camera* camera = Camera::Create();
+    float fov = stream->ReadFloat();
+    if (camera != nullptr) camera->SetFOV(fov);
+    // Near and far are read and, as scene files always were, not applied.
+    stream->ReadFloat();
+    stream->ReadFloat();
+    if (version >= CameraPostEffectsVersion)
+    {
+        // LATER(posteffects): a flag of 1 adds each ";"-separated path of posteffects
+        // to the camera (Camera::AddPostEffect), in order.
+        stream->ReadInt();
+        ReadString();
+    }
+    return camera;
+}
+
+Entity* Map::ReadLight(int kind)
+{
+    if (version >= LightRangeVersion)
+    {
+        stream->ReadFloat();
+        if (kind == Object::SpotLightClass)
+        {
+            stream->ReadFloat();
+            stream->ReadFloat();
+        }
+    }
+    // LATER(lights): DirectionalLight::Create, SpotLight::Create or PointLight::Create
+    // here, with Light::SetRange(range) (files from version 11 on) and, for a spot
+    // light, SpotLight::SetConeAngles(outer, inner).
+    return nullptr;
+}
+
+Entity* Map::ReadBrush()
+{
+    int vertices = ReadCount(BrushVertexBytes, "brush vertex count");
+    Skip(stream, static_cast<int>(vertices * BrushVertexBytes));
+    int faces = ReadCount(BrushFaceBytes, "brush face count");
+    for (int f = 0; f < faces; ++f)
+    {
+        int indices = ReadCount(FaceIndexBytes, "brush face vertex count");
+        // LATER(brushes): each index is checked against the brush's vertices
+        // (0 .. vertices - 1) before Face::AddIndice, which writes wherever it is told.
+        Skip(stream, static_cast<int>(indices * FaceIndexBytes));
+        // Hidden, shift, rotation, scale, smooth group, lightmap index.
+        Skip(stream, 4 + 6 * 4 + 4 + 4);
+        ReadString();
+    }
+    // LATER(brushes): Brush::Create with AddVertex per vertex and, per face,
+    // Brush::AddFace, its indices and lightmap coordinates, Face::Hide, texture
+    // shift, rotation, scale and smooth group, the lightmaps of its index
+    // (lightmaps and lightmaps2 when within them) and its material; then Brush::Build.
+    return nullptr;
+}
+
+Entity* Map::ReadEmitter()
+{
+    // Count, paused, loop, duration, rotation speed, two velocities, acceleration.
+    Skip(stream, 4 * 5 + 3 * 3 * 4);
+    // Emission shape and volume, rotation by velocity, view mode, two particle colours.
+    Skip(stream, 4 + 3 * 4 + 4 + 4 + 2 * 4 * 4);
+    int alphapoints = ReadCount(ControlPointBytes, "emitter alpha point count");
+    Skip(stream, static_cast<int>(alphapoints * ControlPointBytes));
+    stream->ReadFloat();
+    int scalepoints = ReadCount(ControlPointBytes, "emitter scale point count");
+    Skip(stream, static_cast<int>(scalepoints * ControlPointBytes));
+    // Release quantity, animation columns and rows, animation cycles.
+    Skip(stream, 4 * 4);
+    // LATER(particles): Emitter::Create(count) with each setting applied in the order
+    // read (vectors and colours are stored last component first), Pause or Play, and
+    // the alpha and scale control points after clearing the defaults.
+    return nullptr;
+}
+
+Entity* Map::ReadAttractor()
+{
+    Attractor* attractor = Attractor::Create(10, 1);
+    attractor->SetForce(stream->ReadFloat());
+    attractor->SetRange(stream->ReadFloat());
+    attractor->SetAlphaMode(stream->ReadInt() != 0);
+    return attractor;
+}
+
+Entity* Map::ReadJoint()
+{
+    // Four ints and two floats whose meaning scene files never gave: joints are not loaded.
+    Skip(stream, 6 * 4);
+    return nullptr;
+}
