@@ -3,7 +3,9 @@
 // scripts with their property values, and the connections.
 #include <gtest/gtest.h>
 
+#include "entities/Brush.h"
 #include "entities/Camera.h"
+#include "entities/Emitter.h"
 #include "entities/Model.h"
 #include "fixtures/ModelFileWriter.h"
 #include "scene/Attractor.h"
@@ -128,7 +130,7 @@ TEST_F(MapTest, ChildrenEndInTheOrderOfTheirRecordsFromTheLast)
 
 TEST_F(MapTest, RecordsOfKindsNotLoadedAreSkippedWithTheirChildren)
 {
-    // Lights, brushes and emitters are read past, joints are never loaded, unknown kinds yield nothing.
+    // Lights are read past, joints are never loaded, unknown kinds yield nothing.
     for (int version : {10, 23})
     {
         SCOPED_TRACE("version " + std::to_string(version));
@@ -142,8 +144,7 @@ TEST_F(MapTest, RecordsOfKindsNotLoadedAreSkippedWithTheirChildren)
         Scene scene;
         scene.version = version;
         scene.entities = {skipped(4, LightData(4, version)), skipped(5, LightData(5, version)),
-                          skipped(6, LightData(6, version)), skipped(13, BrushData("wall.mat")),
-                          skipped(14, EmitterData()), skipped(17, JointData()), skipped(42, {}),
+                          skipped(6, LightData(6, version)), skipped(17, JointData()), skipped(42, {}),
                           PivotRecord(1, "after")};
         PrintCapture capture;
         ASSERT_TRUE(LoadScene(scene));
@@ -405,4 +406,105 @@ TEST_F(MapTest, AStartFunctionThatDeletesAnotherLoadedEntityIsSafe)
     ASSERT_TRUE(Map::Load("maps/kill.scn", collect, &names, Map::LoadScripts | Asset::LoadQuiet));
     EXPECT_EQ(nullptr, Named("victim"));
     EXPECT_EQ((std::vector<std::string>{"killer", "bystander"}), names);
+}
+
+TEST_F(MapTest, BrushRecordsBuildTheirHullWhereTheRecordPlacesThem)
+{
+    folder.Write("materials/wall.mat", "blendmode=0\r\n");
+    Record record = PivotRecord(1, "brush");
+    record.kind = Object::BrushClass;
+    record.position[0] = 10;
+    // A 2 x 2 x 2 box (BrushData's), its first face hidden, shifted, turned, scaled and smoothed;
+    // the second face names a corner the brush lacks.
+    record.kinddata = BrushData("materials/wall.mat");
+    std::vector<Field>& data = record.kinddata;
+    // Past the vertex count, 8 vertices, the face count: the first face.
+    size_t first = 1 + 24 + 1;
+    size_t settings = first + 1 + 4 * 3;
+    data[settings] = I(1);
+    data[settings + 1] = F(0.25f);
+    data[settings + 3] = F(30);
+    data[settings + 5] = F(2);
+    data[settings + 7] = I(3);
+    size_t second = settings + 10;
+    data[second + 1 + 3] = I(99);
+    Scene scene;
+    scene.entities = {record};
+    PrintCapture capture;
+    ASSERT_TRUE(LoadScene(scene));
+    EXPECT_EQ(std::vector<std::string>{}, Errors(capture));
+    auto* brush = dynamic_cast<Brush*>(Named("brush"));
+    ASSERT_NE(nullptr, brush);
+    EXPECT_EQ(6, brush->CountFaces());
+    EXPECT_EQ(8, brush->hull->CountVertices());
+    // Built in its place: the global box around (10, 0, 0), every face with its surface.
+    EXPECT_NEAR(10, brush->GetAABB().center.x, 1e-4f);
+    EXPECT_NEAR(2, brush->GetAABB().size.y, 1e-4f);
+    Face* face = brush->GetFace(0);
+    EXPECT_TRUE(face->Hidden());
+    EXPECT_EQ(0.25f, face->GetTextureShift().x);
+    EXPECT_EQ(30, face->GetTextureRotation().x);
+    EXPECT_EQ(2, face->GetTextureScale().x);
+    EXPECT_EQ(3, face->GetSmoothGroup());
+    ASSERT_NE(nullptr, face->GetMaterial());
+    EXPECT_EQ(face->GetMaterial(), brush->GetFace(5)->GetMaterial()) << "one material, loaded once";
+    EXPECT_EQ(3, brush->GetFace(1)->CountIndices()) << "the corner the brush lacks is left out";
+    for (int f = 0; f < 6; ++f) EXPECT_NE(nullptr, brush->GetFace(f)->surface) << f;
+}
+
+TEST_F(MapTest, EmitterRecordsApplyTheirSettingsInTheOrderStored)
+{
+    Record record = PivotRecord(1, "emitter");
+    record.kind = Object::EmitterClass;
+    record.position[1] = 5;
+    // Vectors are stored z, y, x and colours a, b, g, r; points as (value, time).
+    record.kinddata = {I(12), I(1), I(0), I(2400), F(45),
+                       F(3), F(2), F(1), F(6), F(5), F(4), F(9), F(8), F(7),
+                       I(Emitter::ConeShape), F(0.3f), F(0.2f), F(0.1f), I(1), I(2),
+                       F(1), F(0.75f), F(0.5f), F(0.25f), F(0.5f), F(0), F(1), F(0),
+                       I(2), F(0.5f), F(0), F(1), F(1),
+                       F(3),
+                       I(1), F(2), F(0.5f),
+                       I(3), F(4.9f), F(2.2f), I(2)};
+    Scene scene;
+    scene.entities = {record};
+    ASSERT_TRUE(LoadScene(scene));
+    auto* emitter = dynamic_cast<Emitter*>(Named("emitter"));
+    ASSERT_NE(nullptr, emitter);
+    EXPECT_EQ(12, emitter->GetParticleCount());
+    EXPECT_TRUE(emitter->GetPaused());
+    EXPECT_FALSE(emitter->GetLoopMode());
+    EXPECT_EQ(2400, emitter->GetDuration());
+    EXPECT_EQ(45, emitter->GetRotationSpeed());
+    EXPECT_EQ(Vec3(1, 2, 3), emitter->GetVelocity(0));
+    EXPECT_EQ(Vec3(4, 5, 6), emitter->GetVelocity(1));
+    EXPECT_EQ(Vec3(7, 8, 9), emitter->GetAcceleration());
+    EXPECT_EQ(Emitter::ConeShape, emitter->GetEmissionShape());
+    EXPECT_EQ(Vec3(0.1f, 0.2f, 0.3f), emitter->GetEmissionVolume());
+    EXPECT_TRUE(emitter->GetRotationByVelocityMode());
+    EXPECT_EQ(2, emitter->GetViewMode());
+    EXPECT_EQ(Vec4(0.25f, 0.5f, 0.75f, 1), emitter->GetParticleColor(0));
+    EXPECT_EQ(Vec4(0, 1, 0, 0.5f), emitter->GetParticleColor(1));
+    ASSERT_EQ(2, emitter->CountAlphaControlPoints()) << "the defaults cleared";
+    EXPECT_EQ(0, emitter->GetAlphaControlPointTime(0));
+    EXPECT_EQ(0.5f, emitter->GetAlphaControlPointValue(0));
+    EXPECT_EQ(3, emitter->GetMaxScale());
+    ASSERT_EQ(1, emitter->CountScaleControlPoints());
+    EXPECT_EQ(0.5f, emitter->GetScaleControlPointTime(0));
+    EXPECT_EQ(2, emitter->GetScaleControlPointValue(0));
+    EXPECT_EQ(3, emitter->GetReleaseQuantity());
+    EXPECT_EQ(4, emitter->GetAnimationColumns()) << "truncated";
+    EXPECT_EQ(2, emitter->GetAnimationRows());
+    EXPECT_EQ(2, emitter->GetAnimationCycles());
+    // Reset once placed: the waiting particles are at the emitter's place.
+    EXPECT_NEAR(5, emitter->particles[11].emissionpoint.y, 0.21f);
+
+    // A particle count no file could mean is refused.
+    world->Clear(true);
+    record.kinddata[0] = I(1 << 30);
+    scene.entities = {record};
+    PrintCapture capture;
+    EXPECT_FALSE(LoadScene(scene));
+    EXPECT_EQ(std::vector<std::string>{"Error: Map file emitter particle count 1073741824 out of range."}, Errors(capture));
+    EXPECT_EQ(nullptr, Named("emitter"));
 }
