@@ -7,7 +7,10 @@
 // triangles and tiles with the same settings on one thread, in the same run.
 // Compare the times: the engine on one thread over the bare build is the
 // cost of the engine (gathering through the octree, copies, threads, debug
-// surfaces); the engine's times across cores are its speed-up.
+// surfaces); the engine's times across cores are its speed-up. The CPU column
+// is the whole process's, workers included: on a busy machine, where the
+// wall clock of one worker waits for a core, the CPU times of the engine on
+// one thread and of the bare build still compare the work.
 //
 // Paths: NavMesh::FindPath between random pairs of points against the bare
 // findNearestPoly, findPath and findStraightPath on the same Detour mesh.
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <DetourNavMesh.h>
@@ -33,6 +37,7 @@
 #include "scene/World.h"
 #include "support/CpuGraphicsDriver.h"
 #include "support/ScopedCurrent.h"
+#include "support/TestSupport.h"
 
 namespace {
 const float FieldSize = 256;
@@ -90,6 +95,8 @@ struct Field
         pivot->SetNavigationMode(true);
     }
 
+    // The engine's assets as the working folder: the debug surfaces find their material as a game's do.
+    ScopedWorkingFolder assets{std::string(ORVANTESK_SOURCE_DIR) + "/assets"};
     ScopedCurrent<CpuGraphicsDriver> graphics;
     ScopedCurrent<BulletPhysicsDriver> physics;
     World* world = nullptr;
@@ -104,7 +111,14 @@ void EngineBuild(benchmark::State& state)
     state.counters["workers"] = field.mesh->GetWorkerLimit();
     for (auto _ : state) field.world->BuildNavMesh();
 }
-BENCHMARK(EngineBuild)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EngineBuild)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // --- The bare build: the same triangles, the same settings, one tile after another.
 
@@ -281,7 +295,7 @@ void BareBuild(benchmark::State& state)
     }
     state.counters["tiles"] = tiles;
 }
-BENCHMARK(BareBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BareBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // --- Paths.
 

@@ -4,19 +4,32 @@
 // plain array, one glTexSubImage2D into an R16 texture of the same size and a
 // min/max scan of the same 65 x 65 samples per patch. Without update, the
 // engine only writes the sample and sets flags; its baseline is the plain
-// array write. Both sides finish the GL work of each edit (glFinish). Run
-// under a display (xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_terrain).
+// array write. Both sides finish the GL work of each edit (glFinish).
+//
+// Clipmaps: a camera's seven levels of 1024 x 1024 (the cache size on
+// llvmpipe) with two layers, painted by Terrain::PrepareRender when the camera
+// crosses one cell of level 6 (that level alone repaints) and after an
+// invalidation (all seven); the bare side draws the same full-target quads,
+// two per level into a frame buffer of two RGBA8 textures, with a shader that
+// samples a texture, and rebuilds the same mipmaps. Run under a display
+// (xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_terrain).
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/System.h"
+#include "entities/Camera.h"
 #include "graphics/GraphicsDriver.h"
 #include "scene/World.h"
+#include "support/TestSupport.h"
 #include "terrain/Terrain.h"
+#include "terrain/TerrainCache.h"
 
 namespace {
 constexpr int TerrainSize = 1024;
@@ -38,6 +51,22 @@ struct Edit
     }
 };
 
+// A working folder whose Shaders link to the engine's own, so that the terrain's shaders load.
+class ShaderFolder
+{
+public:
+    ShaderFolder()
+    {
+        std::filesystem::create_directory_symlink(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Shaders",
+                                                  folder / "Shaders");
+        working = std::make_unique<ScopedWorkingFolder>(folder.Path());
+    }
+
+private:
+    TempDir folder;
+    std::unique_ptr<ScopedWorkingFolder> working;
+};
+
 class TerrainWorld
 {
 public:
@@ -54,6 +83,7 @@ public:
         world->Release();
         World::SetCurrent(nullptr);
     }
+    ShaderFolder shaders;
     World* world;
     Terrain* terrain;
 };
@@ -147,4 +177,252 @@ void BareArrayWrite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BareArrayWrite)->MinTime(1.0);
+
+constexpr int ClipmapSize = 1024;
+constexpr int ClipmapLayers = 2;
+constexpr int FinestLevel = Terrain::ClipmapLevels - 1;
+// The camera steps between these two x: level 6 (cells of 4) changes cell, level 5 (cells of 8) does not.
+constexpr float CellStart = 0;
+constexpr float CellCrossed = 2.5f;
+
+Ref<Texture> SolidTexture(unsigned char r, unsigned char g, unsigned char b)
+{
+    Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(4, 4, Texture::RGBA, 0, 1, 0));
+    std::vector<unsigned char> texels(4 * 4 * 4);
+    for (size_t i = 0; i < texels.size(); i += 4)
+    {
+        texels[i] = r;
+        texels[i + 1] = g;
+        texels[i + 2] = b;
+        texels[i + 3] = 255;
+    }
+    texture->SetPixels(reinterpret_cast<const char*>(texels.data()));
+    return texture;
+}
+
+// A 256-sample terrain with two layers and a camera holding the cache of llvmpipe's size.
+class ClipmapScene
+{
+public:
+    ClipmapScene() : terrainsize(256)
+    {
+        System::SetPrintEnabled(false);
+        GraphicsDriver::GetCurrent();
+        world = World::Create();
+        terrain = Terrain::Create(terrainsize);
+        camera = Camera::Create();
+        System::SetPrintEnabled(true);
+        terrain->SetLayerTexture(0, SolidTexture(255, 0, 0));
+        terrain->SetLayerTexture(1, SolidTexture(0, 255, 0));
+        terrain->FillLayerAlpha(1, 0.5f);
+        camera->terraincache = std::make_unique<TerrainCache>(ClipmapSize, Terrain::ClipmapLevels, 2);
+        terrain->PrepareRender(camera);
+        glFinish();
+    }
+    ~ClipmapScene()
+    {
+        camera->Release();
+        world->Release();
+        World::SetCurrent(nullptr);
+    }
+    ShaderFolder shaders;
+    int terrainsize;
+    World* world;
+    Terrain* terrain;
+    Camera* camera;
+};
+
+void EngineClipmapCrossCell(benchmark::State& state)
+{
+    ClipmapScene scene;
+    bool crossed = false;
+    for (auto _ : state)
+    {
+        crossed = !crossed;
+        scene.camera->SetPosition(crossed ? CellCrossed : CellStart, 0, 0, true);
+        scene.terrain->PrepareRender(scene.camera);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(EngineClipmapCrossCell)->MinTime(2.0)->UseRealTime();
+
+void EngineClipmapFullRepaint(benchmark::State& state)
+{
+    ClipmapScene scene;
+    for (auto _ : state)
+    {
+        scene.terrain->InvalidateClipmaps();
+        scene.terrain->PrepareRender(scene.camera);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(EngineClipmapFullRepaint)->MinTime(2.0)->UseRealTime();
+
+const char* const BareVertex = R"(#version 400
+in vec3 vertex_position;
+in vec2 vertex_texcoords0;
+out vec2 coords;
+uniform vec2 size;
+void main()
+{
+    gl_Position = vec4(vertex_position.xy / size * 2.0 - 1.0, 0.0, 1.0);
+    coords = vertex_texcoords0;
+})";
+const char* const BareFragment = R"(#version 400
+uniform sampler2D layer;
+in vec2 coords;
+out vec4 colour;
+out vec4 normal;
+void main()
+{
+    colour = vec4(texture(layer, coords).rgb, 0.5);
+    normal = vec4(0.5, 0.5, 1.0, 0.5);
+})";
+
+// The bare side: frame buffers of two RGBA8 textures per level, one program, one quad.
+class BareClipmaps
+{
+public:
+    BareClipmaps()
+    {
+        GLint enginearray = 0, engineframebuffer = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &enginearray);
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &engineframebuffer);
+        program = glCreateProgram();
+        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, BareVertex}, std::pair{GL_FRAGMENT_SHADER, BareFragment}})
+        {
+            GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glBindAttribLocation(program, 0, "vertex_position");
+        glBindAttribLocation(program, 2, "vertex_texcoords0");
+        glBindFragDataLocation(program, 0, "colour");
+        glBindFragDataLocation(program, 1, "normal");
+        glLinkProgram(program);
+
+        const float corners[] = {0, 0, 0, 0, 0, ClipmapSize, 0, 0, 1, 0, ClipmapSize, ClipmapSize, 0, 1, 1,
+                                 0, ClipmapSize, 0, 0, 1};
+        const unsigned short indices[] = {0, 1, 2, 0, 2, 3};
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(2, buffers);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(2);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+        glBindVertexArray(static_cast<GLuint>(enginearray));
+
+        const unsigned char texel[4] = {255, 0, 0, 255};
+        glGenTextures(1, &layer);
+        glBindTexture(GL_TEXTURE_2D, layer);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+
+        glGenFramebuffers(Terrain::ClipmapLevels, framebuffers);
+        glGenTextures(Terrain::ClipmapLevels * 2, targets);
+        for (int level = 0; level < Terrain::ClipmapLevels; ++level)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[level]);
+            for (int index = 0; index < 2; ++index)
+            {
+                glBindTexture(GL_TEXTURE_2D, targets[level * 2 + index]);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ClipmapSize, ClipmapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D,
+                                       targets[level * 2 + index], 0);
+            }
+            const GLenum outputs[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+            glDrawBuffers(2, outputs);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(engineframebuffer));
+    }
+    ~BareClipmaps()
+    {
+        // The engine's driver enables its own shaders again from a clean state.
+        GraphicsDriver::GetCurrent()->SetShader(nullptr);
+        glDeleteFramebuffers(Terrain::ClipmapLevels, framebuffers);
+        glDeleteTextures(Terrain::ClipmapLevels * 2, targets);
+        glDeleteTextures(1, &layer);
+        glDeleteBuffers(2, buffers);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteProgram(program);
+    }
+
+    void Paint(int level)
+    {
+        // The engine keeps its own vertex array, program and frame buffer bound: they come back at the end.
+        GLint enginearray = 0, engineprogram = 0, engineframebuffer = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &enginearray);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &engineprogram);
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &engineframebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[level]);
+        glViewport(0, 0, ClipmapSize, ClipmapSize);
+        glUseProgram(program);
+        glUniform2f(glGetUniformLocation(program, "size"), ClipmapSize, ClipmapSize);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, layer);
+        glBindVertexArray(vao);
+        for (int n = 0; n < ClipmapLayers; ++n)
+        {
+            if (n > 0)
+            {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+            glDisable(GL_BLEND);
+        }
+        glBindVertexArray(static_cast<GLuint>(enginearray));
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(engineframebuffer));
+        for (int index = 0; index < 2; ++index)
+        {
+            glBindTexture(GL_TEXTURE_2D, targets[level * 2 + index]);
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
+        glUseProgram(static_cast<GLuint>(engineprogram));
+    }
+
+private:
+    GLuint program = 0;
+    GLuint vao = 0;
+    GLuint buffers[2] = {};
+    GLuint layer = 0;
+    GLuint framebuffers[Terrain::ClipmapLevels] = {};
+    GLuint targets[Terrain::ClipmapLevels * 2] = {};
+};
+
+void BareClipmapOneLevel(benchmark::State& state)
+{
+    ClipmapScene scene;  // the same context and live objects
+    BareClipmaps bare;
+    for (auto _ : state)
+    {
+        bare.Paint(FinestLevel);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BareClipmapOneLevel)->MinTime(2.0)->UseRealTime();
+
+void BareClipmapSevenLevels(benchmark::State& state)
+{
+    ClipmapScene scene;
+    BareClipmaps bare;
+    for (auto _ : state)
+    {
+        for (int level = 0; level < Terrain::ClipmapLevels; ++level) bare.Paint(level);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BareClipmapSevenLevels)->MinTime(2.0)->UseRealTime();
 }

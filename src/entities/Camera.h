@@ -6,6 +6,7 @@
 
 #include "core/Ref.h"
 #include "core/Watch.h"
+#include "entities/CameraTerrainCache.h"
 #include "graphics/OcclusionQuery.h"
 #include "graphics/RenderingCamera.h"
 #include "math/Mat4.h"
@@ -241,7 +242,8 @@ public:
     std::vector<Batch*> batches;            // gathered for this render; each leaves when it goes
     std::list<SortedObject> sortedobjects;  // the render-order list of this render
     // LATER(renderer): the post effects with their two buffers and the visible light lists of a render go here.
-    // LATER(terrain): the camera's terrain cache goes here.
+    // The terrain's clipmap levels for this camera; null until it first renders a world with a terrain.
+    std::unique_ptr<CameraTerrainCache> terraincache;
 
 private:
     // The frustum's eight corners in the camera's space for the projection mode; false for other modes.

@@ -167,13 +167,16 @@ public:
     // Degrees about z.
     virtual void SetRotation(float angle);
     virtual void SetScale(float x, float y);
+    // Blending of 3-D draws by the source alpha over what is there (on), or none (off).
+    virtual void SetAlphaBlending(bool) {}
+    virtual void SetDepthTest(bool) {}
 
     // The built-in shader of a cache id, loaded from its file on first use; a
     // file that cannot be loaded leaves null, tried again on the next call.
     Shader* GetBuiltInShader(int id);
 
     // Shared state, read and written by the driver's objects and the renderers.
-    // LATER(terrain): the driver's terrain capability flag goes here.
+    bool terrainunits = false;             // the driver can draw a terrain through its clipmaps
     // LATER(shadows): the driver's dynamic-shadow capability flag goes here.
     int texturecount = 0;                  // live textures of the parameterless CreateTexture
     int modelcount = 0;                    // live model files (ModelFactory)

@@ -1,13 +1,46 @@
 #include "navigation/NavGeom.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "graphics/Surface.h"
 #include "math/Mat4.h"
+#include "terrain/Terrain.h"
+#include "terrain/TerrainPatch.h"
 
 namespace {
 const int FloatsPerVertex = 3;
+}
+
+NavGeom NavGeom::FromTerrainPatch(TerrainPatch* patch)
+{
+    NavGeom geom;
+    Terrain* terrain = patch->GetTerrain();
+    const int size = terrain->GetSize();
+    const int half = size / 2;
+    const int side = Terrain::PatchSize + 1;
+    const Vec3 scale = terrain->GetScale();
+    geom.vertices.reserve(static_cast<size_t>(side) * side * FloatsPerVertex);
+    geom.indices.reserve(static_cast<size_t>(Terrain::PatchSize) * Terrain::PatchSize * 6);
+    for (int i = 0; i < side; ++i)
+    {
+        int samplex = patch->gridx * Terrain::PatchSize + i;
+        for (int j = 0; j < side; ++j)
+        {
+            int samplez = patch->gridz * Terrain::PatchSize + j;
+            // The far edges lie one sample past the terrain: they repeat the last one, no cliff down to 0.
+            float height = terrain->GetHeight(std::min(samplex, size - 1), std::min(samplez, size - 1));
+            geom.vertices.push_back(static_cast<float>(samplex - half) * scale.x);
+            geom.vertices.push_back(height * scale.y);
+            geom.vertices.push_back(static_cast<float>(samplez - half) * scale.z);
+            if (i == 0 || j == 0) continue;
+            // The square whose far corner is this vertex, wound to face up.
+            int v = i * side + j;
+            geom.indices.insert(geom.indices.end(), {v, v - 1, v - side - 1, v, v - side - 1, v - side});
+        }
+    }
+    return geom;
 }
 
 NavGeom NavGeom::FromSurface(Surface* surface, const Mat4& matrix)

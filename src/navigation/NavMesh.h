@@ -131,10 +131,10 @@ private:
         int maxedgelength;  // cells
         float maxedgeerror;
     };
-    // Gathers the tile's geometry and starts its build on a worker thread
+    // Starts the build of the tile's gathered geometry on a worker thread
     // (true), or builds it at once when it has no geometry or no thread can
     // start (false). settings: those of a single-tile build, else the mesh's.
-    bool StartBuild(NavTile* tile, const ContourSettings* settings);
+    bool StartBuild(NavTile* tile, const ContourSettings* settings, std::vector<NavGeom> records);
     // Waits for the tile's worker and swaps its build in (or only drops it: add false).
     void Collect(NavTile* tile, bool add);
     // Waits until at least one build under way is over and collects every one that is.

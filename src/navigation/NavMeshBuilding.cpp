@@ -12,6 +12,7 @@
 #include "physics/Shape.h"
 #include "scene/Entity.h"
 #include "scene/World.h"
+#include "terrain/TerrainPatch.h"
 
 namespace {
 // A tile gathers (and rasterizes) what lies within twice the agent radius of its box on x and z.
@@ -23,29 +24,33 @@ struct Gathering
     std::vector<NavGeom>* records;
 };
 
-// The entity's collision triangles, placed by its world matrix, and its
-// children's in the order of its child list; nothing of an entity out of
-// navigation mode or below it.
+// A record of the entity's triangles joins the tile's input, unless it has none.
+void Keep(Entity* entity, NavGeom record, Gathering& gathering)
+{
+    if (record.CountTriangles() == 0) return;
+    gathering.records->push_back(std::move(record));
+    // The world's navigation update rebuilds this tile when the entity changes.
+    std::vector<int>& tiles = entity->navigationtiles;
+    int index = gathering.tile->GetIndex();
+    if (std::find(tiles.begin(), tiles.end(), index) == tiles.end()) tiles.push_back(index);
+}
+
+// The ground of a terrain patch, or the entity's collision triangles placed by
+// its world matrix and then its children's in the order of its child list;
+// nothing of an entity out of navigation mode or below it.
 void GatherEntity(Entity* entity, Gathering& gathering)
 {
     if (!entity->GetNavigationMode()) return;
-    // LATER(navigation): a terrain patch gathers a triangle surface of its heights here, its
-    // children are not visited; the far-edge samples repeat the last sample.
+    if (entity->GetClass() == Object::TerrainPatchClass)
+    {
+        // The ground of the patch; its children are not visited.
+        Keep(entity, NavGeom::FromTerrainPatch(static_cast<TerrainPatch*>(entity)), gathering);
+        return;
+    }
     Body* body = entity->body.get();
     Shape* shape = body != nullptr ? body->shape.Get() : nullptr;
     Surface* surface = shape != nullptr ? shape->GetSurface() : nullptr;
-    if (surface != nullptr)
-    {
-        NavGeom record = NavGeom::FromSurface(surface, entity->GetMatrix(true));
-        if (record.CountTriangles() > 0)
-        {
-            gathering.records->push_back(std::move(record));
-            // The world's navigation update rebuilds this tile when the entity changes.
-            std::vector<int>& tiles = entity->navigationtiles;
-            int index = gathering.tile->GetIndex();
-            if (std::find(tiles.begin(), tiles.end(), index) == tiles.end()) tiles.push_back(index);
-        }
-    }
+    if (surface != nullptr) Keep(entity, NavGeom::FromSurface(surface, entity->GetMatrix(true)), gathering);
     for (Entity* child = entity->kids.Front(); child != nullptr; child = Entity::KidList::Next(child))
         GatherEntity(child, gathering);
 }
@@ -95,9 +100,8 @@ std::vector<NavGeom> NavMesh::Gather(NavTile* tile)
     return records;
 }
 
-bool NavMesh::StartBuild(NavTile* tile, const ContourSettings* settings)
+bool NavMesh::StartBuild(NavTile* tile, const ContourSettings* settings, std::vector<NavGeom> records)
 {
-    std::vector<NavGeom> records = Gather(tile);
     if (records.empty())
     {
         // Nothing to build: the tile's old data leaves the Detour mesh.
@@ -171,8 +175,11 @@ bool NavMesh::BuildAll(const ContourSettings* settings, const Progress& progress
     for (int x = 0; x < TileCount; ++x)
         for (int y = 0; y < TileCount; ++y)
         {
+            // Gathered while the workers build: the main thread's share overlaps theirs.
+            NavTile* tile = GetTile(x, y);
+            std::vector<NavGeom> records = Gather(tile);
             while (CountBuilds() >= workerlimit) CollectSome();
-            StartBuild(GetTile(x, y), settings);
+            StartBuild(tile, settings, std::move(records));
             if (progress && !progress(static_cast<float>(x * TileCount + y) / total))
             {
                 // The builds under way are over before their tiles are cleared.
@@ -202,7 +209,7 @@ bool NavMesh::BuildTile(int x, int y, float maxedgelength, float maxedgeerror)
     if (tile == nullptr) return false;
     if (tile->thread != nullptr) Collect(tile, true);
     ContourSettings settings{ClampToInteger<int>(maxedgelength), maxedgeerror};
-    if (StartBuild(tile, &settings)) Collect(tile, true);
+    if (StartBuild(tile, &settings, Gather(tile))) Collect(tile, true);
     return true;
 }
 
@@ -227,7 +234,7 @@ bool NavMesh::Update()
         rebuildlist.erase(rebuildlist.begin() + static_cast<std::ptrdiff_t>(n));
         tile->dirty = 0;
         tile->queued = false;
-        if (StartBuild(tile, nullptr)) buildinglist.push_back(tile);
+        if (StartBuild(tile, nullptr, Gather(tile))) buildinglist.push_back(tile);
         changed = true;
         break;
     }

@@ -5,6 +5,7 @@
 namespace {
 // The debugger's own colour is translucent.
 const float DebugColourAlpha = 0.5f;
+const char* const MaterialPath = "Materials/Common/NavMesh.mat";
 }
 
 NavMeshDebugger::NavMeshDebugger()
@@ -28,7 +29,7 @@ void NavMeshDebugger::begin(duDebugDrawPrimitives type, float)
     primitive = type;
     current = Surface::Create();
     if (current == nullptr) return;
-    // LATER(navigation): the material "Materials/Common/NavMesh.mat" is loaded on first use and set here.
+    current->SetMaterial(LoadMaterial());
     switch (type)
     {
     case DU_DRAW_POINTS: current->primitivetype = Surface::Points; break;
@@ -107,6 +108,16 @@ void NavMeshDebugger::end()
 void NavMeshDebugger::Keep(Surface* surface)
 {
     surfaces.push_back(Ref<Surface>::Adopt(surface));
+}
+
+Material* NavMeshDebugger::LoadMaterial()
+{
+    if (!materialloaded)
+    {
+        materialloaded = true;
+        material = Ref<Material>::Adopt(Material::Load(MaterialPath, 0));
+    }
+    return material;
 }
 
 void NavMeshDebugger::Clear()

@@ -4,6 +4,7 @@
 #include <DebugDraw.h>
 
 #include "core/Ref.h"
+#include "graphics/Material.h"
 #include "graphics/Surface.h"
 #include "math/Vec4.h"
 
@@ -11,8 +12,9 @@
 // (begin, vertices, end) becomes one engine surface, kept until Clear. Points
 // are not kept, nor blocks without vertices; quads become two triangles each,
 // lines pairs of vertices. The colours the library passes are dropped (every
-// vertex is white): the drawing colours a surface as a whole. Without a
-// graphics driver no surface is made and nothing is kept.
+// vertex is white): the drawing colours a surface as a whole. Every surface
+// gets the material "Materials/Common/NavMesh.mat". Without a graphics driver
+// no surface is made and nothing is kept.
 class NavMeshDebugger : public duDebugDraw
 {
 public:
@@ -38,6 +40,11 @@ public:
     void Clear();
     // Keeps a surface made elsewhere (a tile record's), taking over the caller's reference.
     void Keep(Surface* surface);
+    // The material of the surfaces, loaded when first asked for and kept until
+    // destruction; null when it cannot be had (a failed load is not tried
+    // again by this debugger: a game without the file sees one failure per
+    // tile, not one per block). Not counted.
+    Material* LoadMaterial();
 
     const std::vector<Ref<Surface>>& GetSurfaces() const { return surfaces; }
     const Vec4& GetColor() const { return colour; }
@@ -51,6 +58,6 @@ private:
     int primitive = DU_DRAW_POINTS;      // of the open block
     Surface* current = nullptr;          // the open block's surface (one reference, until end); may be null
     Vec4 colour;
-    // LATER(navigation): the material "Materials/Common/NavMesh.mat" (one reference), loaded when the
-    // first block begins, set on every surface.
+    Ref<Material> material;
+    bool materialloaded = false;  // LoadMaterial has tried
 };

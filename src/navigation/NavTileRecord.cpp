@@ -83,7 +83,6 @@ struct SurfaceBytes
         if (!indices.empty()) std::memcpy(surface->indices->data->GetBuffer(), indices.data(), indices.size());
         surface->SetArraysModified();
         surface->UpdateAABB();
-        // LATER(navigation): the debugger's material "Materials/Common/NavMesh.mat" is set on the surface.
         made = surface.Detach();
         return true;
     }
@@ -143,7 +142,9 @@ bool NavTile::ReadRecord(Stream* stream)
         SurfaceBytes bytes;
         Surface* surface = nullptr;
         if (!bytes.Read(stream) || !bytes.Make(surface)) return RefuseRecord();
-        if (surface != nullptr) debugger->Keep(surface);
+        if (surface == nullptr) continue;
+        surface->SetMaterial(debugger->LoadMaterial());
+        debugger->Keep(surface);
     }
 
     int size = ReadCount(stream);

@@ -1,5 +1,6 @@
 #include "terrain/Terrain.h"
 
+#include "entities/Camera.h"
 #include "graphics/GraphicsDriver.h"
 #include "math/PickInfo.h"
 #include "physics/Collision.h"
@@ -10,6 +11,18 @@
 #include "terrain/TerrainPatchMeshes.h"
 
 namespace {
+const char* const MaterialShaderPaths[Terrain::MaterialCount] = {
+    "Shaders/Terrain/terrain.shader", "Shaders/Terrain/textured.shader", "Shaders/Terrain/solid.shader",
+    "Shaders/Terrain/wireframe.shader"};
+const char* const ClipmapShaderPath = "Shaders/Terrain/clipmap.shader";
+const char* const ClearShaderPath = "Shaders/Terrain/clear.shader";
+const char* const UpdateNormalsShaderPath = "Shaders/Terrain/updatenormals.shader";
+const char* const StampShaderPath = "Shaders/Terrain/stamp.shader";
+// The flat normal texture: every texel points straight up in tangent space.
+const int FlatNormalSize = 64;
+const unsigned char FlatNormalTexel[4] = {127, 127, 255, 255};
+const int QuadCorners = 4;
+
 bool PowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
@@ -51,8 +64,14 @@ Terrain* Terrain::Create(int size, bool editable)
         terrain->heightmap->SetClampMode(true, true, false);
         terrain->heightmap->SetFilter(Texture::Smooth);
     }
-    // LATER(terrain): "Shaders/Terrain/terrain.shader" becomes shader 0 of material 0 and, for an editable
-    // terrain, "textured", "solid" and "wireframe" of materials 1 to 3.
+    // Only an editable terrain gets the editor's views of its heights.
+    int shadedmaterials = editable ? MaterialCount : 1;
+    for (int index = 0; index < shadedmaterials; ++index)
+    {
+        if (terrain->materials[index] == nullptr) continue;
+        Ref<Shader> shader = Ref<Shader>::Adopt(Shader::Load(MaterialShaderPaths[index]));
+        if (shader != nullptr) terrain->materials[index]->SetShader(shader, 0);
+    }
     terrain->normalmapbuffer = Ref<Buffer>::Adopt(Buffer::Create(size, size, 1, 0, 0));
     if (terrain->normalmapbuffer != nullptr && terrain->normalmapbuffer->GetColorTexture(0) != nullptr)
         terrain->normalmapbuffer->GetColorTexture(0)->SetFilter(Texture::Smooth);
@@ -73,6 +92,7 @@ Terrain::Terrain(int size) : size(size)
     SetClass(TerrainClass);
     SetPickMode(PolygonPick);
     SetCollisionType(Collision::Scene);
+    CreateDrawingResources();
     for (Ref<Material>& material : materials)
     {
         material = Ref<Material>::Adopt(Material::Create());
@@ -90,11 +110,56 @@ Terrain::Terrain(int size) : size(size)
     if (lodsurfaces[0] != nullptr) BuildTerrainPatchMeshes(surfaces);
 }
 
+void Terrain::CreateDrawingResources()
+{
+    quad = Ref<Surface>::Adopt(Surface::Create());
+    if (quad != nullptr)
+    {
+        for (int corner = 0; corner < QuadCorners; ++corner) quad->AddVertex(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1);
+        quad->AddTriangle(0, 1, 2);
+        quad->AddTriangle(0, 2, 3);
+    }
+
+    flatnormaltexture = Ref<Texture>::Adopt(Texture::Create(FlatNormalSize, FlatNormalSize, Texture::RGBA, 0, 1, 0));
+    if (flatnormaltexture != nullptr)
+    {
+        std::vector<unsigned char> texels(static_cast<size_t>(FlatNormalSize) * FlatNormalSize * 4);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = FlatNormalTexel[i % 4];
+        flatnormaltexture->SetPixels(reinterpret_cast<const char*>(texels.data()), 0, 0, 0);
+        flatnormaltexture->GenerateMipmaps();
+    }
+
+    stampshader = Ref<Shader>::Adopt(Shader::Load(StampShaderPath));
+    updatenormalsshader = Ref<Shader>::Adopt(Shader::Load(UpdateNormalsShaderPath));
+    clearshader = Ref<Shader>::Adopt(Shader::Load(ClearShaderPath));
+    clipmapshader = Ref<Shader>::Adopt(Shader::Load(ClipmapShaderPath));
+    ComputeClipmapRanges();
+
+    // The 2-D drawing shaders place corner k of a quad at the vertex whose x is k.
+    GraphicsDriver* driver = GraphicsDriver::GetCurrent();
+    indexedquad = Ref<Surface>::Adopt(driver != nullptr ? driver->CreateSurface() : nullptr);
+    if (indexedquad != nullptr)
+    {
+        indexedquad->AddVertex(0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1);
+        indexedquad->AddVertex(1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1);
+        indexedquad->AddVertex(2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1);
+        indexedquad->AddVertex(3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1);
+        indexedquad->AddTriangle(0, 1, 2);
+        indexedquad->AddTriangle(2, 3, 0);
+    }
+}
+
 Terrain::~Terrain()
 {
+    ClearClipmapShaders();
     for (int group = 0; group < AlphaMapCount; ++group) ReleaseAlphaMap(group);
-    if (world != nullptr && world->terrain == this) world->terrain = nullptr;
-    // LATER(terrain): every camera of the world deletes its terrain cache.
+    if (world != nullptr)
+    {
+        if (world->terrain == this) world->terrain = nullptr;
+        // The caches show this terrain's layers: the cameras make new ones for the next terrain.
+        for (SceneCamera* view = world->cameras.Front(); view != nullptr; view = CameraList::Next(view))
+            if (auto* camera = dynamic_cast<Camera*>(view->GetEntity())) camera->terraincache.reset();
+    }
     patches.clear();
 }
 
@@ -203,12 +268,3 @@ bool Terrain::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float rad
     return hit;
 }
 
-void Terrain::InvalidateClipmaps()
-{
-    // LATER(terrain): every camera of the world with a terrain cache marks all its levels dirty.
-}
-
-void Terrain::UpdateNormals()
-{
-    // LATER(terrain): the update-normals shader renders the normal map from the heightmap.
-}

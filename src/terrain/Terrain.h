@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,11 +7,13 @@
 #include "core/Ref.h"
 #include "graphics/Buffer.h"
 #include "graphics/Material.h"
+#include "graphics/Shader.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 #include "scene/Entity.h"
+#include "scene/SceneCamera.h"
 #include "terrain/TerrainLayer.h"
 #include "terrain/TerrainPatch.h"
 
@@ -27,6 +30,15 @@
 //
 // A world holds at most one terrain: the world keeps a plain pointer, which
 // the terrain clears when it goes; the terrain holds its patches.
+//
+// Drawing: every camera that shows the terrain keeps a TerrainCache of seven
+// clipmap levels that the terrain paints its layers into (PrepareRender, once
+// per render of the camera); the patches then draw the five shared meshes
+// with the terrain's material, which samples the heightmap, the normal map
+// and those levels.
+class Camera;
+class TerrainCache;
+
 class Terrain : public Entity
 {
 public:
@@ -44,6 +56,11 @@ public:
     static constexpr int SmallestSize = 64;
     static constexpr int LargestSize = 8192;
     static constexpr int LargestSample = 65535;
+    static constexpr int ClipmapLevels = 7;
+    // "renderposition" has one entry more than there are levels; the last is always (0, 0).
+    static constexpr int RenderPositions = ClipmapLevels + 1;
+    // Layer textures the clipmap shader variants are told about: diffuse, normal, displacement of layers 0-3.
+    static constexpr int ClipmapShaderFlags = 12;
 
     // A terrain of size x size samples (a power of two from 64 to 8192), all
     // heights 0, recorded as the current world's terrain; null, without a
@@ -106,8 +123,43 @@ public:
     virtual Texture* GetHeightmap() { return heightmap; }
     // Marks every clipmap level of every camera for repainting.
     virtual void InvalidateClipmaps();
-    // Renders the normal map from the heightmap.
+    // Renders the normal map from the heightmap with the update-normals shader.
     virtual void UpdateNormals();
+
+    // --- Drawing through the cameras' clipmaps.
+    // The terrain's part of a camera's render: creates the camera's clipmap
+    // cache when it shows the terrain (not a light, not a projected-shadow
+    // camera, detail mode on, a terrain in its world, a driver with terrain
+    // units), deletes it when it no longer does, and prepares the terrain for
+    // the camera. True when the terrain was prepared.
+    static bool UpdateCameraCache(Camera* camera);
+    // Once per render of a camera: brings pending height edits to the
+    // heightmap, the normal map and the patch boxes, repaints the camera's
+    // dirty or moved clipmap levels, and sets the uniforms and textures of
+    // the material the camera draws the terrain with.
+    virtual void PrepareRender(Camera* camera);
+    // Paints the camera's dirty levels and those whose cell the camera left,
+    // then rebuilds their mipmaps. Nothing for a camera without a cache.
+    virtual void RenderClipmaps(Camera* camera);
+    // Fills the current render target with the clear shader (left enabled).
+    virtual void ClearBuffer();
+    // The range of the finest level and the factor from each level to the
+    // next coarser one; a change repaints every level at the next painting.
+    virtual void SetClipmapParameters(float baserange, float rangefactor);
+    // The clipmap shader variant for a set of layer textures (diffuse 0-3,
+    // normal 0-3, displacement 0-3), compiled once and kept; null when it
+    // does not load (tried again at the next request). Not counted.
+    virtual Shader* GetClipmapShader(bool diffuse0, bool diffuse1, bool diffuse2, bool diffuse3, bool normal0,
+                                     bool normal1, bool normal2, bool normal3, bool displacement0,
+                                     bool displacement1, bool displacement2, bool displacement3);
+    virtual void ClearClipmapShaders();
+    // The side of a clipmap level's square in world units (level 0: the whole terrain).
+    float GetClipmapRange(int level) const;
+    float GetClipmapBaseRange() const { return clipmapbaserange; }
+    float GetClipmapRangeFactor() const { return clipmaprangefactor; }
+    // Not counted.
+    Texture* GetNormalMap();
+    Texture* GetFlatNormalTexture() { return flatnormaltexture; }
 
     // --- Layers (0-15) and their alpha maps; out-of-range calls do nothing and read null or defaults.
     // Stores a texture (or null) in slot 0 diffuse, 1 normal or 2 displacement.
@@ -173,6 +225,16 @@ private:
     void CreatePatches();
     // Every patch's box from the heights, and its place in the octree.
     void UpdateAllPatchBoxes();
+    // The same for the patches whose boxes lag behind the heights.
+    void UpdateDirtyPatchBoxes();
+    // Loads the shaders, the flat normal texture and the two quads.
+    void CreateDrawingResources();
+    // Entries 1 to 6 of the level ranges from the base range and factor.
+    void ComputeClipmapRanges();
+    // Paints one layer into the current level buffer.
+    void DrawClipmapLayer(TerrainCache* cache, int level, int layer, bool firstdrawn);
+    // Sets the uniforms and texture units of the material a camera draws with.
+    void SetMaterialInputs(Material* material, TerrainCache* cache);
     bool ValidLayer(int layer) const { return layer >= 0 && layer < LayerCount; }
     // The alpha map buffer of the group of a layer 0-3, or null.
     Buffer* FirstGroupAlphaBuffer(int layer);
@@ -193,9 +255,21 @@ private:
     TerrainLayer layers[LayerCount];
     StampLayer stamplayers[StampLayerCount];
     Ref<Buffer> alphamapbuffers[AlphaMapCount];  // their colour texture 0 is the group's alpha map
-    // LATER(terrain): the camera's render preparation (PrepareRender), the clipmap painting
-    // (RenderClipmaps, ClearBuffer, SetClipmapParameters, GetClipmapShader, ClearClipmapShaders)
-    // and the per-camera TerrainCache.
-    // LATER(terrain): the terrain, clipmap, stamp, update-normals and clear shaders, the flat
-    // normal texture, the clipmap ranges and shader variants, and the two auxiliary quads.
+    using CameraList = LinkedList<SceneCamera, &SceneCamera::cameralink>;
+
+    // Shaders; each stays null when its file does not load (the loader says why).
+    Ref<Shader> clipmapshader;
+    Ref<Shader> clearshader;
+    Ref<Shader> updatenormalsshader;
+    Ref<Shader> stampshader;                 // loaded for tools; the terrain draws no stamps
+    std::map<int, Ref<Shader>> clipmapshaders;  // variants by layer flag bits; null for a failed load
+    Ref<Texture> flatnormaltexture;          // 64 x 64 of (127, 127, 255, 255): layers without a normal texture
+    // Four corners rewritten for every layer painted into a level: (0, 0, 0), (w, 0, 0), (w, h, 0), (0, h, 0).
+    Ref<Surface> quad;
+    // Four vertices whose x is their corner index, as the 2-D drawing shaders take them.
+    Ref<Surface> indexedquad;
+    float clipmapranges[ClipmapLevels] = {};  // world units; entry 0 is the whole terrain
+    float clipmapbaserange = 16;              // range of the finest level
+    float clipmaprangefactor = 2;             // from each level to the next coarser
+    float clipmapextentfactor = 0.5f;         // share of a level's range on each side of its centre
 };

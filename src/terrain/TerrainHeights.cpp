@@ -194,6 +194,11 @@ void Terrain::UpdatePatchBounds(int x0, int z0, int x1, int z1)
                 if (TerrainPatch* patch = GetPatch(px, pz)) patch->boundsdirty = true;
     }
     boundsdirty = false;
+    UpdateDirtyPatchBoxes();
+}
+
+void Terrain::UpdateDirtyPatchBoxes()
+{
     for (const std::unique_ptr<TerrainPatch>& patch : patches)
     {
         if (!patch->boundsdirty) continue;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "entities/Camera.h"
+#include "graphics/Batch.h"
+#include "graphics/Material.h"
+#include "graphics/Shader.h"
 #include "math/Math.h"
 #include "scene/EntitySpace.h"
 #include "terrain/Terrain.h"
@@ -16,6 +20,8 @@ const int WireframeRenderMode = 0;
 const int SolidRenderMode = 1;
 const int TexturedRenderMode = 2;
 const int NormalRenderMode = 3;
+// Patches are drawn in the entities' third colour.
+const int PatchColor = 2;
 }
 
 TerrainPatch::TerrainPatch(Terrain* terrain, int gridx, int gridz) : gridx(gridx), gridz(gridz), terrain(terrain)
@@ -85,7 +91,8 @@ void TerrainPatch::UpdateAABB(int mask)
         // The terrain's matrix places the patch, not the patch's own.
         aabb = EntitySpace::AABB(localaabb, terrain, nullptr, true);
         aabbdirty = true;
-        // LATER(navigation): the patch flags its navigation data for update.
+        // The navigation mesh rebuilds what the patch covers.
+        if (GetNavigationMode()) UpdateNavigation();
     }
     if (mask & RecursiveAABB)
     {
@@ -109,6 +116,31 @@ int TerrainPatch::GetDetailLevel(const Vec3& cameraposition, int projectionmode,
     float level = Math::Round(static_cast<float>(share * LevelSteps));
     if (!(level < CoarsestLevel)) return CoarsestLevel;
     return std::max(0, static_cast<int>(level));
+}
+
+void TerrainPatch::Draw(SceneCamera* view, bool, bool)
+{
+    Camera* camera = view != nullptr ? dynamic_cast<Camera*>(view->GetEntity()) : nullptr;
+    if (camera == nullptr) return;
+    const Vec3& scale = terrain->scale;
+    mat.i.x = scale.x;
+    mat.j.y = scale.y;
+    mat.k.z = scale.z;
+    mat.t.x = corner.x * scale.x;
+    mat.t.z = corner.z * scale.z;
+    Vec4 drawcolor = color[PatchColor];
+
+    int level = GetDetailLevel(camera->GetPosition(true), camera->GetProjectionMode(), camera->GetZoom());
+    Surface* surface = lodsurfaces[level];
+    Surface* shared = terrain->GetLodSurface(level);
+    if (surface == nullptr || shared == nullptr) return;
+    int index = GetMaterialIndex(camera->GetRenderMode());
+    if (Material* material = terrain->GetMaterial(index)) shared->SetMaterial(material);
+    if (shared->material != nullptr)
+        if (Shader* shader = shared->material->GetShader(0))
+            shader->SetFloat("terrainsize", terrain->GetSize() * scale.x);
+    if (surface != shared) surface->SetMaterial(shared->material);
+    if (surface->batch != nullptr) surface->batch->AddInstance(camera, mat, drawcolor, nullptr);
 }
 
 int TerrainPatch::GetMaterialIndex(int rendermode)

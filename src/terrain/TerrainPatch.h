@@ -36,10 +36,11 @@ public:
     // 2, solid 1 and wireframe 0 in that order; -1 for any other mode (the mesh
     // keeps its material).
     static int GetMaterialIndex(int rendermode);
-    // LATER(terrain): the draw operation: the patch's matrix takes the terrain's scale (x and z
-    // of the corner too), the detail mesh of GetDetailLevel gets the material of GetMaterialIndex
-    // with its "terrainsize", and one instance of it in the patch's third colour goes into the
-    // camera's batches.
+    // One instance of the shared mesh of the camera's detail level, in the
+    // patch's third colour, into the camera's batches. The patch's matrix
+    // takes only the terrain's scale (the terrain is never turned or moved);
+    // the mesh takes the material of the camera's render mode. No hooks run.
+    void Draw(SceneCamera* camera, bool recursive, bool sorted) override;
 
     // Every vertex of the five shared meshes takes the height of the sample under it
     // (normalised): the last patch to run it sets the heights for all.

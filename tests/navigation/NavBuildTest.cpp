@@ -311,8 +311,9 @@ TEST_F(NavBuildTest, UpdateStartsAndSwapsInAtMostOneTileACall)
         EXPECT_LE(started, 1);
         EXPECT_LE(swapped, 1);
         EXPECT_EQ(started + swapped > 0, changed);
-        // A build just started is not yet swapped in: the world is not ready.
-        if (started > 0)
+        // A build just started and not swapped in keeps the world from being
+        // ready (a fast worker may finish in time for the same call's swap).
+        if (started > 0 && swapped == 0)
         {
             EXPECT_FALSE(world->NavMeshReady());
         }
@@ -327,13 +328,15 @@ TEST_F(NavBuildTest, UpdateStartsAndSwapsInAtMostOneTileACall)
     EXPECT_TRUE(mesh->buildinglist.empty());
 
     // One worker: a second queued tile waits for the first to be swapped in.
+    BuildGate gate(mesh);
     mesh->SetWorkerLimit(1);
     mesh->GetTile(16, 16)->Invalidate();
     mesh->GetTile(17, 16)->Invalidate();
     EXPECT_TRUE(mesh->Update());
-    mesh->Update();
+    EXPECT_FALSE(mesh->Update());
     EXPECT_EQ(1u, mesh->rebuildlist.size()) << "no second start while the first build is under way";
-    EXPECT_LE(mesh->CountBuilds(), 1);
+    EXPECT_EQ(1, mesh->CountBuilds());
+    gate.Open();
     UpdateUntilDone();
     EXPECT_EQ(3, CountBuiltTiles());
 }
@@ -341,9 +344,11 @@ TEST_F(NavBuildTest, UpdateStartsAndSwapsInAtMostOneTileACall)
 TEST_F(NavBuildTest, ClearingWaitsForTheBuildsUnderWay)
 {
     Floor(20, 20, 16, 16);
+    BuildGate gate(mesh);
     mesh->GetTile(16, 16)->Invalidate();
     ASSERT_TRUE(mesh->Update());
     ASSERT_EQ(1, mesh->CountBuilds());
+    gate.Open();
     world->ClearNavMesh();
     EXPECT_EQ(0, mesh->CountBuilds());
     EXPECT_TRUE(mesh->buildinglist.empty());
@@ -381,11 +386,14 @@ TEST_F(NavBuildTest, TheWorldsNavigationUpdateRebuildsWhereEntitiesWereAndAre)
     crate->SetPosition(80, 1, 16, true);
     crate->SetPosition(80, 1, 17, true);
     EXPECT_EQ(1, world->navigationqueue.Size());
-    EXPECT_TRUE(world->UpdateNavigation());
-    EXPECT_EQ(0, world->navigationqueue.Size());
-    EXPECT_FALSE(crate->innavigationqueue);
-    EXPECT_TRUE(crate->navigationtiles.empty());
-    EXPECT_EQ(2u, mesh->rebuildlist.size() + mesh->CountBuilds()) << "the tile it was in and the one it is in";
+    {
+        BuildGate gate(mesh);
+        EXPECT_TRUE(world->UpdateNavigation());
+        EXPECT_EQ(0, world->navigationqueue.Size());
+        EXPECT_FALSE(crate->innavigationqueue);
+        EXPECT_TRUE(crate->navigationtiles.empty());
+        EXPECT_EQ(2u, mesh->rebuildlist.size() + mesh->CountBuilds()) << "the tile it was in and the one it is in";
+    }
     Settle();
     // Its top is too small to walk on: its new tile has no polygon, only its gathering.
     EXPECT_EQ(1, CountBuiltTiles());

@@ -1,5 +1,10 @@
 #pragma once
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Ref.h"
@@ -13,9 +18,73 @@
 #include "support/ScopedCurrent.h"
 #include "support/TestSupport.h"
 
+// The working folder while it lives: a new one whose Shaders and Materials
+// link to the engine's own, as a game's folder has them, so that debug
+// surfaces find "Materials/Common/NavMesh.mat" and its shader; or, with
+// materials false, one without them.
+class NavAssetFolder
+{
+public:
+    explicit NavAssetFolder(bool materials = true)
+    {
+        if (materials)
+            for (const char* name : {"Shaders", "Materials"})
+                std::filesystem::create_directory_symlink(std::string(ORVANTESK_SOURCE_DIR) + "/assets/" + name,
+                                                          folder / name);
+        working = std::make_unique<ScopedWorkingFolder>(folder.Path());
+    }
+
+    TempDir folder;
+
+private:
+    std::unique_ptr<ScopedWorkingFolder> working;
+};
+
+// Holds every build that a mesh starts at the door of its worker thread
+// until Open (or the end of the scope), so that a test sees its builds under
+// way however fast the machine is. Open it before anything waits for them.
+class BuildGate
+{
+public:
+    explicit BuildGate(NavMesh* mesh)
+    {
+        closed = true;
+        mesh->startthread = Start;
+    }
+    ~BuildGate() { Open(); }
+    BuildGate(const BuildGate&) = delete;
+    BuildGate& operator=(const BuildGate&) = delete;
+
+    void Open() { closed = false; }
+
+private:
+    struct Held
+    {
+        Thread::EntryFunction entry;
+        void* argument;
+    };
+
+    static Thread* Start(Thread::EntryFunction entry, void* argument)
+    {
+        Held* held = new Held{entry, argument};
+        Thread* thread = Thread::Create(Wait, held);
+        if (thread == nullptr) delete held;
+        return thread;
+    }
+    static int Wait(void* argument)
+    {
+        std::unique_ptr<Held> held(static_cast<Held*>(argument));
+        while (closed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return held->entry(held->argument);
+    }
+
+    static inline std::atomic<bool> closed{false};
+};
+
 // A world with its navigation mesh, on the Bullet driver (whose shapes give
 // the collision surfaces tiles are built from) and the CPU graphics driver
-// (whose surfaces hold the collision and debug triangles).
+// (whose surfaces hold the collision and debug triangles), in a working
+// folder with the engine's assets.
 class NavWorldTest : public testing::Test
 {
 protected:
@@ -59,6 +128,7 @@ protected:
         return path != nullptr ? path->points : std::vector<Vec3>();
     }
 
+    NavAssetFolder assets;
     ScopedCurrent<CpuGraphicsDriver> graphics;
     ScopedCurrent<BulletPhysicsDriver> physics;
     World* world;

@@ -1,6 +1,10 @@
-// The debug-drawing sink: what each kind of block the library draws becomes.
+// The debug-drawing sink: what each kind of block the library draws becomes,
+// and the material every surface wears.
+#include <filesystem>
 #include <functional>
+#include <memory>
 
+#include "navigation/NavFixture.h"
 #include "navigation/NavMeshDebugger.h"
 #include "support/CpuGraphicsDriver.h"
 #include "support/MathExpectations.h"
@@ -103,4 +107,50 @@ TEST(NavMeshDebuggerTest, ClearingLetsGoOfTheSurfacesAndTheColourIsTranslucent)
         EXPECT_GE(component, 0);
         EXPECT_LE(component, 1);
     }
+}
+
+TEST(NavMeshDebuggerTest, EverySurfaceWearsTheNavigationMaterialLoadedOnce)
+{
+    ScopedCurrent<CpuGraphicsDriver> graphics;
+    NavAssetFolder assets;
+    PrintCapture output;
+    NavMeshDebugger first;
+    auto second = std::make_unique<NavMeshDebugger>();
+    DrawBlock(first, DU_DRAW_TRIS, 3);
+    DrawBlock(first, DU_DRAW_LINES, 2);
+    DrawBlock(*second, DU_DRAW_QUADS, 4);
+
+    Material* material = first.LoadMaterial();
+    ASSERT_NE(nullptr, material);
+    const std::string path = material->GetPath();
+    EXPECT_EQ("/Materials/Common/NavMesh.mat", path.substr(path.size() - 29)) << path;
+    // Both debuggers hold the driver's one copy; the file was read once.
+    EXPECT_EQ(material, second->LoadMaterial());
+    for (const NavMeshDebugger* debugger : {&first, second.get()})
+        for (const Ref<Surface>& surface : debugger->GetSurfaces()) EXPECT_EQ(material, surface->GetMaterial());
+    EXPECT_EQ(std::vector<std::string>{"Loading material \"" + path + "...\""}, output.Lines());
+
+    // A debugger's reference goes with it; a surface someone still holds keeps its own.
+    Ref<Surface> kept(second->GetSurfaces().at(0).Get());
+    int references = material->GetRefCount();
+    second.reset();
+    EXPECT_EQ(references - 1, material->GetRefCount());
+    EXPECT_EQ(material, kept->GetMaterial());
+}
+
+TEST(NavMeshDebuggerTest, AMissingMaterialFailsOncePerDebuggerAndTheSurfacesGoWithout)
+{
+    ScopedCurrent<CpuGraphicsDriver> graphics;
+    NavAssetFolder nomaterials(false);
+    PrintCapture output;
+    NavMeshDebugger debugger;
+    DrawBlock(debugger, DU_DRAW_TRIS, 3);
+    DrawBlock(debugger, DU_DRAW_LINES, 2);
+    ASSERT_EQ(2u, debugger.GetSurfaces().size());
+    for (const Ref<Surface>& surface : debugger.GetSurfaces()) EXPECT_EQ(nullptr, surface->GetMaterial());
+    EXPECT_EQ(nullptr, debugger.LoadMaterial());
+    const std::string path = std::filesystem::canonical(nomaterials.folder.Path()).string() + "/Materials/Common/NavMesh.mat";
+    EXPECT_EQ((std::vector<std::string>{"Loading material \"" + path + "...\"",
+                                        "Error: Failed to load material \"" + path + "\"."}),
+              output.Lines());
 }

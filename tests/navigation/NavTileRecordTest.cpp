@@ -118,6 +118,9 @@ TEST_F(NavTileRecordTest, ARecordReadBackGivesTheSameTileAndPaths)
     EXPECT_EQ(0, tile->GetDataSize());
     EXPECT_TRUE(tile->GetDebugger()->GetSurfaces().empty());
 
+    // Read surfaces wear the debug material as drawn ones do.
+    Material* material = tile->GetDebugger()->LoadMaterial();
+    ASSERT_NE(nullptr, material);
     PrintCapture output;
     ASSERT_TRUE(Read(record));
     EXPECT_TRUE(output.Lines().empty());
@@ -131,6 +134,7 @@ TEST_F(NavTileRecordTest, ARecordReadBackGivesTheSameTileAndPaths)
         EXPECT_EQ(parts.surfaces[n].positions.size() / 12, static_cast<size_t>(surface->CountVertices()));
         EXPECT_EQ(parts.surfaces[n].indices.size() / 2, static_cast<size_t>(surface->CountIndices()));
         EXPECT_LE(surface->aabb.min.x, surface->aabb.max.x);
+        EXPECT_EQ(material, surface->GetMaterial());
     }
     std::vector<Vec3> again = Corners(start, goal);
     ASSERT_EQ(path.size(), again.size());
@@ -157,9 +161,11 @@ TEST_F(NavTileRecordTest, ARecordReadBackGivesTheSameTileAndPaths)
 
 TEST_F(NavTileRecordTest, ARecordReplacesABuildUnderWay)
 {
+    BuildGate gate(mesh);
     tile->Invalidate();
     ASSERT_TRUE(mesh->Update());
     ASSERT_EQ(1, mesh->CountBuilds());
+    gate.Open();
     ASSERT_TRUE(Read(record));
     EXPECT_EQ(0, mesh->CountBuilds());
     EXPECT_EQ(nullptr, tile->thread);

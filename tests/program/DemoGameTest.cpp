@@ -52,11 +52,18 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_EQ("No store client is running.", lines[4]);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The navigation mesh covers the floor."));
     // The graphics driver's start-up lines, which name the adapter, come between.
-    EXPECT_EQ("Writing screenshot \"" + screenshot + "\"...", lines[lines.size() - 4]);
-    EXPECT_EQ("Saved screenshot \"" + screenshot + "\".", lines[lines.size() - 3]);
-    EXPECT_EQ("Showed 30 frames in 640 x 480 pixels.", lines[lines.size() - 2]);
-    // Three seconds of game time: every body has landed and gone to sleep.
-    EXPECT_EQ("6 of 6 bodies came to rest on the floor after 3 seconds.", lines.back());
+    // Three seconds of game time: every body has landed and gone to sleep. The
+    // navigation mesh's material and its shader go with the world at the end.
+    const std::string game = std::string(ORVANTESK_SOURCE_DIR) + "/game";
+    const std::vector<std::string> last = {
+        "Writing screenshot \"" + screenshot + "\"...",
+        "Saved screenshot \"" + screenshot + "\".",
+        "Showed 30 frames in 640 x 480 pixels.",
+        "6 of 6 bodies came to rest on the floor after 3 seconds.",
+        "Deleting material \"" + game + "/Materials/Common/NavMesh.mat\"",
+        "Deleting shader \"" + game + "/Shaders/Misc/navmesh.shader\"",
+    };
+    EXPECT_EQ(last, std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(last.size()), lines.end()));
 
     EXPECT_TRUE(HasPixels(screenshot, 640, 480, LastFrame));
     EXPECT_GT(CountPixels(screenshot, 640, 480, Title, 255, 255, 255), 40);
@@ -87,8 +94,10 @@ TEST(Program, DemoGameEndsOnAStoreControllersFirstButton)
     ProgramRun run = game.Run();
     ASSERT_EQ(0, run.exitcode) << run.output;
     std::vector<std::string> lines = game.ScriptLines(run);
-    ASSERT_GE(lines.size(), 3u) << run.output;
+    ASSERT_GE(lines.size(), 5u) << run.output;
     EXPECT_EQ("The store client runs with 8 controllers.", lines[1]);
-    // Each frame's Sync polls once: the press ends the fifth loop before it draws.
-    EXPECT_EQ("Showed 4 frames in 640 x 480 pixels.", lines[lines.size() - 2]);
+    // Each frame's Sync polls once: the press ends the fifth loop before it
+    // draws. Then the bodies, and the navigation mesh's material and shader.
+    EXPECT_EQ("Showed 4 frames in 640 x 480 pixels.", lines[lines.size() - 4]);
+    EXPECT_EQ("Deleting material \"" + game.Path() + "/Materials/Common/NavMesh.mat\"", lines[lines.size() - 2]);
 }

@@ -6,10 +6,10 @@
 #include "support/TestSupport.h"
 
 // A working folder for a black-box run of the game program: the engine's own
-// Scripts/Error.lua, a link to the engine's own shaders (Shaders, as the demo
-// game has it), the test's Scripts/App.lua, and a home folder that keeps the
-// settings inside the test. Games that load script classes want a
-// TempDir::LowerCase folder.
+// Scripts/Error.lua, links to the engine's own shaders and materials (Shaders
+// and Materials, as the demo game has them), the test's Scripts/App.lua, and
+// a home folder that keeps the settings inside the test. Games that load
+// script classes want a TempDir::LowerCase folder.
 class GameFolder
 {
 public:
@@ -19,6 +19,8 @@ public:
         WriteErrorScript(folder);
         std::filesystem::create_directory_symlink(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Shaders",
                                                   folder / "Shaders");
+        std::filesystem::create_directory_symlink(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Materials",
+                                                  folder / "Materials");
         if (!appscript.empty()) folder.Write("Scripts/App.lua", appscript);
     }
 

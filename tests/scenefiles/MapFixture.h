@@ -2,30 +2,16 @@
 #include <string>
 
 #include "fixtures/SceneWriter.h"
+#include "scene/EntityScriptFixture.h"
 #include "scene/Pivot.h"
-#include "scene/World.h"
 #include "scenefiles/Map.h"
 #include "scenefiles/Prefab.h"
-#include "support/ScriptTest.h"
-#include "support/TestPhysicsDriver.h"
 
 // A current world with the test drivers inside a fresh script working
 // folder, and scene files written there by the tests' scene writer.
-class MapTest : public ScriptTest
+class MapTest : public EntityScriptTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        world = World::Create();
-    }
-    void TearDown() override
-    {
-        world->Release();
-        World::SetCurrent(nullptr);
-        ScriptTest::TearDown();
-    }
-
     // Writes the bytes as maps/<name> and loads them into the world.
     bool LoadBytes(const std::string& bytes, int flags = Map::LoadScripts | Asset::LoadQuiet,
                    const std::string& name = "scene.scn")
@@ -54,7 +40,4 @@ protected:
             if (line.rfind("Error: ", 0) == 0) errors.push_back(line);
         return errors;
     }
-
-    ScopedCurrent<TestPhysicsDriver> physics;
-    World* world = nullptr;
 };

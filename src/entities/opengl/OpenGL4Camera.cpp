@@ -4,6 +4,7 @@
 #include "graphics/Context.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/opengl/OpenGL.h"
+#include "terrain/Terrain.h"
 
 Camera* OpenGL4Camera::Make(Entity* parent)
 {
@@ -49,7 +50,8 @@ bool OpenGL4Camera::BuildProjection(float width, float height, bool mirror)
 void OpenGL4Camera::Render(Entity* entity)
 {
     Buffer* target = Buffer::GetCurrent();
-    // LATER(terrain): the world's terrain prepares its clipmaps for this camera here.
+    // The world's terrain keeps this camera's clipmaps and prepares its material.
+    Terrain::UpdateCameraCache(this);
     CallFunction("Render");
     ResetStatistics();
     if (target == nullptr || driver == nullptr) return;

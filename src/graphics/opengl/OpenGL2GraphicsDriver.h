@@ -61,6 +61,8 @@ public:
     void EndText() override;
     void DrawFullScreenImage(Texture* texture) override;
     void SetShader(Shader* shader) override;
+    void SetAlphaBlending(bool on) override;
+    void SetDepthTest(bool on) override;
 
     // Exact, case-sensitive extension names.
     virtual bool HasExtension(const std::string& name);

@@ -230,3 +230,22 @@ void OpenGL2GraphicsDriver::EndText()
     CheckGLError();
     glDisable(GL_BLEND);
 }
+
+void OpenGL2GraphicsDriver::SetAlphaBlending(bool on)
+{
+    if (on)
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    else
+        glDisable(GL_BLEND);
+}
+
+void OpenGL2GraphicsDriver::SetDepthTest(bool on)
+{
+    if (on)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+}

@@ -34,6 +34,7 @@ OpenGL4GraphicsDriver::OpenGL4GraphicsDriver()
 {
     apilevel = 400;
     deferredlightinglevel = 2;
+    terrainunits = true;
 }
 
 bool OpenGL4GraphicsDriver::Initialize()

@@ -1,0 +1,56 @@
+#include "terrain/TerrainCache.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "graphics/GraphicsDriver.h"
+#include "graphics/Texture.h"
+
+namespace {
+const int SmallCacheSize = 1024;
+const int LargeCacheSize = 2048;
+// Renderer names of the rasterisers that run on the processor.
+const char* const SoftwareRenderers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
+
+bool IsSoftwareRenderer(const std::string& devicename)
+{
+    std::string lower = devicename;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* name : SoftwareRenderers)
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
+}
+}
+
+TerrainCache::TerrainCache(int size, int levels, int colortextures)
+    : size(size), levels(std::clamp(levels, 0, MaxLevels))
+{
+    colortextures = std::clamp(colortextures, 1, MaxColorTextures);
+    for (int level = 0; level < MaxLevels; ++level)
+    {
+        dirty[level] = true;
+        mipmapspending[level] = false;
+    }
+    for (int level = 0; level < this->levels; ++level)
+    {
+        buffers[level] = Ref<Buffer>::Adopt(Buffer::Create(size, size, colortextures, 0, 0));
+        if (buffers[level] == nullptr) continue;
+        for (int index = 0; index < colortextures; ++index)
+            if (Texture* texture = buffers[level]->GetColorTexture(index)) texture->SetFilter(Texture::Smooth);
+    }
+}
+
+TerrainCache::~TerrainCache() = default;
+
+int TerrainCache::SizeFor(GraphicsDriver* driver)
+{
+    if (driver->GetVendor() == GraphicsDriver::IntelVendor) return SmallCacheSize;
+    if (IsSoftwareRenderer(driver->GetDeviceName())) return SmallCacheSize;
+    return LargeCacheSize;
+}
+
+Buffer* TerrainCache::GetBuffer(int level) const
+{
+    return level >= 0 && level < levels ? buffers[level].Get() : nullptr;
+}

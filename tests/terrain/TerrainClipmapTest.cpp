@@ -1,0 +1,420 @@
+// The terrain drawn through the cameras' clipmaps on the OpenGL driver: the
+// shaders compile, levels are painted only when dirty or moved, layers blend
+// by their alpha maps, the material gets its textures and uniforms, the
+// normal map follows the heights, and the camera keeps its cache.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "entities/Camera.h"
+#include "graphics/GraphicsTestSupport.h"
+#include "graphics/Shader.h"
+#include "graphics/Uniform.h"
+#include "physics/bullet/BulletPhysicsDriver.h"
+#include "scene/World.h"
+#include "support/ScopedCurrent.h"
+#include "terrain/Terrain.h"
+#include "terrain/TerrainCache.h"
+
+namespace {
+const int CacheSize = 32;
+const Rgba Red{255, 0, 0, 255};
+const Rgba Green{0, 255, 0, 255};
+const Rgba Marker{0, 0, 255, 255};
+const Rgba ClearGrey{128, 128, 128, 255};
+
+// A texture of one colour.
+Ref<Texture> Solid(unsigned char r, unsigned char g, unsigned char b)
+{
+    const int side = 4;
+    Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(side, side, Texture::RGBA, 0, 1, 0));
+    std::vector<unsigned char> texels(side * side * 4);
+    for (size_t i = 0; i < texels.size(); i += 4)
+    {
+        texels[i] = r;
+        texels[i + 1] = g;
+        texels[i + 2] = b;
+        texels[i + 3] = 255;
+    }
+    texture->SetPixels(reinterpret_cast<const char*>(texels.data()));
+    return texture;
+}
+
+// A window for the GL context, the engine's shaders, a world with a 64-sample terrain and a camera.
+class TerrainClipmapTest : public testing::Test
+{
+protected:
+    TerrainClipmapTest() : window(64, 64)
+    {
+        world = World::Create();
+        terrain = Terrain::Create(64);
+        camera = Camera::Create();
+    }
+    ~TerrainClipmapTest() override
+    {
+        if (camera != nullptr) camera->Release();
+        world->Release();
+        World::SetCurrent(nullptr);
+    }
+
+    TerrainCache* GiveCache(int colortextures = 2)
+    {
+        camera->terraincache = std::make_unique<TerrainCache>(CacheSize, Terrain::ClipmapLevels, colortextures);
+        return static_cast<TerrainCache*>(camera->terraincache.get());
+    }
+
+    // Fills every level with the marker colour: a level painted afterwards loses it.
+    void MarkLevels(TerrainCache* cache)
+    {
+        for (int level = 0; level < cache->CountLevels(); ++level)
+        {
+            Buffer* buffer = cache->GetBuffer(level);
+            buffer->Enable();
+            buffer->SetColor(0, 0, 1, 1);
+            buffer->Clear(Buffer::Color);
+        }
+        window.context->Enable();
+    }
+
+    std::set<int> RepaintedLevels(TerrainCache* cache)
+    {
+        std::set<int> repainted;
+        for (int level = 0; level < cache->CountLevels(); ++level)
+        {
+            std::vector<unsigned char> pixels = ReadColor(cache->GetBuffer(level));
+            if (!NearColor(Marker, PixelAt(pixels, CacheSize, CacheSize / 2, CacheSize / 2))) repainted.insert(level);
+        }
+        return repainted;
+    }
+
+    Rgba LevelCentre(TerrainCache* cache, int level, int component = Buffer::Color0)
+    {
+        return PixelAt(ReadColor(cache->GetBuffer(level), component), CacheSize, CacheSize / 2, CacheSize / 2);
+    }
+
+    ShaderFolder shaders;
+    WindowContext window;
+    ScopedCurrent<BulletPhysicsDriver> physics;
+    World* world = nullptr;
+    Terrain* terrain = nullptr;
+    Camera* camera = nullptr;
+};
+
+std::string Levels(const std::set<int>& levels)
+{
+    std::string text;
+    for (int level : levels) text += std::to_string(level) + " ";
+    return text;
+}
+}
+
+TEST_F(TerrainClipmapTest, EveryTerrainShaderCompilesWithTheUniformsItIsGiven)
+{
+    struct Case
+    {
+        const char* path;
+        std::vector<std::string> uniforms;
+    };
+    const Case cases[] = {
+        {"Shaders/Terrain/terrain.shader", {"terrainsize", "texturerange", "renderposition", "texture0", "texture8"}},
+        {"Shaders/Terrain/textured.shader", {"terrainsize", "texturerange", "renderposition", "texture7"}},
+        {"Shaders/Terrain/solid.shader", {"terrainsize", "texture0", "texture1"}},
+        {"Shaders/Terrain/wireframe.shader", {"terrainsize", "texture0"}},
+        {"Shaders/Terrain/clipmap.shader",
+         {"layerslopeconstraints", "layerheightconstraints", "terrainscale", "terrainresolution", "isfirstlayer",
+          "alphamapscale", "alphacoordoffset", "layermask", "displacementblend", "texture2", "texture5", "texture6",
+          "texture7"}},
+        {"Shaders/Terrain/updatenormals.shader", {"terrainscale", "texture0"}},
+        {"Shaders/Terrain/clear.shader", {"position"}},
+        {"Shaders/Terrain/stamp.shader", {"drawcolor", "texture0"}},
+    };
+    for (const Case& test : cases)
+    {
+        Ref<Shader> shader = Ref<Shader>::Adopt(Shader::Load(test.path));
+        ASSERT_NE(nullptr, shader) << test.path;
+        for (const std::string& name : test.uniforms)
+            EXPECT_NE(nullptr, shader->GetUniform(name)) << test.path << " " << name << "\n" << shader->GetLog();
+    }
+}
+
+TEST_F(TerrainClipmapTest, LevelsRepaintOnlyWhenTheirCellChangesOrTheyAreInvalidated)
+{
+    ASSERT_NE(nullptr, terrain);
+    terrain->SetLayerTexture(0, Solid(255, 0, 0));
+    TerrainCache* cache = GiveCache();
+
+    // Every level starts dirty: the first preparation paints all seven and rebuilds their mipmaps.
+    terrain->PrepareRender(camera);
+    EXPECT_TRUE(AllPixels(ReadColor(cache->GetBuffer(0)), Red));
+    EXPECT_TRUE(AllPixels(ReadColor(cache->GetBuffer(6)), Red));
+    for (int level = 0; level < Terrain::ClipmapLevels; ++level)
+    {
+        EXPECT_FALSE(cache->dirty[level]) << level;
+        EXPECT_FALSE(cache->mipmapspending[level]) << level;
+    }
+    // Ranges 64 (the whole terrain), 512, 256, 128, 64, 32, 16; cells are quarters of them.
+    const float ranges[] = {64, 512, 256, 128, 64, 32, 16};
+    for (int level = 0; level < Terrain::ClipmapLevels; ++level)
+        EXPECT_FLOAT_EQ(ranges[level], terrain->GetClipmapRange(level)) << level;
+
+    struct Move
+    {
+        float x, z;
+        std::set<int> repainted;
+    };
+    const Move moves[] = {
+        {1.9f, 0, {}},         // level 6 (cells of 4) re-centres only at 2
+        {2.0f, 0, {6}},        // half a cell rounds up
+        {3.9f, 0, {}},         // level 5 (cells of 8) waits for 4
+        {4.0f, 0, {5}},        // and level 6 stays on cell 1
+        {4.0f, -2.0f, {}},     // z too: -0.5 rounds up to 0, so level 6 keeps its row
+        {4.0f, -2.1f, {6}},    // and -0.525 leaves it
+        {40.0f, 0, {2, 3, 4, 5, 6}},  // level 0 never moves, level 1 (cells of 128) neither
+    };
+    for (const Move& move : moves)
+    {
+        MarkLevels(cache);
+        camera->SetPosition(move.x, 0, move.z, true);
+        terrain->PrepareRender(camera);
+        EXPECT_EQ(Levels(move.repainted), Levels(RepaintedLevels(cache))) << move.x << ", " << move.z;
+    }
+    EXPECT_EQ(0, cache->cells[0].x);
+
+    // An invalidation repaints every level; the same clipmap settings change nothing.
+    MarkLevels(cache);
+    terrain->SetClipmapParameters(16, 2);
+    terrain->PrepareRender(camera);
+    EXPECT_EQ("", Levels(RepaintedLevels(cache)));
+    terrain->SetClipmapParameters(8, 2);
+    terrain->PrepareRender(camera);
+    EXPECT_EQ("0 1 2 3 4 5 6 ", Levels(RepaintedLevels(cache)));
+    const float smaller[] = {64, 256, 128, 64, 32, 16, 8};
+    for (int level = 0; level < Terrain::ClipmapLevels; ++level)
+        EXPECT_FLOAT_EQ(smaller[level], terrain->GetClipmapRange(level)) << level;
+
+    // A height edit reaches the levels at the next preparation.
+    MarkLevels(cache);
+    terrain->SetHeight(10, 10, 0.5f);
+    terrain->PrepareRender(camera);
+    EXPECT_EQ("0 1 2 3 4 5 6 ", Levels(RepaintedLevels(cache)));
+}
+
+TEST_F(TerrainClipmapTest, LayersBlendOverEachOtherThroughTheirAlphaMaps)
+{
+    ASSERT_NE(nullptr, terrain);
+    TerrainCache* cache = GiveCache();
+    struct Case
+    {
+        const char* name;
+        void (*setup)(Terrain*);
+        Rgba colour;
+    };
+    const Case cases[] = {
+        {"no layer has a diffuse texture: only cleared", [](Terrain*) {}, ClearGrey},
+        {"layer 0 alone covers the level", [](Terrain* t) { t->SetLayerTexture(0, Solid(255, 0, 0)); }, Red},
+        {"layer 1 over it where its channel is 1",
+         [](Terrain* t) {
+             t->SetLayerTexture(0, Solid(255, 0, 0));
+             t->SetLayerTexture(1, Solid(0, 255, 0));
+             t->FillLayerAlpha(1, 1);
+         },
+         Green},
+        {"layer 1 with its channel 0 leaves layer 0",
+         [](Terrain* t) {
+             t->SetLayerTexture(0, Solid(255, 0, 0));
+             t->SetLayerTexture(1, Solid(0, 255, 0));
+             t->FillAlphaMap(1, 1, 0, 1, 1);
+         },
+         Red},
+        {"layer 1 at half blends half",
+         [](Terrain* t) {
+             t->SetLayerTexture(0, Solid(255, 0, 0));
+             t->SetLayerTexture(1, Solid(0, 255, 0));
+             t->FillLayerAlpha(1, 0.5f);
+         },
+         // The level's alpha takes the blend too: 0.5 * 0.5 + 1 * 0.5.
+         Rgba{128, 128, 0, 191}},
+        {"layer 3 without layer 0 blends over the cleared level",
+         [](Terrain* t) {
+             t->SetLayerTexture(3, Solid(0, 255, 0));
+             t->FillLayerAlpha(3, 1);
+         },
+         Green},
+        {"a layer with a normal texture but no diffuse one is not drawn",
+         [](Terrain* t) {
+             t->SetLayerTexture(0, Solid(255, 0, 0));
+             t->SetLayerTexture(1, Solid(0, 255, 0), 1);
+             t->FillLayerAlpha(1, 1);
+         },
+         Red},
+        {"a slope constraint that the level ground misses hides the layer",
+         [](Terrain* t) {
+             t->SetLayerTexture(0, Solid(255, 0, 0));
+             t->SetLayerTexture(1, Solid(0, 255, 0));
+             t->FillLayerAlpha(1, 1);
+             t->SetLayerSlopeConstraints(1, 30, 90, 1);
+         },
+         Red},
+    };
+    for (const Case& test : cases)
+    {
+        for (int layer = 0; layer < Terrain::LayerCount; ++layer)
+        {
+            terrain->SetLayerTexture(layer, nullptr, 0);
+            terrain->SetLayerTexture(layer, nullptr, 1);
+            terrain->SetLayerSlopeConstraints(layer, 0, 90, 5);
+        }
+        test.setup(terrain);
+        terrain->PrepareRender(camera);
+        for (int level : {0, 3, 6}) EXPECT_TRUE(NearColor(test.colour, LevelCentre(cache, level))) << test.name << " " << level;
+    }
+    // The layer's normal goes to the second colour texture: the flat normal without a normal texture.
+    Rgba normal = LevelCentre(cache, 6, Buffer::Color1);
+    EXPECT_TRUE(NearColor(Rgba{127, 127, 255, 255}, normal));
+}
+
+TEST_F(TerrainClipmapTest, TheMaterialGetsTheHeightmapLevelsAndNormalMapInItsUnits)
+{
+    ASSERT_NE(nullptr, terrain);
+    Material* material = terrain->GetMaterial(Terrain::TerrainMaterial);
+    ASSERT_NE(nullptr, material);
+    ASSERT_NE(nullptr, material->GetShader(0));
+
+    // Without a cache: the heightmap in 0, the normal map in 1, no level positions.
+    terrain->PrepareRender(camera);
+    EXPECT_EQ(terrain->GetHeightmap(), material->GetTexture(0));
+    EXPECT_EQ(terrain->GetNormalMap(), material->GetTexture(1));
+
+    for (int colortextures : {2, 1})
+    {
+        TerrainCache* cache = GiveCache(colortextures);
+        camera->SetPosition(20, 0, -7, true);
+        terrain->PrepareRender(camera);
+        EXPECT_EQ(terrain->GetHeightmap(), material->GetTexture(0));
+        for (int level = 0; level < Terrain::ClipmapLevels; ++level)
+        {
+            EXPECT_EQ(cache->GetBuffer(level)->GetColorTexture(0), material->GetTexture(1 + level)) << level;
+            EXPECT_EQ(colortextures == 2 ? cache->GetBuffer(level)->GetColorTexture(1) : nullptr,
+                      material->GetTexture(9 + level))
+                << level;
+        }
+        EXPECT_EQ(terrain->GetNormalMap(), material->GetTexture(8));
+        // Every patch mesh draws with the lit camera's material.
+        for (int level = 0; level < Terrain::LodCount; ++level)
+            EXPECT_EQ(material, terrain->GetLodSurface(level)->material);
+
+        // The uniforms as the program holds them.
+        Shader* shader = material->GetShader(0);
+        shader->Enable();
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        GLfloat value[2] = {-1, -1};
+        glGetUniformfv(program, glGetUniformLocation(program, "terrainsize"), value);
+        EXPECT_FLOAT_EQ(64, value[0]);
+        glGetUniformfv(program, glGetUniformLocation(program, "texturerange[6]"), value);
+        EXPECT_FLOAT_EQ(16, value[0]);
+        // Level 6 (cells of 4): the camera at (20, -7) is on cell (5, -2) (-1.75 rounds to -2).
+        glGetUniformfv(program, glGetUniformLocation(program, "renderposition[6]"), value);
+        EXPECT_FLOAT_EQ(20, value[0]);
+        EXPECT_FLOAT_EQ(-8, value[1]);
+        glGetUniformfv(program, glGetUniformLocation(program, "renderposition[7]"), value);
+        EXPECT_FLOAT_EQ(0, value[0]);
+        EXPECT_FLOAT_EQ(0, value[1]);
+        shader->Disable();
+    }
+
+    // An unlit camera draws with the textured material.
+    camera->SetLightingMode(0);
+    terrain->PrepareRender(camera);
+    for (int level = 0; level < Terrain::LodCount; ++level)
+        EXPECT_EQ(terrain->GetMaterial(Terrain::TexturedMaterial), terrain->GetLodSurface(level)->material);
+}
+
+TEST_F(TerrainClipmapTest, TheNormalMapFollowsTheHeightsAndTheFlatNormalTexturePointsUp)
+{
+    ASSERT_NE(nullptr, terrain);
+    terrain->SetScale(1, 32, 1);
+    // A ramp along x: heights rise by 1 / 64 per sample, a slope of 0.5 in world units.
+    for (int z = 0; z < 64; ++z)
+        for (int x = 0; x < 64; ++x) terrain->SetHeight(x, z, x / 64.0f);
+    terrain->PrepareRender(camera);
+    EXPECT_FALSE(terrain->normalsdirty);
+
+    Texture* normalmap = terrain->GetNormalMap();
+    ASSERT_NE(nullptr, normalmap);
+    std::vector<unsigned char> texels(64 * 64 * 4);
+    normalmap->GetPixels(reinterpret_cast<char*>(texels.data()));
+    // The ramp's own normal: (-0.5, 1, 0) made unit.
+    const Vec3 expected = Vec3(-0.5f, 1, 0).Normalize();
+    for (int x : {10, 30})  // inside the ramp, away from the clamped edges
+    {
+        Rgba texel = PixelAt(texels, 64, x, 20);
+        EXPECT_NEAR(expected.x, texel.r / 127.5f - 1, 0.02f) << x;
+        EXPECT_NEAR(expected.y, texel.g / 127.5f - 1, 0.02f) << x;
+        EXPECT_NEAR(expected.z, texel.b / 127.5f - 1, 0.02f) << x;
+    }
+
+    Texture* flat = terrain->GetFlatNormalTexture();
+    ASSERT_NE(nullptr, flat);
+    EXPECT_EQ(64, flat->GetWidth());
+    std::vector<unsigned char> up(64 * 64 * 4);
+    flat->GetPixels(reinterpret_cast<char*>(up.data()));
+    EXPECT_TRUE(AllPixels(up, Rgba{127, 127, 255, 255}));
+}
+
+TEST_F(TerrainClipmapTest, ClipmapShaderVariantsAreCompiledOncePerSetOfLayerTextures)
+{
+    ASSERT_NE(nullptr, terrain);
+    Shader* plain = terrain->GetClipmapShader(false, false, false, false, false, false, false, false, false, false,
+                                              false, false);
+    Shader* diffuse = terrain->GetClipmapShader(true, false, false, false, false, false, false, false, false, false,
+                                                false, false);
+    Shader* displaced = terrain->GetClipmapShader(true, false, false, false, false, false, false, false, false, false,
+                                                  false, true);
+    ASSERT_NE(nullptr, plain);
+    ASSERT_NE(nullptr, diffuse);
+    ASSERT_NE(nullptr, displaced);
+    EXPECT_NE(plain, diffuse);
+    EXPECT_NE(diffuse, displaced);
+    EXPECT_EQ(diffuse, terrain->GetClipmapShader(true, false, false, false, false, false, false, false, false, false,
+                                                 false, false));
+    EXPECT_EQ("#define TERRAIN_LAYER_DIFFUSE0\n#define TERRAIN_LAYER_DISPLACEMENT3\n", displaced->defines);
+    EXPECT_EQ("", plain->defines);
+    EXPECT_NE(nullptr, diffuse->GetUniform("layermask"));
+}
+
+TEST_F(TerrainClipmapTest, TheCameraKeepsACacheWhileItShowsTheTerrain)
+{
+    ASSERT_NE(nullptr, terrain);
+    terrain->SetLayerTexture(0, Solid(255, 0, 0));
+    window.context->Enable();
+    ASSERT_TRUE(Terrain::UpdateCameraCache(camera));
+    auto* cache = static_cast<TerrainCache*>(camera->terraincache.get());
+    ASSERT_NE(nullptr, cache);
+    // Mesa's software rasteriser paints on the processor: the small cache.
+    EXPECT_EQ(1024, cache->GetSize());
+    EXPECT_EQ(Terrain::ClipmapLevels, cache->CountLevels());
+    EXPECT_EQ(2, cache->GetBuffer(0)->CountColorTextures());
+    EXPECT_EQ(1024, cache->GetBuffer(6)->GetWidth());
+    EXPECT_FALSE(cache->dirty[0]);
+    // Kept from render to render.
+    ASSERT_TRUE(Terrain::UpdateCameraCache(camera));
+    EXPECT_EQ(cache, camera->terraincache.get());
+
+    // A camera with its detail mode off keeps none.
+    camera->detailmode = 0;
+    EXPECT_FALSE(Terrain::UpdateCameraCache(camera));
+    EXPECT_EQ(nullptr, camera->terraincache);
+    camera->detailmode = 1;
+
+    // The terrain's end deletes the cameras' caches.
+    GiveCache();
+    terrain->Release();
+    terrain = nullptr;
+    EXPECT_EQ(nullptr, camera->terraincache);
+    EXPECT_FALSE(Terrain::UpdateCameraCache(camera));
+}
+
+// LATER(terrain): a lit screenshot of a textured terrain through the camera render (geometry
+// buffer, deferred lighting), compared with tolerances, once the camera draws its batches.
