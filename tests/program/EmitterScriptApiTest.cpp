@@ -3,24 +3,13 @@
 // the defaults of the optional arguments, the settings read back, the two
 // forms of SetEmissionVolume, the indices of the colour and velocity pairs,
 // stepping, and the argument errors.
-#include <filesystem>
-
 #include "program/GameFolder.h"
 #include "program/ScriptSnippets.h"
 
-namespace {
-// The engine's materials beside the game folder's shaders, as the demo game has them.
-void LinkMaterials(const GameFolder& game)
-{
-    std::filesystem::create_directory_symlink(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Materials",
-                                              game.Folder().Path() + "/Materials");
-}
-}
 
 TEST(EmitterScriptApi, CreationDefaultsAndSettings)
 {
     GameFolder game;
-    LinkMaterials(game);
     ExpectSnippets(game, {
         {"World:Create() e = Emitter:Create() return tolua.type(e), e:GetParticleCount(), e:GetInterval(), "
          "e:GetDuration(), e:GetClass() == Object.EmitterClass, e:GetMaterial() ~= nil",
@@ -56,7 +45,6 @@ TEST(EmitterScriptApi, CreationDefaultsAndSettings)
 TEST(EmitterScriptApi, ArgumentErrorsAndTheBrushTable)
 {
     GameFolder game;
-    LinkMaterials(game);
     ExpectSnippets(game, {
         {"World:Create() e = Emitter:Create(2) return e:GetParticleCount()",
          "Loading material \"{dir}/Materials/Effects/default.mat...\" / Loading shader "
