@@ -97,10 +97,11 @@ TEST_F(MapDamageTest, GoodFilesOfEveryBandLoadWithoutErrors)
         EXPECT_TRUE(LoadBytes(Write(Everything(version))));
         EXPECT_EQ(std::vector<std::string>{}, Errors(capture));
         EXPECT_NE(nullptr, Named("child2"));
-        // Brushes and emitters load with their children, in files of every version.
-        ASSERT_NE(nullptr, Named("brush"));
-        EXPECT_EQ(Object::BrushClass, Named("brush")->GetClass());
-        EXPECT_NE(nullptr, Named("brushchild"));
+        // Brushes and emitters load with their children, in files of every version; the
+        // static brush merges into a model and leaves its child to the world.
+        EXPECT_EQ(nullptr, Named("brush"));
+        ASSERT_NE(nullptr, Named("brushchild"));
+        EXPECT_EQ(nullptr, Named("brushchild")->GetParent());
         ASSERT_NE(nullptr, Named("emitter"));
         EXPECT_EQ(Object::EmitterClass, Named("emitter")->GetClass());
         EXPECT_NE(nullptr, Named("attractor"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "entities/Brush.h"
+#include "physics/Collision.h"
 #include "entities/Camera.h"
 #include "entities/Emitter.h"
 #include "entities/Model.h"
@@ -414,6 +415,7 @@ TEST_F(MapTest, BrushRecordsBuildTheirHullWhereTheRecordPlacesThem)
     Record record = PivotRecord(1, "brush");
     record.kind = Object::BrushClass;
     record.position[0] = 10;
+    record.mass = 1;  // a static brush would merge into a model
     // A 2 x 2 x 2 box (BrushData's), its first face hidden, shifted, turned, scaled and smoothed;
     // the second face names a corner the brush lacks.
     record.kinddata = BrushData("materials/wall.mat");
@@ -507,4 +509,62 @@ TEST_F(MapTest, EmitterRecordsApplyTheirSettingsInTheOrderStored)
     EXPECT_FALSE(LoadScene(scene));
     EXPECT_EQ(std::vector<std::string>{"Error: Map file emitter particle count 1073741824 out of range."}, Errors(capture));
     EXPECT_EQ(nullptr, Named("emitter"));
+}
+
+TEST_F(MapTest, StaticBrushesMergeIntoOneModelPerNodeAndSettings)
+{
+    folder.Write("materials/wall.mat", "blendmode=0\r\n");
+    folder.Write("materials/floor.mat", "blendmode=0\r\n");
+    folder.Write("materials/caulk.mat", "blendmode=0\r\n");
+    folder.Write("materials/hidden.mat", "caulk=1\r\n");
+    auto brush = [](int id, const std::string& name, float x, const std::string& material) {
+        Record record = PivotRecord(id, name);
+        record.kind = Object::BrushClass;
+        record.position[0] = x;
+        record.collisiontype = Collision::Scene;
+        record.kinddata = BrushData(material);
+        return record;
+    };
+    Record first = brush(1, "first", 0, "materials/wall.mat");
+    first.children = {PivotRecord(2, "lamp")};
+    // In the same place, so surely in the same octree node.
+    Record second = brush(3, "second", 0, "materials/floor.mat");
+    Record caulked = brush(4, "caulked", 8, "materials/caulk.mat");
+    Record hidden = brush(5, "hidden", 12, "materials/hidden.mat");
+    Record heavy = brush(6, "heavy", 16, "materials/wall.mat");
+    heavy.mass = 2;
+    Record trigger = brush(7, "trigger", 20, "materials/wall.mat");
+    trigger.collisiontype = Collision::Trigger;
+    Record other = brush(8, "other", 24, "materials/wall.mat");
+    other.navigation = 1;
+    Scene scene;
+    scene.entities = {first, second, caulked, hidden, heavy, trigger, other};
+    PrintCapture capture;
+    ASSERT_TRUE(LoadScene(scene));
+    EXPECT_EQ(std::vector<std::string>{}, Errors(capture));
+    for (const char* name : {"first", "second", "caulked", "hidden", "other"})
+        EXPECT_EQ(nullptr, Named(name)) << name << " merged and released";
+    ASSERT_NE(nullptr, Named("lamp"));
+    EXPECT_EQ(nullptr, Named("lamp")->GetParent()) << "its child stays, detached";
+    EXPECT_EQ(Object::BrushClass, Named("heavy")->GetClass()) << "a brush with mass stays";
+    EXPECT_EQ(Object::BrushClass, Named("trigger")->GetClass()) << "a trigger stays";
+    EXPECT_NE(nullptr, Named("heavy")->GetShape()) << "brushes that stay build their shape";
+
+    // One model for the two settings of the static brushes that gave faces: every one of their faces in it.
+    std::vector<Model*> models;
+    for (SceneModel* m = world->models.Front(); m != nullptr; m = decltype(world->models)::Next(m))
+        models.push_back(static_cast<Model*>(m->GetEntity()));
+    ASSERT_EQ(2u, models.size());
+    Model* merged = models[0]->GetNavigationMode() ? models[1] : models[0];
+    Model* navigable = models[0]->GetNavigationMode() ? models[0] : models[1];
+    EXPECT_EQ(Collision::Scene, merged->GetCollisionType());
+    ASSERT_EQ(2, merged->CountSurfaces()) << "a surface per material; caulk faces are left out";
+    // Six quads of two triangles per brush, in global space.
+    EXPECT_EQ(12, merged->GetSurface(0)->CountTriangles());
+    EXPECT_EQ(12, merged->GetSurface(1)->CountTriangles());
+    AABB box = merged->GetAABB(Entity::LocalAABB);
+    EXPECT_NEAR(-1, box.min.x, 1e-4f);
+    EXPECT_NEAR(1, box.max.x, 1e-4f);
+    EXPECT_NE(nullptr, merged->GetShape()) << "a collision mesh of its surfaces";
+    EXPECT_EQ(1, navigable->CountSurfaces());
 }
