@@ -1,10 +1,13 @@
 -- The demo game: opens a window, builds the navigation mesh of a floor and
 -- drops a few boxes, spheres and a pyramid (models; the pyramid collides as
--- the convex hull of its corners) onto it for three seconds of game time while
--- the window's colour fades (one sphere chimes as it falls) under a title, the
--- frame count and how many bodies rest so far, a badge drawn into a render
--- target and a bar that fills as time goes by, takes a screenshot of the last
--- frame, tells how many bodies came to rest and ends.
+-- the convex hull of its corners) onto it for three seconds of game time,
+-- while a cylinder and a cone turn beside them and a character walks across
+-- the floor. A directional light and a point light light the scene, each model
+-- in the colour of its material, over a background whose colour fades (one
+-- sphere chimes as it falls); over the picture a title, the frame count and
+-- how many bodies rest so far, a badge drawn into a render target and a bar
+-- that fills as time goes by. It takes a screenshot of the last frame, tells
+-- how many bodies came to rest and whether the character arrived, and ends.
 -- Escape, the close box or the first button of a store controller end it early.
 
 local FrameCount = 30
@@ -13,14 +16,21 @@ local FrameRate = 10
 
 local Width, Height = 640, 480
 
--- Where the bodies start: a box or a sphere each, a little above the floor.
+-- Where the bodies start, a little above the floor, and the colours of their materials.
+local Red, Green, Yellow = { 0.9, 0.2, 0.15 }, { 0.2, 0.8, 0.3 }, { 0.95, 0.8, 0.2 }
 local Drops = {
-    { shape = "box", x = -3, y = 1.5, z = 0 },
-    { shape = "sphere", x = -1, y = 2, z = 1 },
-    { shape = "box", x = 1, y = 1, z = -1 },
-    { shape = "sphere", x = 3, y = 1.5, z = 0 },
-    { shape = "box", x = 0, y = 2.5, z = 2 },
-    { shape = "pyramid", x = 2, y = 1, z = 3 },
+    { shape = "box", x = -3, y = 1.5, z = 0, color = Red },
+    { shape = "sphere", x = -1, y = 2, z = 1, color = Green },
+    { shape = "box", x = 1, y = 1, z = -1, color = Red },
+    { shape = "sphere", x = 3, y = 1.5, z = 0, color = Green },
+    { shape = "box", x = 0, y = 2.5, z = 2, color = Red },
+    { shape = "pyramid", x = 2, y = 1, z = 3, color = Yellow },
+}
+
+-- The two models that turn about their upright axes, in degrees per frame, and their colours.
+local Turners = {
+    { shape = "cylinder", x = -5, y = 1, z = 4, turn = 6, color = { 0.2, 0.4, 0.95 } },
+    { shape = "cone", x = 5, y = 1, z = 4, turn = -6, color = { 0.7, 0.3, 0.9 } },
 }
 
 -- A pyramid on a square base: a model of its four sides and its base, whose
@@ -38,6 +48,10 @@ local function Pyramid()
     pyramid:UpdateAABB(Entity.LocalAABB + Entity.GlobalAABB)
     return pyramid, Shape:ConvexHull(faces)
 end
+
+-- Where the walker starts and where it goes.
+local WalkFrom = { x = -4, z = -4 }
+local WalkTo = { x = 4, z = -4 }
 
 -- Each kind of body: its model (the primitives have the size of the shapes) and its collision shape.
 local MakeBody = {
@@ -64,13 +78,25 @@ function App:Start()
     self.world = World:Create()
     self.world:SetGravity(0, -10, 0)
     -- The camera the world renders every frame, above the floor and looking down at it.
+    -- It draws into a geometry buffer that the world's lights then light.
     self.camera = Camera:Create()
     self.camera:SetPosition(0, 6, -12)
     self.camera:SetRotation(25, 0, 0)
     self.camera:SetFOV(60)
+    -- Sunlight from above and from the left, over a dim ambient light;
+    -- a warm point light between the camera and the bodies.
+    self.world:SetAmbientLight(0.3)
+    self.sun = DirectionalLight:Create()
+    self.sun:SetRotation(40, 60, 0)
+    self.lamp = PointLight:Create()
+    self.lamp:SetPosition(-2, 3, -3)
+    self.lamp:SetRange(9)
+    self.lamp:SetColor(1, 0.8, 0.5)
     -- The floor, the boxes, the spheres and the pyramid are models: the camera
-    -- gathers what it sees of them (the scene is drawn once the renderer draws its batches).
+    -- gathers what it sees of them into batches and draws them.
+    self.materials = {}
     local floor = Model:Box(20, 1, 20)
+    floor:SetMaterial(self:Material({ 0.6, 0.6, 0.6 }))
     local slab = Shape:Box(0, 0, 0, 0, 0, 0, 20, 1, 20)
     floor:SetShape(slab)
     slab:Release()
@@ -84,7 +110,16 @@ function App:Start()
         shape:Release()
         body:SetPosition(drop.x, drop.y, drop.z)
         body:SetMass(1)
+        body:SetMaterial(self:Material(drop.color))
         table.insert(self.bodies, body)
+    end
+    self.turners = {}
+    for _, turner in ipairs(Turners) do
+        local model = Model[turner.shape == "cylinder" and "Cylinder" or "Cone"](Model, 24)
+        model:SetPosition(turner.x, turner.y, turner.z)
+        model:SetScale(1.5, 2, 1.5)
+        model:SetMaterial(self:Material(turner.color))
+        table.insert(self.turners, { model = model, turn = turner.turn })
     end
     -- The chime follows the first sphere, heard from the origin, where the
     -- listener stays while no Listener entity moves it. The sound is kept for the whole run.
@@ -93,10 +128,29 @@ function App:Start()
 
     -- Its tiles are built on worker threads; the call returns when all are done.
     if self.world:BuildNavMesh() then System:Print("The navigation mesh covers the floor.") end
+    -- A character walks across the front of the floor over the navigation mesh.
+    self.walker = Pivot:Create()
+    self.walker:SetPosition(WalkFrom.x, 0, WalkFrom.z)
+    self.walker:SetMass(1)
+    self.walker:SetPhysicsMode(Entity.CharacterPhysics)
+    self.walker:GoToPoint(WalkTo.x, 0, WalkTo.z, 4, 8)
+    -- What the camera sees of it: an orange column standing on its feet.
+    local figure = Model:Cylinder(16, self.walker)
+    figure:SetPosition(0, 0.9, 0)
+    figure:SetScale(0.6, 1.8, 0.6)
+    figure:SetMaterial(self:Material({ 0.95, 0.5, 0.1 }))
 
     self.badge = self:DrawBadge()
     self.frame = 0
     return true
+end
+
+-- A material of the engine's model shader in one colour, kept until the end (models hold their own reference).
+function App:Material(color)
+    local material = Material:Create()
+    material:SetColor(color[1], color[2], color[3], 1)
+    table.insert(self.materials, material)
+    return material
 end
 
 -- A 64 x 64 render target with an orange badge on it: a square, its frame and
@@ -122,12 +176,12 @@ function App:Loop()
     Time:Step(FrameRate)
     self.frame = self.frame + 1
     self.world:Update()
-    self.world:Render()
+    for _, turner in ipairs(self.turners) do turner.model:Turn(0, turner.turn, 0) end
 
-    -- From deep blue to a light sky blue.
+    -- The background fades from deep blue to a light sky blue: the camera clears to it.
     local fade = self.frame / FrameCount
-    self.context:SetColor(0.1 + 0.3 * fade, 0.2 + 0.5 * fade, 0.5 + 0.4 * fade)
-    self.context:Clear()
+    self.camera:SetClearColor(0.1 + 0.3 * fade, 0.2 + 0.5 * fade, 0.5 + 0.4 * fade)
+    self.world:Render()
 
     -- The engine's 2-D drawing over it: the badge, and a bar that fills with
     -- the frames shown, in a white frame.
@@ -179,7 +233,14 @@ function App:Finish()
     local resting = self:CountResting()
     System:Print(resting .. " of " .. #self.bodies .. " bodies came to rest on the floor after " ..
                  Time:GetCurrent() / 1000 .. " seconds.")
+    local at = self.walker:GetPosition(true)
+    if math.abs(at.x - WalkTo.x) + math.abs(at.z - WalkTo.z) < 0.5 then
+        System:Print("The walker crossed the floor.")
+    else
+        System:Print("The walker is still on its way.")
+    end
     self.world:Release()
+    for _, material in ipairs(self.materials) do material:Release() end
     if self.badge ~= nil then self.badge:Release() end
     self.context:Release()
     self.window:Release()

@@ -4,6 +4,9 @@
 #include "entities/EntityClasses.h"
 #include "entities/Model.h"
 #include "entities/opengl/OpenGL4Camera.h"
+#include "entities/opengl/OpenGL4DirectionalLight.h"
+#include "entities/opengl/OpenGL4PointLight.h"
+#include "entities/opengl/OpenGL4SpotLight.h"
 #include "files/DriverRegistry.h"
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
 #include "graphics/opengl/OpenGLEntityKinds.h"
@@ -22,6 +25,9 @@ void RegisterDefaults()
     DriverRegistry<SoundDriver>::SetDefault<OpenALSoundDriver>();
     OpenGLEntityKinds::current.camera = OpenGL4Camera::Make;
     OpenGLEntityKinds::current.model = [] { return new Model; };
+    OpenGLEntityKinds::current.directionallight = OpenGL4DirectionalLight::Make;
+    OpenGLEntityKinds::current.pointlight = OpenGL4PointLight::Make;
+    OpenGLEntityKinds::current.spotlight = OpenGL4SpotLight::Make;
     SceneClasses::Register();
     EntityClasses::Register();
     NavMesh::Register();

@@ -1,12 +1,14 @@
 #pragma once
 // The hand-written setter of Camera's gbuffer field, included only by the
-// generated bindings. The camera makes and releases its render target
-// itself: a stored pointer would be released by the camera later, whoever
-// owned it. Assigning the field is refused.
+// generated bindings. The camera holds one reference to its render target and
+// releases it itself: a plain store would leave it releasing a buffer it never
+// held. The assignment hands the camera the buffer (or none), which the next
+// render replaces when it does not fit.
 #include <lua.hpp>
 #include <tolua++.h>
 
 #include "entities/Camera.h"
+#include "graphics/Buffer.h"
 
 namespace {
 int tolua_set_Camera_gbuffer_ptr(lua_State* L)
@@ -14,10 +16,8 @@ int tolua_set_Camera_gbuffer_ptr(lua_State* L)
     Camera* self = static_cast<Camera*>(tolua_tousertype(L, 1, nullptr));
     if (self == nullptr) tolua_error(L, "invalid 'self' in accessing variable 'gbuffer'", nullptr);
     tolua_Error error;
-    error.index = 2;
-    error.array = 0;
-    error.type = "nothing (the camera keeps its own render target)";
-    tolua_error(L, "#vinvalid type in variable assignment.", &error);
+    if (!tolua_isusertype(L, 2, "Buffer", 0, &error)) tolua_error(L, "#vinvalid type in variable assignment.", &error);
+    self->SetRenderTarget(static_cast<Buffer*>(tolua_tousertype(L, 2, nullptr)));
     return 0;
 }
 }

@@ -5,6 +5,7 @@
 #include "graphics/Buffer.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Surface.h"
+#include "graphics/Texture.h"
 #include "math/Math.h"
 #include "scene/World.h"
 
@@ -285,4 +286,27 @@ void Camera::GetUniforms(Uniforms& uniforms)
     uniforms.zoom = zoom;
     uniforms.matrix = mat;
     uniforms.previousprojectioncameramatrix = previousprojectionviewmatrix;
+}
+
+void Camera::UpdateBuffers(int width, int height)
+{
+    bool needed = lightingmode == DeferredLighting && driver != nullptr && driver->deferredlightinglevel > 0;
+    if (gbuffer != nullptr)
+    {
+        Texture* color = gbuffer->GetColorTexture(0);
+        bool fits = !gbuffer->IsBackBuffer() && gbuffer->GetDepthTexture() != nullptr && color != nullptr &&
+                    color->GetMultisampleMode() == GetBufferSamples() && gbuffer->GetWidth() == width &&
+                    gbuffer->GetHeight() == height;
+        if (!needed || !fits) ReleaseBuffers();
+    }
+    // LATER(posteffects): the post-effect buffers are made or released here.
+    if (needed && gbuffer == nullptr) gbuffer = Buffer::Create(width, height, 1, 1, GetBufferSamples());
+}
+
+void Camera::SetRenderTarget(Buffer* buffer)
+{
+    if (buffer == gbuffer) return;
+    if (buffer != nullptr) buffer->AddRef();
+    ReleaseBuffers();
+    gbuffer = buffer;
 }

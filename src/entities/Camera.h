@@ -20,6 +20,8 @@ class Batch;
 class Buffer;
 class ConvexHull;
 class PickInfo;
+class PointLight;
+class SpotLight;
 class Surface;
 
 // Something drawn after a camera's main pass, far to near: an entity with a
@@ -60,6 +62,8 @@ public:
     static constexpr int Points = 1;
     static constexpr int Lines = 2;
     static constexpr int Filled = 4;
+    // The lighting mode that draws into a geometry buffer and runs the deferred lighting pass.
+    static constexpr int DeferredLighting = 1;
     // Clear mode bits.
     static constexpr int ClearColor = 1;
     static constexpr int ClearDepth = 2;
@@ -91,6 +95,17 @@ public:
     virtual bool GetReservedFlag() { return reservedflag; }
     // Releases the render target.
     virtual void ReleaseBuffers();
+    // The render target for a target of this size: needed in lighting mode 1
+    // on a driver with deferred lighting; one that no longer fits (size,
+    // sample count, a window's back buffer, no depth texture) or is not needed
+    // is released, and a missing one made with one colour texture and a depth texture.
+    virtual void UpdateBuffers(int width, int height);
+    // The sample count the render target is made with: the multisample mode,
+    // 1 for a mode of 0 (the mode a refused request stores).
+    int GetBufferSamples() const { return multisamplemode > 0 ? multisamplemode : 1; }
+    // Holds buffer as the render target instead of the one held (the script
+    // API's assignment); the next render replaces one that does not fit.
+    void SetRenderTarget(Buffer* buffer);
     virtual float GetZoom() { return zoom; }
     // The projection scale becomes tan(45) / zoom; nothing when unchanged.
     virtual void SetZoom(float zoom);
@@ -110,9 +125,9 @@ public:
     // Grid spacing and line count of the background grid.
     virtual void SetGrid(float spacing, int count) = 0;
     virtual void SetDebugEntityBoxesMode(bool mode) { debugentityboxesmode = mode; }
-    virtual bool GetDebugEntityBoxesMode() { return debugentityboxesmode; }
+    bool GetDebugEntityBoxesMode() override { return debugentityboxesmode; }
     virtual void SetDebugPhysicsMode(bool mode) { debugphysicsmode = mode; }
-    virtual bool GetDebugPhysicsMode() { return debugphysicsmode; }
+    bool GetDebugPhysicsMode() override { return debugphysicsmode; }
     virtual void SetDebugNavigationMode(bool mode) { debugnavigationmode = mode; }
     virtual bool GetDebugNavigationMode() { return debugnavigationmode; }
     virtual void SetPolygonMode(int mode) { polygonmode = mode; }
@@ -154,6 +169,9 @@ public:
     virtual void DrawSortedObjects();
     // Empties the batches and the render-order list without drawing them.
     void ClearBatches();
+    // Gathers the debug surfaces of the world's navigation mesh that the
+    // frustum touches into their batches (the next DrawBatches draws them).
+    virtual void DrawNavigationMesh();
     // A global point as pixels of the current render target from the top-left
     // corner (x, y) and its depth along the view axis (z).
     virtual Vec3 Project(const Vec3& point);
@@ -173,7 +191,7 @@ public:
     // Renders the view into the current render target (entity null: the world's).
     virtual void Render(Entity* entity = nullptr) = 0;
     // Draws one box at once (a unit cube scaled and placed), filled or as its outline.
-    virtual void DrawBox(const AABB& box, bool outline) = 0;
+    void DrawBox(const AABB& box, bool outline) override = 0;
     virtual void DrawBackground() = 0;
     virtual void DrawDebug() = 0;
 
@@ -181,6 +199,7 @@ public:
     Entity* GetEntity() override { return this; }
     bool RendersWithWorld() override;
     void RenderView() override { Render(nullptr); }
+    RenderingCamera* GetRenderingCamera() override { return this; }
     Camera* GetCamera() override { return this; }
     World* GetWorld() override { return world; }
     Vec3 GetViewPosition() override { return Vec3(mat.t.x, mat.t.y, mat.t.z); }
@@ -241,7 +260,10 @@ public:
     int multisamplemode = 1;
     std::vector<Batch*> batches;            // gathered for this render; each leaves when it goes
     std::list<SortedObject> sortedobjects;  // the render-order list of this render
-    // LATER(renderer): the post effects with their two buffers and the visible light lists of a render go here.
+    // LATER(posteffects): the post effects with their two buffers go here.
+    // The point and spot lights this render drew, for its lighting pass (lighting mode 1 only).
+    std::vector<PointLight*> visiblepointlights;
+    std::vector<SpotLight*> visiblespotlights;
     // The terrain's clipmap levels for this camera; null until it first renders a world with a terrain.
     std::unique_ptr<CameraTerrainCache> terraincache;
 

@@ -1,6 +1,10 @@
 // Camera: drawing what a render gathered, the batches and the render-order list.
 #include "entities/Camera.h"
 #include "graphics/Batch.h"
+#include "graphics/Color.h"
+#include "graphics/Material.h"
+#include "graphics/Surface.h"
+#include "scene/World.h"
 
 void Camera::DrawBatches()
 {
@@ -38,4 +42,25 @@ void Camera::ClearBatches()
     gathered.clear();
     batches.swap(gathered);
     sortedobjects.clear();
+}
+
+namespace {
+// The primitive type of line surfaces, drawn black.
+const int LinePrimitives = 2;
+
+void GatherNavigationSurface(Surface* surface, void* extra)
+{
+    Camera* camera = static_cast<Camera*>(extra);
+    if (surface->batch == nullptr || !camera->IntersectsAABB(surface->aabb)) return;
+    Vec4 color(1, 1, 1, 1);
+    if (surface->material != nullptr) color = surface->material->GetColor(Color::Diffuse);
+    if (surface->primitivetype == LinePrimitives) color = Vec4(0, 0, 0, 1);
+    surface->batch->AddInstance(camera, Mat4(), color, camera);
+}
+}
+
+void Camera::DrawNavigationMesh()
+{
+    if (world == nullptr || world->navmesh == nullptr) return;
+    world->navmesh->ForEachDebugSurface(GatherNavigationSurface, this);
 }

@@ -2,6 +2,7 @@
 // points and pixels, picking through a pixel, and gathering the visible
 // entities with their occlusion queries.
 #include "entities/Camera.h"
+#include "entities/DirectionalLight.h"
 #include "geometry/ConvexHull.h"
 #include "graphics/Buffer.h"
 #include "math/Math.h"
@@ -96,8 +97,10 @@ bool Camera::CullsEntity(Entity* entity)
 {
     if (entity == nullptr) return true;
     ++entitiestested;
-    // LATER(lights): a directional light measures distances from the camera it renders shadows for.
+    // A directional light measures distances from the camera whose view its shadows cover.
     Camera* reference = this;
+    if (GetClass() == DirectionalLightClass)
+        if (Camera* viewer = static_cast<DirectionalLight*>(this)->viewingcamera) reference = viewer;
     if (entity->aabbdirty) entity->UpdateAABB(RecursiveAABB);
     const AABB& box = entity->recursiveaabb;
     if (!frustum->IntersectsPoint(box.center, box.radius)) return true;

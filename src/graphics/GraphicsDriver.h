@@ -10,14 +10,17 @@
 class Buffer;
 class Camera;
 class Context;
+class DirectionalLight;
 class Font;
 class Entity;
 class IndiceArray;
 class Material;
 class Model;
 class OcclusionQuery;
+class PointLight;
 class RenderingCamera;
 class Shader;
+class SpotLight;
 class Surface;
 class Texture;
 class Uniform;
@@ -125,6 +128,11 @@ public:
     // parent (keeping its global place) when one is given; one reference for
     // the caller, null when the driver makes none.
     virtual Camera* CreateCamera(Entity* parent) = 0;
+    // A new light of this driver's class in the current world, without a
+    // parent (one reference for the caller), or null when the driver makes none.
+    virtual DirectionalLight* CreateDirectionalLight() = 0;
+    virtual PointLight* CreatePointLight() = 0;
+    virtual SpotLight* CreateSpotLight() = 0;
     // A new empty model of this driver's class in the current world (one
     // reference for the caller), or null when the driver makes none.
     virtual Model* CreateModel() = 0;
@@ -199,7 +207,7 @@ public:
     RenderingCamera* renderingcamera = nullptr;
     // Drawn for a surface without a material; made by the driver's start-up.
     Ref<Material> fallbackmaterial;
-    int deferredlightinglevel = 0;         // LATER(lights): the deferred lighting pass reads it
+    int deferredlightinglevel = 0;         // above 0: cameras of lighting mode 1 draw into a geometry buffer
     int apilevel = 0;                      // 210 OpenGL 2 layer, 400 OpenGL 4 driver
     Vec4 drawcolor = Vec4(1, 1, 1, 1);
     int maxtexturesize = 0;                // pixels; larger render targets are refused

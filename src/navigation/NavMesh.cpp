@@ -256,3 +256,14 @@ NavPath* NavMesh::FindPath(const Vec3& start, const Vec3& goal)
     }
     return path;
 }
+
+void NavMesh::ForEachDebugSurface(SurfaceVisitor visit, void* extra)
+{
+    for (Ref<NavTile>& tile : tiles)
+    {
+        if (tile == nullptr) continue;
+        // Copied first: a visit may not change the list it walks.
+        std::vector<Ref<Surface>> surfaces = tile->GetDebugger()->GetSurfaces();
+        for (Ref<Surface>& surface : surfaces) visit(surface, extra);
+    }
+}

@@ -76,6 +76,8 @@ public:
     void Invalidate(const AABB& box) override;
     void InvalidateTile(int index) override;
     bool IsReady() override;
+    // The tiles' debug surfaces (drawn on the main thread when a build is added, so always whole here).
+    void ForEachDebugSurface(SurfaceVisitor visit, void* extra) override;
     // Waits for the tile's build under way, if any, and drops it (the tile is about to be replaced).
     void DropBuild(NavTile* tile);
 

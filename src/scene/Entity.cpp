@@ -10,6 +10,7 @@
 #include "physics/Body.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/Shape.h"
+#include "scene/Joint.h"
 #include "scene/Bone.h"
 #include "scene/OctreeNode.h"
 #include "scene/World.h"
@@ -70,12 +71,17 @@ Entity::~Entity()
     clearindex = -1;
     ClearLightLinks();
     SetShadowMode(0);
+    DropController();
+    // Each follower stops, which takes it out of the list.
+    while (CharacterController* follower = followers.Front()) follower->Stop();
 
     // The script still exists while it is told; the order of the three is the script API's.
     CallFunction("Delete");
     CallFunction("Release");
     CallFunction("Detach");
 
+    // While the body still holds the library body the constraints refer to.
+    ReleaseJoints();
     if (component != nullptr) component->entity = nullptr;
     component = nullptr;
     body.reset();
@@ -106,6 +112,17 @@ Entity::~Entity()
 
     if (world != nullptr) world->entities.Erase(this);
     world = nullptr;
+}
+
+void Entity::ReleaseJoints()
+{
+    std::vector<Joint*> held;
+    held.swap(joints);
+    for (Joint* joint : held)
+    {
+        joint->Unlink(this);
+        joint->Release();
+    }
 }
 
 void Entity::Withdraw()

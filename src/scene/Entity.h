@@ -15,11 +15,13 @@
 #include "core/LinkedList.h"
 #include "graphics/OcclusionQuery.h"
 #include "graphics/SkinningPose.h"
+#include "physics/CharacterController.h"
 
 class Body;
 class Bone;
 class Camera;
 class Component;
+class Joint;
 class GraphicsDriver;
 class Material;
 class OctreeNode;
@@ -162,6 +164,8 @@ public:
     virtual void Draw(SceneCamera* camera, bool recursive, bool sorted);
     // Draws every shown child with renderables that the camera does not cull.
     virtual void DrawKids(SceneCamera* camera, bool sorted);
+    // The debug view of the body's shape: its debug surface in the colour of the body's state.
+    void DrawPhysicsShape(SceneCamera* camera);
     // A light's shadow drawing: with recursive, every shown child with
     // renderables that the camera does not cull draws its shadow. Kinds with
     // geometry draw their own first.
@@ -291,8 +295,27 @@ public:
     // Told of each contact of a physics step, before the script's "Collision"; does nothing here.
     virtual void OnCollision(Entity* other, const Vec3& position, const Vec3& normal, float speed);
     // Places the entity between its body's last two states (fraction 0 to 1 of
-    // a step past the last one), without moving the body.
+    // a step past the last one), or its character controller's, without
+    // telling either.
     virtual void Interpolate(double fraction);
+
+    // --- Character control (EntityCharacter.cpp): forwarded to the character
+    // controller in CharacterPhysics mode; nothing and false in other modes.
+    // angle is added to the controller angle; jump waits for the next step.
+    virtual void SetInput(float angle, float move, float strafe = 0, float jump = 0, bool crouch = false,
+                          float maxacceleration = 1, float maxdeceleration = 0.5f, bool detailed = false);
+    virtual bool GetAirborne();
+    virtual bool GetCrouched();
+    // Degrees added to every input angle; the entity is drawn turned by it.
+    virtual void SetCharacterControllerAngle(float angle) { controllerangle = angle; }
+    virtual float GetCharacterControllerAngle() { return controllerangle; }
+    // Walks to the point over the world's navigation mesh; true at once when
+    // already walking to within 0.1 of it.
+    virtual bool GoToPoint(const Vec3& point, float speed = 1.4f, float acceleration = 1);
+    virtual bool GoToPoint(float x, float y, float z, float speed = 1.4f, float acceleration = 1);
+    // Walks after target (null stops); false when it is already the target.
+    virtual bool Follow(Entity* target, float speed = 1.4f, float acceleration = 1);
+    virtual void Stop();
 
     // --- Sound.
     // Plays sound from the entity's position through a new source that follows
@@ -393,6 +416,12 @@ public:
     // LATER(renderer): the entity's occlusion queries are made on this driver.
     GraphicsDriver* driver = nullptr;
     std::unique_ptr<Body> body;  // made with the entity when its world has a physics driver
+    Ref<CharacterController> controller;  // in CharacterPhysics mode only
+    float controllerangle = 0;            // degrees
+    FollowerList followers;               // controllers that follow the entity
+    // Joints that hold the entity, as child or parent; the entity holds one
+    // reference of each, dropped when the entity goes.
+    std::vector<Joint*> joints;
     float mass = 0;
     bool hidden = false;
     Quat quat;             // the rotation the matrices are built from
@@ -491,6 +520,15 @@ protected:
 private:
     // Interpolate is placing the entity where its body already is: the body is not told.
     bool interpolating = false;
+
+    // The character controller for CharacterPhysics mode, from the current driver.
+    void MakeController();
+    // Drops the controller (the last reference goes).
+    void DropController();
+    // Interpolate's placement from the character controller.
+    void InterpolateCharacter(double fraction);
+    // Takes the joints' constraints out and drops the entity's reference of each.
+    void ReleaseJoints();
 
     // Pushes the script table; true when it is a table.
     bool PushScriptTable();

@@ -4,6 +4,7 @@
 #include "graphics/Material.h"
 #include "scene/Entity.h"
 #include "scene/OctreeNode.h"
+#include "scene/SceneLight.h"
 #include "scene/World.h"
 
 namespace {
@@ -129,8 +130,16 @@ void Entity::IncrementRenderableCount(int delta)
 
 void Entity::ClearLightLinks()
 {
-    // LATER(lights): each linked light drops its half of the link here (no light links an entity yet).
-    lightlinks.clear();
+    // Taken out first: a light that drops its half may not reach back into the map being walked.
+    std::map<Entity*, bool> linked;
+    linked.swap(lightlinks);
+    for (auto& link : linked)
+    {
+        SceneLight* light = dynamic_cast<SceneLight*>(link.first);
+        if (light == nullptr) continue;
+        light->UnlinkCaster(this);
+        light->InvalidateShadows(shadowmode);
+    }
 }
 
 void Entity::UpdateLightLinks()
@@ -139,7 +148,9 @@ void Entity::UpdateLightLinks()
     int id = GetClass();
     // Light kinds replace this operation; the empty message is the script API's.
     if (id == DirectionalLightClass || id == SpotLightClass || id == PointLightClass) Debug::Error("");
-    if (shadowmode != 0 && world != nullptr && world->octree != nullptr)
+    // Only point and spot lights link casters: without any in the world the walk would find none.
+    bool lights = world != nullptr && !(world->pointlights.Empty() && world->spotlights.Empty());
+    if (shadowmode != 0 && lights && world->octree != nullptr)
         world->octree->ForEachEntityInAABBDo(aabb, UpdateLightLinkCallback, this);
     lightingchanged = true;
 }
@@ -157,7 +168,13 @@ void Entity::UpdateLightLinkCallback(Entity* visited, void* extra)
     if (id == SpotLightClass || id == PointLightClass)
     {
         count = 1;
-        // LATER(lights): the moved entity joins the light's caster sets here.
+        SceneLight* light = dynamic_cast<SceneLight*>(visited);
+        if (light != nullptr && visited->aabb.IntersectsAABB(moved->aabb) && light->LinkCaster(moved))
+        {
+            moved->lightlinks[visited] = true;
+            light->InvalidateShadows(moved->shadowmode);
+            moved->lightingchanged = true;
+        }
     }
     if (count < visited->lights)
     {

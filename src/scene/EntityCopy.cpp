@@ -90,6 +90,7 @@ void Entity::CopyTo(Entity* target, int)
     // LATER(characters): SetPhysicsMode(physicsmode) and SetCharacterControllerAngle(controllerangle)
     // on the target replace this field copy, so that a source in character mode gives the copy a controller.
     target->physicsmode = physicsmode;
+    target->controllerangle = controllerangle;
     if (component != nullptr && component->scriptclass != nullptr)
     {
         target->SetScript(component->scriptclass->GetPath(), false);

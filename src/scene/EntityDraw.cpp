@@ -1,5 +1,9 @@
 // Entity drawing for a camera and the entity's occlusion queries.
 #include "core/ScopeGuards.h"
+#include "graphics/Batch.h"
+#include "graphics/Surface.h"
+#include "physics/Body.h"
+#include "physics/Shape.h"
 #include "scene/Entity.h"
 #include "scene/SceneCamera.h"
 #include "scene/World.h"
@@ -8,6 +12,9 @@ namespace {
 // The entity's box is grown by this share of the camera's near range before
 // asking whether the camera is inside it.
 const float NearRangeMargin = 1.01f;
+// Debug physics colours of a body that is awake and of one at rest.
+const Vec4 AwakeShapeColor(1, 0.5f, 0, 0);
+const Vec4 RestingShapeColor(0.5f, 0.5f, 1, 1);
 }
 
 void Entity::Draw(SceneCamera* camera, bool recursive, bool sorted)
@@ -26,9 +33,30 @@ void Entity::Draw(SceneCamera* camera, bool recursive, bool sorted)
     }
     // LATER(brushes): a brush that collects brush points adds its projected position to the camera's
     // first or second list (by its selection) in orthographic views.
-    // LATER(renderer): the camera draws the entity's global box in its debug entity boxes mode.
-    // LATER(shapes): the body's shape is drawn as a debug mesh in the camera's debug physics mode.
+    if (camera->GetDebugEntityBoxesMode()) camera->DrawBox(aabb, true);
+    if (camera->GetDebugPhysicsMode() && body != nullptr) DrawPhysicsShape(camera);
     if (recursive) DrawKids(camera, sorted);
+}
+
+void Entity::DrawPhysicsShape(SceneCamera* camera)
+{
+    Surface* surface = shape != nullptr ? shape->GetSurface() : nullptr;
+    if (surface == nullptr || surface->batch == nullptr) return;
+    Mat4 matrix;
+    Vec4 color;
+    if (physicsmode == RigidBodyPhysics)
+    {
+        color = body->Active() ? AwakeShapeColor : RestingShapeColor;
+        matrix = mat;
+        // LATER(terrain): a terrain's shape is drawn with the identity moved by minus half its size in samples.
+    }
+    else
+    {
+        // LATER(characters): the colour follows the controller's state and the shape its crouch state.
+        color = AwakeShapeColor;
+        matrix.t = Vec4(mat.t.x, mat.t.y, mat.t.z, 1);
+    }
+    surface->batch->DrawInstance(camera->GetRenderingCamera(), matrix, color, this);
 }
 
 void Entity::DrawKids(SceneCamera* camera, bool sorted)

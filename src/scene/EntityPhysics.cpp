@@ -55,16 +55,15 @@ void Entity::SetPhysicsMode(int mode)
     switch (mode)
     {
     case 0:
-        // LATER(characters): the character controller, if any, is released.
+        DropController();
         return;
     case RigidBodyPhysics:
         if (body != nullptr) body->SetMass(mass);
-        // LATER(characters): the character controller, if any, is released.
+        DropController();
         return;
     case CharacterPhysics:
         if (body != nullptr) body->SetMass(0);
-        // LATER(characters): a controller is made (radius 0.4, height 1.8, step 0.51, slope 45,
-        // crouched height 1.2), which makes the entity's collision type Collision::Character.
+        MakeController();
         return;
     default:
         Debug::Error("Invalid physics mode.");
@@ -79,7 +78,7 @@ void Entity::AddForce(const Vec3& force, bool global)
         if (body != nullptr) body->AddForce(value);
         return;
     }
-    // LATER(characters): in other modes the character controller takes the force.
+    if (controller != nullptr) controller->AddForce(value);
 }
 
 void Entity::AddForce(float x, float y, float z, bool global)
@@ -126,7 +125,7 @@ Vec3 Entity::GetVelocity(bool global)
 {
     Vec3 velocity;
     if (physicsmode == RigidBodyPhysics && body != nullptr) velocity = body->GetVelocity();
-    // LATER(characters): other modes read the character controller's velocity.
+    if (physicsmode != RigidBodyPhysics && controller != nullptr) velocity = controller->GetVelocity();
     return global ? velocity : EntitySpace::Vector(velocity, nullptr, this);
 }
 
@@ -219,7 +218,7 @@ void Entity::Interpolate(double fraction)
 {
     if (physicsmode != RigidBodyPhysics)
     {
-        // LATER(characters): other modes are placed from the character controller.
+        InterpolateCharacter(fraction);
         return;
     }
     if (body == nullptr) return;

@@ -102,6 +102,7 @@ void Entity::UpdateMatrix()
         body->SetMatrix(mat, quat);
         body->SetScale(scale);
     }
+    if (controller != nullptr && !interpolating) controller->SetPosition(mat.t.x, mat.t.y, mat.t.z);
     UpdateAABB(GlobalAABB);
     InvalidateRecursiveAABB();
     if (parent == nullptr) UpdateOctree(false);
@@ -136,6 +137,7 @@ void Entity::SetMatrix(const Mat4& m, bool global)
         body->SetMatrix(mat, quat);
         body->SetScale(scale);
     }
+    if (controller != nullptr && !interpolating) controller->SetPosition(mat.t.x, mat.t.y, mat.t.z);
     CallHooks<Entity*>(UpdateMatrixHook, this);
 }
 

@@ -2,7 +2,9 @@
 #include "core/LinkedList.h"
 #include "scene/OctreeNode.h"
 
+class AABB;
 class Entity;
+class RenderingCamera;
 
 // A camera as the world sees it. Cameras are entities of a subsystem above
 // the scene: they join their world's camera list through this interface, and
@@ -18,6 +20,13 @@ public:
     virtual bool RendersWithWorld() = 0;
     // Renders the camera's view of its world into the current render target.
     virtual void RenderView() = 0;
+    // The camera as instance batches receive it.
+    virtual RenderingCamera* GetRenderingCamera() = 0;
+    // The debug views of the entities' drawing: their global boxes, their physics shapes.
+    virtual bool GetDebugEntityBoxesMode() = 0;
+    virtual bool GetDebugPhysicsMode() = 0;
+    // Draws one box at once (a unit cube scaled and placed), filled or as its outline.
+    virtual void DrawBox(const AABB& box, bool outline) = 0;
 
     ListLink<SceneCamera> cameralink;  // in the world's camera list
 };

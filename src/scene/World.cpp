@@ -1,5 +1,7 @@
 #include "scene/World.h"
 
+#include "graphics/LightModes.h"
+
 #include <cmath>
 
 #include "core/Debug.h"
@@ -8,6 +10,7 @@
 #include "core/Time.h"
 #include "graphics/Context.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/LightModes.h"
 #include "math/Math.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/Simulation.h"
@@ -131,6 +134,11 @@ World::~World()
     {
         attractor->attractorworld = nullptr;
         attractors.Erase(attractor);
+    }
+    while (CharacterController* controller = controllers.Front())
+    {
+        controllers.Erase(controller);
+        controller->worldlist = nullptr;
     }
     while (Body* body = bodies.Front())
     {
@@ -456,7 +464,9 @@ void World::SetLightQuality(int quality)
 {
     if (quality < 0 || quality > 2 || quality == lightquality) return;
     lightquality = quality;
-    // LATER(lights): every light with a shadow mode redraws both its shadows here.
+    LinkedList<SceneLight, &SceneLight::lightlink>::Walk walk(lights);
+    while (SceneLight* light = walk.Step())
+        if (light->GetEntity()->shadowmode != 0) light->InvalidateShadows(LightModes::Static | LightModes::Dynamic);
 }
 
 void World::SetSize(float newsize)

@@ -11,10 +11,12 @@
 #include "scene/Entity.h"
 #include "scene/SceneCamera.h"
 #include "scene/SceneEmitter.h"
+#include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
 #include "scene/WorldNavMesh.h"
 #include "core/LinkedList.h"
 #include "physics/Body.h"
+#include "physics/CharacterController.h"
 
 class Camera;
 class GraphicsDriver;
@@ -102,7 +104,8 @@ public:
     virtual void SetShadowDirection(const Vec3& direction);
     // The newest entity whose key "name" equals name.
     virtual Entity* FindEntity(const std::string& name);
-    // 0 to 2; other values are ignored.
+    // 0 to 2; other values are ignored. A new quality marks the shadows of
+    // every light that casts them for a redraw.
     virtual void SetLightQuality(int quality);
     virtual int GetLightQuality() { return lightquality; }
     virtual void SetSize(float size);
@@ -142,7 +145,13 @@ public:
     LinkedList<SceneModel, &SceneModel::modellink> models;
     // Every particle emitter, newest first; each joins and leaves it itself.
     LinkedList<SceneEmitter, &SceneEmitter::emitterlink> emitters;
+    // Every light, and the lights of each kind, newest first; each joins and leaves them itself.
+    LinkedList<SceneLight, &SceneLight::lightlink> lights;
+    LinkedList<SceneLight, &SceneLight::kindlink> directionallights;
+    LinkedList<SceneLight, &SceneLight::kindlink> pointlights;
+    LinkedList<SceneLight, &SceneLight::kindlink> spotlights;
     BodyList bodies;
+    CharacterControllerList controllers;  // updated in this order every physics step; newest first
     float viewrange[3]{50, 250, 1000};  // distances of the near, medium and far view ranges
     LinkedList<Entity, &Entity::octreequeuelink> octreequeue;
     LinkedList<Entity, &Entity::navigationqueuelink> navigationqueue;  // entities whose navigation data changed

@@ -2,6 +2,7 @@
 #include "core/Object.h"
 
 class AABB;
+class Surface;
 class World;
 
 // The navigation mesh of a world as the world and its physics step use it.
@@ -40,7 +41,10 @@ public:
     virtual void InvalidateTile(int index) = 0;
     // True while no tile build is under way.
     virtual bool IsReady() = 0;
-    // LATER(navigation): the camera's DrawNavigationMesh reaches the tiles' debug surfaces here.
+    // Calls visit(surface, extra) for every debug surface of every tile, tile
+    // by tile in grid order; a mesh without tiles calls nothing.
+    using SurfaceVisitor = void (*)(Surface* surface, void* extra);
+    virtual void ForEachDebugSurface(SurfaceVisitor visit, void* extra) = 0;
 
 private:
     static Factory factory;

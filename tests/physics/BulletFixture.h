@@ -54,7 +54,9 @@ protected:
             simulation->Update();
         }
         stepsrun += count;
-        testtime = ClockStart + static_cast<int>(std::ceil(stepsrun * BulletSimulation::StepMilliseconds));
+        // A millisecond past the last step's end: a clock exactly on a step's
+        // end (every third step) may fall short of it by the rounding of the division.
+        testtime = ClockStart + static_cast<int>(std::floor(stepsrun * BulletSimulation::StepMilliseconds)) + 1;
         simulation->Update();
     }
 

@@ -1,5 +1,6 @@
 // The demo game in game/: it opens a window, builds the navigation mesh of a
-// floor, fades its colour while bodies fall onto the floor, draws a title, a
+// floor, renders the lit scene of bodies falling onto the floor and models
+// turning beside them over a background whose colour fades, draws a title, a
 // status line, a badge from a render target and a filling bar over it, takes
 // a screenshot of the last frame and ends normally, or early on a store
 // controller's first button.
@@ -12,11 +13,11 @@
 #include "program/ScreenshotFiles.h"
 
 namespace {
-// The last frame: the background's colour, (0.4, 0.7, 0.9), under the
-// engine's own 2-D drawing.
+// The last frame: the camera's clear colour, (0.4, 0.7, 0.9), where the sky
+// shows above the floor, under the engine's own 2-D drawing.
 const std::vector<ExpectedPixel> LastFrame = {
-    {"background", 300, 200, 102, 178, 230},
-    {"background above the bar", 20, 439, 102, 178, 230},
+    {"background", 300, 100, 102, 178, 230},
+    {"background left of the floor", 20, 200, 102, 178, 230},
     {"background right of the badge", 620, 20, 102, 178, 230},
     {"badge corner", 556, 20, 255, 128, 26},
     {"badge corner", 619, 83, 255, 128, 26},
@@ -27,7 +28,6 @@ const std::vector<ExpectedPixel> LastFrame = {
     {"badge square", 587, 71, 26, 51, 153},
     {"bar frame", 20, 440, 255, 255, 255},
     {"bar frame", 619, 459, 255, 255, 255},
-    {"bar inside its frame", 22, 450, 102, 178, 230},
     {"full bar", 24, 444, 255, 204, 51},
     {"full bar", 615, 455, 255, 204, 51},
 };
@@ -37,6 +37,18 @@ const std::vector<ExpectedPixel> LastFrame = {
 const PixelArea Title = {20, 20, 120, 16};
 const PixelArea Status = {20, 38, 300, 16};
 const PixelArea BelowTheText = {16, 56, 520, 60};
+
+// The red box that lands nearest the camera: its top faces the sun and the
+// lamp, its front face turns away from the sun.
+const int BoxTopX = 355, BoxTopY = 236;
+const int BoxFrontX = 355, BoxFrontY = 260;
+// How much brighter (red, green and blue added) the lit face must be.
+const int LitFaceMargin = 60;
+
+int Brightness(const TgaRgb& pixel)
+{
+    return pixel.r + pixel.g + pixel.b;
+}
 }
 
 TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
@@ -52,20 +64,32 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_EQ("No store client is running.", lines[4]);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The navigation mesh covers the floor."));
     // The graphics driver's start-up lines, which name the adapter, come between.
-    // Three seconds of game time: every body has landed and gone to sleep. The
-    // navigation mesh's material and its shader go with the world at the end.
+    // The camera's lighting shaders go with the world at the end (the sun's and
+    // the lamp's), then the navigation mesh's material and its shader.
     const std::string game = std::string(ORVANTESK_SOURCE_DIR) + "/game";
+    const std::string lighting = game + "/Shaders/Lighting/";
     const std::vector<std::string> last = {
         "Writing screenshot \"" + screenshot + "\"...",
         "Saved screenshot \"" + screenshot + "\".",
         "Showed 30 frames in 640 x 480 pixels.",
+        // Three seconds of game time: every body has landed and gone to sleep.
         "6 of 6 bodies came to rest on the floor after 3 seconds.",
+        // ... and the character has walked its 8 units at 4 units per second.
+        "The walker crossed the floor.",
+        "Deleting shader \"" + lighting + "directionallight.shader\"",
+        "Deleting shader \"" + lighting + "pointlight.shader\"",
         "Deleting material \"" + game + "/Materials/Common/NavMesh.mat\"",
         "Deleting shader \"" + game + "/Shaders/Misc/navmesh.shader\"",
     };
     EXPECT_EQ(last, std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(last.size()), lines.end()));
 
     EXPECT_TRUE(HasPixels(screenshot, 640, 480, LastFrame));
+    // The scene is lit: faces of one model differ in brightness.
+    std::string bytes = ReadWholeFile(screenshot);
+    TgaRgb top = TgaPixel(bytes, 640, 480, BoxTopX, BoxTopY);
+    TgaRgb front = TgaPixel(bytes, 640, 480, BoxFrontX, BoxFrontY);
+    EXPECT_GT(top.r, 2 * top.g) << "the box is red";
+    EXPECT_GT(Brightness(top), Brightness(front) + LitFaceMargin);
     EXPECT_GT(CountPixels(screenshot, 640, 480, Title, 255, 255, 255), 40);
     EXPECT_GT(CountPixels(screenshot, 640, 480, Title, 0, 0, 0), 10);
     EXPECT_GT(CountPixels(screenshot, 640, 480, Status, 255, 255, 255), 100);
@@ -97,7 +121,9 @@ TEST(Program, DemoGameEndsOnAStoreControllersFirstButton)
     ASSERT_GE(lines.size(), 5u) << run.output;
     EXPECT_EQ("The store client runs with 8 controllers.", lines[1]);
     // Each frame's Sync polls once: the press ends the fifth loop before it
-    // draws. Then the bodies, and the navigation mesh's material and shader.
-    EXPECT_EQ("Showed 4 frames in 640 x 480 pixels.", lines[lines.size() - 4]);
+    // draws. The summary's three lines come before the two lighting shaders,
+    // the navigation mesh's material and its shader go.
+    EXPECT_EQ("Showed 4 frames in 640 x 480 pixels.", lines[lines.size() - 7]);
+    EXPECT_EQ("The walker is still on its way.", lines[lines.size() - 5]);
     EXPECT_EQ("Deleting material \"" + game.Path() + "/Materials/Common/NavMesh.mat\"", lines[lines.size() - 2]);
 }

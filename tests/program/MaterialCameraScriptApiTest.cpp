@@ -58,7 +58,12 @@ TEST(CameraScriptApi, SettingsConversionsAndErrors)
         {"return Camera.Create(5)",
          "error: snippet:1: error in function 'Create'.|     argument #1 is 'number'; 'Camera' expected.|"},
         {"return tolua.type(c.gbuffer)", "ok: nil"},
-        {"c.gbuffer = nil return true",
-         "error: invalid type in variable assignment.|     value is 'nil'; 'nothing (the camera keeps its own render target)' expected.|"},
+        // The camera holds its own reference to an assigned buffer and lets the one it held go.
+        {"local b = Buffer:Create(32, 16, 1, 1) c.gbuffer = b b:Release() return c.gbuffer:GetWidth(), "
+         "c.gbuffer:GetHeight()",
+         "ok: 32, 16"},
+        {"c.gbuffer = nil return tolua.type(c.gbuffer)", "ok: nil"},
+        {"c.gbuffer = 5 return true",
+         "error: invalid type in variable assignment.|     value is 'number'; 'Buffer' expected.|"},
     });
 }

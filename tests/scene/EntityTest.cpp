@@ -216,6 +216,7 @@ TEST_F(SceneTest, CopyAndInstanceOfAPivot)
     source->SetKeyValue("name", "source");
     source->SetColor(0.5f, 0.25f, 1, 0.75f);
     source->SetViewRange(Entity::FarViewRange);
+    source->SetCharacterControllerAngle(25);
     Pivot* a = Pivot::Create(source);
     a->SetKeyValue("name", "a");
     Pivot* b = Pivot::Create(source);
@@ -225,6 +226,7 @@ TEST_F(SceneTest, CopyAndInstanceOfAPivot)
     ExpectVec3Near(Vec3(1, 2, 3), copy->GetPosition(true), SceneTolerance);
     EXPECT_EQ("source", copy->GetKeyValue("name"));
     EXPECT_EQ(Entity::FarViewRange, copy->GetViewRange());
+    EXPECT_FLOAT_EQ(25, copy->GetCharacterControllerAngle());
     EXPECT_FLOAT_EQ(0.75f, copy->GetColor().w);
     ASSERT_EQ(2, copy->CountChildren());
     EXPECT_EQ("a", copy->GetChild(0)->GetKeyValue("name"));

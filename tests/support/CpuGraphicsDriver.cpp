@@ -1,6 +1,9 @@
 #include "support/CpuGraphicsDriver.h"
 
+#include "entities/DirectionalLight.h"
 #include "entities/Model.h"
+#include "entities/PointLight.h"
+#include "entities/SpotLight.h"
 #include "graphics/RenderingCamera.h"
 
 Surface* CpuGraphicsDriver::CreateSurface()
@@ -109,4 +112,19 @@ Camera* CpuGraphicsDriver::CreateCamera(Entity* parent)
 Model* CpuGraphicsDriver::CreateModel()
 {
     return new Model;
+}
+
+DirectionalLight* CpuGraphicsDriver::CreateDirectionalLight()
+{
+    return new DirectionalLight;
+}
+
+PointLight* CpuGraphicsDriver::CreatePointLight()
+{
+    return new PointLight;
+}
+
+SpotLight* CpuGraphicsDriver::CreateSpotLight()
+{
+    return new SpotLight;
 }

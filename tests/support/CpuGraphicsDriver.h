@@ -44,6 +44,10 @@ public:
     Camera* CreateCamera(Entity* parent) override;
     // A plain model: its surfaces' batches record their draws.
     Model* CreateModel() override;
+    // Lights of the entity kinds themselves: their shadow renders draw nothing.
+    DirectionalLight* CreateDirectionalLight() override;
+    PointLight* CreatePointLight() override;
+    SpotLight* CreateSpotLight() override;
     // No occlusion queries: their owners count as visible.
     OcclusionQuery* CreateOcclusionQuery() override { return nullptr; }
     IndiceArray* CreateIndiceArray(int, int) override;

@@ -1,5 +1,6 @@
 #include "entities/opengl/OpenGL2Camera.h"
 
+#include "graphics/Batch.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Shader.h"
 #include "graphics/Surface.h"
@@ -65,4 +66,19 @@ void OpenGL2Camera::RenderOcclusionQueries()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     CheckGLError();
+}
+
+void OpenGL2Camera::DrawBox(const AABB& box, bool outline)
+{
+    Surface* surface = outline ? wireboxsurface.Get() : boxsurface.Get();
+    if (surface == nullptr || surface->batch == nullptr) return;
+    Mat4 matrix;
+    matrix.i.x = box.size.x;
+    matrix.j.y = box.size.y;
+    matrix.k.z = box.size.z;
+    matrix.t = Vec4(box.center.x, box.center.y, box.center.z, 1);
+    surface->batch->AddInstance(this, matrix, Vec4(1, 1, 1, 1), this);
+    if (gathering) return;
+    surface->batch->Draw(this, 0);
+    surface->batch->Clear();
 }

@@ -20,10 +20,15 @@ public:
     void DrawBackground() override {}
     // LATER(renderer): the editor handle points draw here.
     void DrawDebug() override {}
-    // LATER(renderer): the box draws through its surface's instance batch.
-    void DrawBox(const AABB&, bool) override {}
+    // Through the box or wire-box surface's instance batch. While the gathering
+    // runs the box joins the batch and the main pass draws it (the clear that
+    // follows the gathering would wipe it); otherwise it is drawn at once.
+    void DrawBox(const AABB& box, bool outline) override;
     void RenderOcclusionQueries() override;
 
     Ref<Surface> gridsurface;        // lines at grid spacing, made by the first grid drawing
     Ref<Surface> coarsegridsurface;  // the same lines, drawn at line-count times the spacing
+
+protected:
+    bool gathering = false;  // the render's CollectVisibleEntities is running
 };

@@ -1,10 +1,29 @@
 #include "entities/opengl/OpenGL4Camera.h"
 
+#include "core/Debug.h"
+#include "entities/Model.h"
+#include "files/FileSystem.h"
 #include "graphics/Buffer.h"
 #include "graphics/Context.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/Shader.h"
+#include "graphics/Surface.h"
+#include "graphics/Texture.h"
 #include "graphics/opengl/OpenGL.h"
 #include "terrain/Terrain.h"
+
+namespace {
+// The texture the material shaders may read to pack normals (optional: not shipped).
+const char* const NormalFitTexturePath = "Materials/Common/bfn.tex";
+const int NormalFitUnit = 15;
+// The geometry buffer's colour textures: base colour, normal and specular, emission.
+const int GeometryColorTextures = 3;
+// Segments of the point lights' sphere and sides of the spot lights' cone.
+const int VolumeSegments = 32;
+// The cone is made standing on y about its centre; the volume has its apex at the origin, pointing along +z.
+const float ConeLift = -0.5f;
+const float ConePitch = -90;
+}
 
 Camera* OpenGL4Camera::Make(Entity* parent)
 {
@@ -15,8 +34,65 @@ Camera* OpenGL4Camera::Make(Entity* parent)
 
 OpenGL4Camera::OpenGL4Camera()
 {
-    // LATER(renderer): the normal-fit texture "Materials/Common/bfn.tex" loads here.
-    // LATER(lights): the sphere and cone volumes of the lighting pass are built here.
+    // Optional: a game without it renders without binding unit 15, and without a failure line per camera.
+    if (FileSystem::GetFileType(NormalFitTexturePath) == FileSystem::File)
+        normalfittexture = Ref<Texture>::Adopt(Texture::Load(NormalFitTexturePath, 0));
+    BuildVolumes();
+}
+
+OpenGL4Camera::~OpenGL4Camera()
+{
+    normalfittexture = nullptr;
+    spherevolume = nullptr;
+    conevolume = nullptr;
+    for (int level = 0; level < SampleLevels; ++level)
+    {
+        ambientshaders[level] = nullptr;
+        for (int shadow = 0; shadow < ShadowUses; ++shadow)
+            for (int quality = 0; quality < LightQualities; ++quality)
+            {
+                directionalshaders[level][shadow][quality] = nullptr;
+                pointshaders[level][shadow][quality] = nullptr;
+                spotshaders[level][shadow][quality] = nullptr;
+            }
+    }
+}
+
+void OpenGL4Camera::BuildVolumes()
+{
+    // The primitives are models in the current world, released at once: the camera keeps their surfaces.
+    if (Model* sphere = Model::Sphere(VolumeSegments))
+    {
+        spherevolume.Reset(sphere->GetSurface(0));
+        if (spherevolume != nullptr) spherevolume->FlipNormals();
+        sphere->Release();
+    }
+    if (Model* cone = Model::Cone(VolumeSegments))
+    {
+        conevolume.Reset(cone->GetSurface(0));
+        if (conevolume != nullptr)
+        {
+            conevolume->Translate(0, ConeLift, 0);
+            conevolume->Rotate(ConePitch, 0, 0);
+            conevolume->FlipNormals();
+        }
+        cone->Release();
+    }
+}
+
+void OpenGL4Camera::UpdateBuffers(int width, int height)
+{
+    Camera::UpdateBuffers(width, height);
+    if (gbuffer == nullptr || gbuffer->CountColorTextures() >= GeometryColorTextures) return;
+    // A new target (or one a script gave) gets the three colour textures, kept while it fits.
+    for (int i = 0; i < GeometryColorTextures; ++i)
+    {
+        Ref<Texture> texture =
+            Ref<Texture>::Adopt(Texture::Create(width, height, Texture::RGBA8, 0, 1, GetBufferSamples()));
+        if (texture == nullptr) break;
+        texture->SetFilter(Texture::Pixel);
+        gbuffer->SetColorTexture(texture, i, 0);
+    }
 }
 
 bool OpenGL4Camera::BuildProjection(float width, float height, bool mirror)
@@ -47,6 +123,33 @@ bool OpenGL4Camera::BuildProjection(float width, float height, bool mirror)
     return true;
 }
 
+void OpenGL4Camera::ClearTarget()
+{
+    GLbitfield mask = 0;
+    if (clearmode & ClearColor) mask |= GL_COLOR_BUFFER_BIT;
+    if (clearmode & ClearDepth) mask |= GL_DEPTH_BUFFER_BIT;
+    if (mask == 0) return;
+    if (gbuffer != nullptr)
+    {
+        const GLenum others[] = {GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+        glDrawBuffers(2, others);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const GLenum picture[] = {GL_COLOR_ATTACHMENT0};
+        glDrawBuffers(1, picture);
+        glClearColor(clearcolor.x, clearcolor.y, clearcolor.z, clearcolor.w);
+        glClear(mask);
+        const GLenum all[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+        glDrawBuffers(GeometryColorTextures, all);
+    }
+    else
+    {
+        glClearColor(clearcolor.x, clearcolor.y, clearcolor.z, clearcolor.w);
+        glClear(mask);
+    }
+    CheckGLError();
+}
+
 void OpenGL4Camera::Render(Entity* entity)
 {
     Buffer* target = Buffer::GetCurrent();
@@ -59,9 +162,15 @@ void OpenGL4Camera::Render(Entity* entity)
     float width = static_cast<float>(target->GetWidth());
     float height = static_cast<float>(target->GetHeight());
     aspect = height > 0 ? width / height : 1;
-    // LATER(renderer): the geometry buffer (lighting mode 1) is made and enabled here, and the
-    // normal-fit texture bound to unit 15.
-    target->Enable();
+    UpdateBuffers(target->GetWidth(), target->GetHeight());
+    if (gbuffer != nullptr)
+    {
+        gbuffer->Enable();
+        mirror = false;
+    }
+    else
+        target->Enable();
+    if (normalfittexture != nullptr) normalfittexture->Bind(NormalFitUnit);
     if (driver->currentcontext == nullptr) return;
     ++renderframe;
 
@@ -70,12 +179,14 @@ void OpenGL4Camera::Render(Entity* entity)
     if (entity == nullptr)
     {
         CallHooks<Camera*>(CameraBeginRenderHook, this);
+        gathering = true;
         CollectVisibleEntities();
+        gathering = false;
     }
     BuildProjection(width, height, mirror);
-    viewmatrix = mat.Inverse();
+    Mat4 inverseview = mat.Inverse();
     driver->projectionmatrix = projectionmatrix;
-    driver->projectioncameramatrix = projectionmatrix * viewmatrix;
+    driver->projectioncameramatrix = projectionmatrix * inverseview;
     previousprojectionviewmatrix = projectionviewmatrix;
     projectionviewmatrix = driver->projectioncameramatrix;
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
@@ -84,20 +195,50 @@ void OpenGL4Camera::Render(Entity* entity)
     glEnable(GL_CULL_FACE);
     glDepthFunc(GL_LEQUAL);
     CheckGLError();
-    // LATER(renderer): the clear, the background grid, the main pass over the batches (DrawBatches)
-    // and the navigation mesh draw here; until then what the gathering queued is dropped.
-    ClearBatches();
+    ClearTarget();
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    DrawBackground();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    viewmatrix = mat.Inverse();
+    if (polygonmode == Points) glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+    if (polygonmode == Lines) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (polygonmode == Filled) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    CheckGLError();
+    DrawBatches();
+    if (debugnavigationmode)
+    {
+        DrawNavigationMesh();
+        DrawBatches();
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     driver->SetShader(nullptr);
     if (occlusioncullingmode) RenderOcclusionQueries();
-    // LATER(renderer): the lighting pass, the depth-sorted objects (DrawSortedObjects) and the post effects
-    // run here.
+    // Without a geometry buffer (a driver without deferred lighting) there is nothing to light.
+    if (lightingmode == DeferredLighting && gbuffer != nullptr) RenderLights(target);
+    visiblepointlights.clear();
+    visiblespotlights.clear();
+    // Queries that the lighting pass's culling queued wait for the next render's gathering.
     pendingqueries.clear();
+
+    // LATER(posteffects): with post effects and a render target, post-effect buffer 0 is enabled instead.
+    target->Enable();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    if (entity == nullptr)
+        DrawSortedObjects();
+    else
+        Debug::Error("This should not happen!");
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     CallHooks<Camera*>(CameraRenderHook, this);
+    // LATER(posteffects): the post effects run here with the target.
 
     driver->renderingcamera = nullptr;
-    if (mirror)
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (dynamic_cast<Context*>(target) != nullptr)
     {
         glFrontFace(GL_CW);
         driver->projectionmatrix.SetOrtho(0, width, 0, height, -1, 1);

@@ -1,23 +1,91 @@
 #pragma once
+#include <string>
+
+#include "core/Ref.h"
 #include "entities/opengl/OpenGL2Camera.h"
 
+class Buffer;
+class DirectionalLight;
+class Light;
+class Shader;
+class Surface;
+class Texture;
+
 // The camera the OpenGL 4 driver makes. Its render runs the camera's "Render"
-// script function, gathers what the camera sees (calling the entities'
-// drawing and queueing occlusion queries), sets the camera's projection and
-// the driver's matrices, issues the queries, and leaves the 2-D state for
-// what follows. Drawing the view itself (clear, geometry buffer, batches,
-// lighting, post effects) comes later; until then the target is left as it was.
+// script function, gathers what the camera sees into instance batches, clears
+// and draws them into the target or, in lighting mode 1, into a multisampled
+// geometry buffer that the deferred lighting pass (RenderLights) turns into
+// the lit picture on the target: one full-screen pass per directional light
+// (or one ambient pass), one inside-out sphere per visible point light and one
+// inside-out cone per visible spot light. The depth-sorted surfaces follow,
+// and the 2-D state for what the script draws next.
 class OpenGL4Camera : public OpenGL2Camera
 {
 public:
+    // The lighting shader kinds of the caches.
+    enum LightKind
+    {
+        AmbientKind,
+        DirectionalKind,
+        PointKind,
+        SpotKind,
+    };
+    // Cache rows: sample levels 0-6 (log2 of the sample count), shadow use 0 or 1, light quality 0-2.
+    static constexpr int SampleLevels = 7;
+    static constexpr int ShadowUses = 2;
+    static constexpr int LightQualities = 3;
+
     // Registered as the OpenGL driver's camera kind (OpenGLEntityKinds).
     static Camera* Make(Entity* parent);
 
-    OpenGL4Camera();
+    // The integer part of log2 of a multisample mode, within the cache rows;
+    // a mode of 0 (no multisampling stored) counts as 1.
+    static int SampleLevel(int multisamplemode);
+    // The shadow-filter kernel and the shadow stage count of a light quality.
+    static int Kernel(int quality);
+    static int ShadowStages(int quality);
+    // The define header a lighting shader of the kind is compiled with.
+    static std::string LightDefines(LightKind kind, int samples, int quality, bool shadow);
+    // The shader file of the kind.
+    static const char* LightShaderPath(LightKind kind);
 
+    // Loads the normal-fit texture and builds the light volumes.
+    OpenGL4Camera();
+    ~OpenGL4Camera() override;
+
+    // Keeps the camera's render target while it fits and gives a new one its
+    // three colour textures.
+    void UpdateBuffers(int width, int height) override;
     void Render(Entity* entity = nullptr) override;
+    // The deferred lighting pass into target (the render's target).
+    virtual void RenderLights(Buffer* target);
+
+    // The cached lighting shader of a row, or null while it is not loaded.
+    Shader* GetCachedShader(LightKind kind, int level, int shadow, int quality);
+
+    Ref<Surface> spherevolume;  // unit-diameter sphere about the origin, inside out
+    Ref<Surface> conevolume;    // apex at the origin, base of radius 0.5 at z = 1, inside out
+    Ref<Texture> normalfittexture;
 
 private:
     // The projection of this render; false for a projection mode that has none.
     bool BuildProjection(float width, float height, bool mirror);
+    // The clear of step 15: attachments 1 and 2 to zero, then the picture with the clear colour.
+    void ClearTarget();
+    // The cache slot of a row (null for a row outside the caches).
+    Ref<Shader>* ShaderSlot(LightKind kind, int level, int shadow, int quality);
+    // The cached shader of a row, loaded when missing (a failed load is tried again next time).
+    Shader* LoadLightShader(LightKind kind, int level, int shadow, int quality);
+    void BuildVolumes();
+    // The full-screen passes of step 8 and 9; false when no directional light was done.
+    bool DrawDirectionalLights(float width, float height, int level, int quality);
+    void DrawAmbientLight(float width, float height, int level);
+    void SetDirectionalUniforms(Shader* shader, DirectionalLight* light, bool first, int quality);
+    // The shared uniforms of a point or spot light volume.
+    void SetVolumeUniforms(Shader* shader, Light* light);
+
+    Ref<Shader> ambientshaders[SampleLevels];
+    Ref<Shader> directionalshaders[SampleLevels][ShadowUses][LightQualities];
+    Ref<Shader> pointshaders[SampleLevels][ShadowUses][LightQualities];
+    Ref<Shader> spotshaders[SampleLevels][ShadowUses][LightQualities];
 };

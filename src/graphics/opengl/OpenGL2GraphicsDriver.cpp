@@ -9,6 +9,7 @@
 #include "graphics/opengl/OpenGL2Context.h"
 #include "graphics/opengl/OpenGL2Material.h"
 #include "graphics/opengl/OpenGL2OcclusionQuery.h"
+#include "graphics/Texture.h"
 #include "graphics/opengl/OpenGLEntityKinds.h"
 #include "graphics/Shader.h"
 #include "graphics/opengl/OpenGL2Texture.h"
@@ -28,9 +29,20 @@ OpenGL2GraphicsDriver::OpenGL2GraphicsDriver()
 
 OpenGL2GraphicsDriver::~OpenGL2GraphicsDriver()
 {
-    // The shared shaders and materials go while the background context is still there.
+    // The shared shaders, materials and textures go while the background context is still there.
+    blanktexture = nullptr;
     ReleaseDriverAssets();
     extensions.clear();
+}
+
+Texture* OpenGL2GraphicsDriver::GetBlankTexture()
+{
+    if (blanktexture == nullptr)
+    {
+        blanktexture = Ref<Texture>::Adopt(CreateTexture(1, 1, Texture::RGBA8, 0, 1));
+        if (blanktexture != nullptr) blanktexture->WritePixel(0, 0, 255, 255, 255, 255);
+    }
+    return blanktexture;
 }
 
 void OpenGL2GraphicsDriver::ReleaseTextures()
@@ -126,6 +138,22 @@ Camera* OpenGL2GraphicsDriver::CreateCamera(Entity* parent)
 Model* OpenGL2GraphicsDriver::CreateModel()
 {
     return OpenGLEntityKinds::current.model != nullptr ? OpenGLEntityKinds::current.model() : nullptr;
+}
+
+DirectionalLight* OpenGL2GraphicsDriver::CreateDirectionalLight()
+{
+    return OpenGLEntityKinds::current.directionallight != nullptr ? OpenGLEntityKinds::current.directionallight()
+                                                                  : nullptr;
+}
+
+PointLight* OpenGL2GraphicsDriver::CreatePointLight()
+{
+    return OpenGLEntityKinds::current.pointlight != nullptr ? OpenGLEntityKinds::current.pointlight() : nullptr;
+}
+
+SpotLight* OpenGL2GraphicsDriver::CreateSpotLight()
+{
+    return OpenGLEntityKinds::current.spotlight != nullptr ? OpenGLEntityKinds::current.spotlight() : nullptr;
 }
 
 Context* OpenGL2GraphicsDriver::GetDrawingContext()

@@ -40,6 +40,10 @@ public:
     Camera* CreateCamera(Entity* parent) override;
     // The model kind registered in OpenGLEntityKinds; null without one.
     Model* CreateModel() override;
+    // The light kinds registered in OpenGLEntityKinds; null without them.
+    DirectionalLight* CreateDirectionalLight() override;
+    PointLight* CreatePointLight() override;
+    SpotLight* CreateSpotLight() override;
     // The current window context, or the background context while a render
     // target is the current buffer (frame buffers are drawn there).
     Context* GetDrawingContext() override;
@@ -85,6 +89,10 @@ public:
 
     // Bytes of texture storage allocated, as the textures count it.
     long texturememory = 0;
+    // A 1 x 1 white texture, made on first use: what a material without a
+    // texture in slot 0 gives a shader that samples unit 0, so that it draws
+    // in its colours rather than in whatever texture was bound there last.
+    Texture* GetBlankTexture();
 
     // The 2-D helper surfaces, made at start-up: a quad of corners 0-3, a
     // line of corners 0 and 1, a point.
@@ -102,6 +110,7 @@ protected:
     std::map<std::string, std::string> extensions;  // every extension name, mapped to itself
     Ref<Window> backgroundwindow;                   // hidden; goes after its context
     Ref<OpenGL2Context> backgroundcontext;          // on backgroundwindow
+    Ref<Texture> blanktexture;                      // made by the first GetBlankTexture
     bool initializationfailed = false;
     int vendor = -1;                                // computed once
     int maxcontextsamples = 0;                      // largest sample count a window context took

@@ -6,6 +6,7 @@
 #include "graphics/Shader.h"
 #include "graphics/Texture.h"
 #include "graphics/opengl/OpenGL.h"
+#include "graphics/opengl/OpenGL2GraphicsDriver.h"
 
 namespace {
 // The camera's editor render modes, which replace the material's shader.
@@ -81,6 +82,10 @@ void OpenGL2Material::Enable(int, int pass)
         shader->SetVec4("materialcolorspecular", colors[1]);
         for (int slot = 0; slot < BoundTextureSlots; ++slot)
             if (textures[slot] != nullptr && shader->GetTextureUniform(slot) != nullptr) textures[slot]->Bind(slot);
+        // Without a texture of its own the surface is drawn in its colours, whatever unit 0 held.
+        if (textures[0] == nullptr && shader->GetTextureUniform(0) != nullptr)
+            if (OpenGL2GraphicsDriver* gl = dynamic_cast<OpenGL2GraphicsDriver*>(GetGraphicsDriver()))
+                if (Texture* blank = gl->GetBlankTexture()) blank->Bind(0);
         CheckGLError();
     }
     GraphicsDriver* graphics = GetGraphicsDriver();

@@ -8,6 +8,7 @@
 #include "physics/bullet/BulletConvert.h"
 #include "physics/bullet/BulletShape.h"
 #include "physics/bullet/BulletSimulation.h"
+#include "physics/bullet/BulletJoint.h"
 #include "scene/World.h"
 
 namespace {
@@ -143,8 +144,7 @@ void BulletBody::Wake()
 
 bool BulletBody::NeedsBody()
 {
-    // LATER(physics): an entity with joints needs a library body as well.
-    return mass > 0 || shape != nullptr;
+    return mass > 0 || shape != nullptr || Jointed();
 }
 
 void BulletBody::SetShape(Shape* newshape, const Mat4&)
@@ -154,8 +154,9 @@ void BulletBody::SetShape(Shape* newshape, const Mat4&)
     collision.reset();
     if (shape == nullptr)
     {
-        // A body with mass keeps moving without a shape; one without has nothing left to do.
-        if (!(mass > 0))
+        // A body with mass keeps moving without a shape, a jointed one keeps its
+        // constraints; any other has nothing left to do.
+        if (!(mass > 0) && !Jointed())
         {
             DestroyRigidBody();
             return;
@@ -214,7 +215,28 @@ void BulletBody::SetMatrix(const Mat4& m, const Quat& q)
         Wake();
     else
         home->UpdateBounds(rigidbody.get());
-    // LATER(physics): a static body wakes the bodies jointed to it.
+    WakeJointed();
+}
+
+void BulletBody::PlaceKinematic(const Mat4& m, const Quat& q)
+{
+    prevmatrix = matrix;
+    prevrotation = rotation;
+    matrix = Mat4(m.i, m.j, m.k, m.t);
+    rotation = Quat(q.x, q.y, q.z, q.w);
+    // The library reads the motion state at its next step and moves the body there smoothly.
+}
+
+bool BulletBody::Jointed() const
+{
+    return entity != nullptr && !entity->joints.empty();
+}
+
+void BulletBody::WakeJointed()
+{
+    if (entity == nullptr) return;
+    for (Joint* joint : entity->joints)
+        if (BulletJoint* own = dynamic_cast<BulletJoint*>(joint)) own->WakeBodies();
 }
 
 void BulletBody::SetVelocity(float x, float y, float z)
@@ -296,7 +318,6 @@ void BulletBody::CreateRigidBody()
 {
     home = dynamic_cast<BulletSimulation*>(simulation);
     if (home == nullptr || collision == nullptr) return;
-    // LATER(characters): an entity in character mode gets a kinematic library body.
     motionstate = std::make_unique<MotionState>(this);
     btRigidBody::btRigidBodyConstructionInfo info(0, motionstate.get(), collision->Build(btVector3(0, 0, 0)));
     rigidbody = std::make_unique<btRigidBody>(info);
@@ -318,7 +339,17 @@ void BulletBody::DestroyRigidBody()
 
 bool BulletBody::Dynamic() const
 {
-    return mass > 0 && collision != nullptr && !collision->StaticOnly();
+    return mass > 0 && collision != nullptr && !collision->StaticOnly() && !Kinematic();
+}
+
+bool BulletBody::Kinematic() const
+{
+    return entity != nullptr && entity->GetPhysicsMode() == Entity::CharacterPhysics;
+}
+
+void BulletBody::MatchMode()
+{
+    if (rigidbody != nullptr) Rebuild();
 }
 
 void BulletBody::ApplyToLibrary()
@@ -340,6 +371,17 @@ void BulletBody::ApplyToLibrary()
     }
     else
         rigidbody->setMassProps(0, btVector3(0, 0, 0));
+    // A character's body follows its controller, which moves it to the feet every step.
+    if (Kinematic())
+    {
+        rigidbody->setCollisionFlags(rigidbody->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigidbody->setActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        rigidbody->setCollisionFlags(rigidbody->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (rigidbody->getActivationState() == DISABLE_DEACTIVATION) rigidbody->forceActivationState(ACTIVE_TAG);
+    }
     rigidbody->updateInertiaTensor();
     btTransform transform;
     motionstate->getWorldTransform(transform);

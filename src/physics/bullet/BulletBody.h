@@ -72,6 +72,12 @@ public:
     const BulletCollision* GetCollision() const { return collision.get(); }
     // Drops the library body (the simulation's lists with it).
     void DestroyRigidBody();
+    // A kinematic body's next placement, which the library takes at its next step.
+    void PlaceKinematic(const Mat4& matrix, const Quat& rotation);
+    // Builds the library body again when the entity's physics mode changed (kinematic or not).
+    void MatchMode();
+    // Wakes the dynamic bodies of the entity's joints.
+    void WakeJointed();
 
     int laststep = -1;  // the simulation's step at the last copy-back
     float staticfriction = 0.9f;
@@ -96,6 +102,10 @@ private:
     void ApplyToLibrary();
     void ApplySweptMode();
     bool Dynamic() const;
+    // The entity is a character: its controller places the body.
+    bool Kinematic() const;
+    // The entity has joints, whose constraints need a library body.
+    bool Jointed() const;
 
     std::unique_ptr<BulletCollision> collision;
     std::unique_ptr<MotionState> motionstate;

@@ -1,16 +1,25 @@
 #include "physics/bullet/BulletPhysicsDriver.h"
 
 #include "graphics/Surface.h"
+#include "navigation/Agent.h"
+#include "navigation/NavMesh.h"
 #include "physics/bullet/BulletBody.h"
+#include "physics/bullet/BulletCharacterController.h"
+#include "physics/bullet/BulletCharacterQueries.h"
 #include "physics/bullet/BulletCollision.h"
 #include "physics/bullet/BulletConvert.h"
 #include "physics/bullet/BulletDecomposition.h"
 #include "physics/bullet/BulletHeightfield.h"
+#include "physics/bullet/BulletJoint.h"
 #include "physics/bullet/BulletPrimitive.h"
 #include "physics/bullet/BulletShape.h"
 #include "physics/bullet/BulletSimulation.h"
+#include "scene/World.h"
 
 namespace {
+// The ground probe's cylinders are this share of the character's radius.
+const float SlimCharacter = 0.9f;
+
 // Every vertex position of the surface.
 std::vector<Vec3> Positions(Surface* surface)
 {
@@ -59,6 +68,46 @@ Body* BulletPhysicsDriver::CreateBody()
     BulletBody* body = new BulletBody;
     body->driver = this;
     return body;
+}
+
+Joint* BulletPhysicsDriver::CreateJoint()
+{
+    return new BulletJoint;
+}
+
+CharacterController* BulletPhysicsDriver::CreateCharacterController(Entity* entity, float radius, float height,
+                                                                    float stepheight, float maxslope,
+                                                                    float crouchheight)
+{
+    BulletCharacterController* controller = new BulletCharacterController;
+    controller->entity = entity;
+    World* world = entity != nullptr ? entity->world : nullptr;
+    if (world != nullptr)
+        if (NavMesh* mesh = dynamic_cast<NavMesh*>(world->navmesh.Get()))
+            controller->agent = new Agent(mesh, entity->GetPosition(true));
+    const float radii[4] = {radius, radius, radius * SlimCharacter, radius * SlimCharacter};
+    const float lengths[4] = {height, crouchheight, height, crouchheight};
+    for (int n = 0; n < 4; ++n)
+    {
+        float length = lengths[n];
+        controller->shapes[n] = Ref<Shape>::Adopt(CreatePrimitiveShape(
+            Shape::CylinderShape, Vec3(0, length / 2, 0), Vec3(0, 0, 0), Vec3(radii[n] * 2, length, radii[n] * 2)));
+    }
+    controller->MakeCollisions();
+    controller->queries = std::make_unique<BulletCharacterQueries>(
+        world != nullptr ? dynamic_cast<BulletSimulation*>(world->simulation.get()) : nullptr);
+    if (world != nullptr && entity->body != nullptr) entity->SetShape(controller->shapes[0]);
+    controller->radius = radius;
+    controller->height = height;
+    controller->maxslope = maxslope;
+    controller->crouchheight = crouchheight;
+    if (world != nullptr)
+    {
+        world->controllers.PushFront(controller);
+        controller->worldlist = &world->controllers;
+    }
+    controller->stepheight = stepheight;
+    return controller;
 }
 
 Shape* BulletPhysicsDriver::CreatePrimitiveShape(int kind, const Vec3& position, const Vec3& rotation,

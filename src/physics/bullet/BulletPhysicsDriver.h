@@ -23,8 +23,8 @@ public:
     Simulation* CreateSimulation() override;
     Shape* CreateShape() override;
     Body* CreateBody() override;
-    // LATER(physics): joints.
-    Joint* CreateJoint() override { return nullptr; }
+    // An empty joint of the current world; the creators fill it in.
+    Joint* CreateJoint() override;
     Shape* CreatePrimitiveShape(int kind, const Vec3& position, const Vec3& rotation, const Vec3& size) override;
     // The surface's parts are added to shape when it is one of this driver's
     // shapes (no new reference), else to a new shape; null without a surface.
@@ -39,11 +39,12 @@ public:
     // bounds are not computed: the terrain that makes it keeps its own.
     Shape* CreateHeightfieldShape(int resolution, unsigned short* heights, float horizontalscale,
                                   float verticalscale) override;
-    // LATER(characters): the character controller.
-    CharacterController* CreateCharacterController(Entity*, float, float, float, float, float) override
-    {
-        return nullptr;
-    }
+    // Four cylinders standing on the feet (standing, crouched, and both at 0.9
+    // of the radius); in a world also an agent on its navigation mesh, the
+    // entity's shape (the standing one) and a place at the front of the
+    // world's controller list. maxslope is kept as given.
+    CharacterController* CreateCharacterController(Entity* entity, float radius, float height, float stepheight,
+                                                   float maxslope, float crouchheight) override;
 
     // The driver's unit sphere stretched to these radii; valid until the next call.
     btConvexShape* CastSphere(const Vec3& radius);

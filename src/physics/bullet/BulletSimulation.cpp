@@ -9,6 +9,7 @@
 #include "core/Time.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/bullet/BulletConvert.h"
+#include "physics/bullet/BulletJoint.h"
 #include "scene/Entity.h"
 #include "scene/World.h"
 
@@ -89,6 +90,16 @@ BulletSimulation::BulletSimulation() : clock(GameClock)
 
 BulletSimulation::~BulletSimulation()
 {
+    // Joints that outlive the world keep no constraint in it.
+    while (library->getNumConstraints() > 0)
+    {
+        btTypedConstraint* constraint = library->getConstraint(library->getNumConstraints() - 1);
+        BulletJoint* joint = static_cast<BulletJoint*>(constraint->getUserConstraintPtr());
+        if (joint != nullptr)
+            joint->Unlink(nullptr);
+        else
+            library->removeConstraint(constraint);
+    }
     btCollisionObjectArray& objects = library->getCollisionObjectArray();
     while (objects.size() > 0)
     {
@@ -155,7 +166,12 @@ void BulletSimulation::StepLibrary()
 
 void BulletSimulation::PostStep()
 {
-    // LATER(characters): every character controller of the world updates here, in the world's list order.
+    if (world != nullptr)
+    {
+        CharacterControllerList::Walk walk(world->controllers);
+        while (CharacterController* controller = walk.Step())
+            if (controller->entity == nullptr || controller->entity->GetRefCount() != 0) controller->Update();
+    }
     ProcessCollisions();
 }
 
@@ -236,8 +252,8 @@ void BulletSimulation::CopyBackMoved()
                     body->inmovedlist = true;
                     movedbodies.PushFront(body);
                 }
-                // LATER(characters): a body whose entity has a character controller keeps its matrices.
-                body->CopyBack();
+                // A character's placement is its controller's.
+                if (body->entity->controller == nullptr) body->CopyBack();
             }
         }
         if (body->triggered) body->OnTriggerContact();
@@ -258,7 +274,14 @@ void BulletSimulation::Interpolate()
         Entity* entity = body->entity;
         if (entity != nullptr && entity->GetPhysicsMode() == Entity::RigidBodyPhysics) entity->Interpolate(fraction);
     }
-    // LATER(characters): the world's character controllers place their entities here.
+    if (world == nullptr) return;
+    CharacterControllerList::Walk characters(world->controllers);
+    while (CharacterController* controller = characters.Step())
+    {
+        Entity* entity = controller->entity;
+        if (entity != nullptr && entity->GetPhysicsMode() == Entity::CharacterPhysics && !controller->stale)
+            entity->Interpolate(fraction);
+    }
 }
 
 void BulletSimulation::AddRigidBody(btRigidBody* body)
@@ -332,8 +355,13 @@ BulletSimulation::PairResponse BulletSimulation::DecidePair(BulletBody* body0, B
     if (body0 == nullptr || body1 == nullptr || body0->entity == nullptr || body1->entity == nullptr)
         return PairResponse::None;
     if (body0->entity->Hidden() || body1->entity->Hidden()) return PairResponse::None;
-    // LATER(characters): a pair with an entity in character mode wakes that entity's
-    // controller (the first body's entity is asked first) and makes no contact.
+    // A character resolves its own contacts: a body near it only wakes its controller.
+    for (Entity* entity : {body0->entity, body1->entity})
+        if (entity->GetPhysicsMode() == Entity::CharacterPhysics)
+        {
+            if (entity->controller != nullptr) entity->controller->Wake();
+            return PairResponse::None;
+        }
     if (body0->driver == nullptr) return PairResponse::None;
     int response = body0->driver->GetCollisionResponse(body0->collisiontype, body1->collisiontype);
     if (response == Collision::None) return PairResponse::None;

@@ -1,0 +1,118 @@
+@OpenGL4.Vertex
+#version 400
+
+// A rectangle over the whole output, drawn by the context's DrawRect: the x of
+// each vertex is the corner it stands for, placed in pixels by the engine.
+uniform mat4 projectionmatrix;
+uniform vec2 offset;
+uniform vec2 position[4];
+
+in vec3 vertex_position;
+
+void main()
+{
+    int corner = int(vertex_position.x);
+    gl_Position = projectionmatrix * vec4(position[corner] + offset, 0.0, 1.0);
+}
+
+@OpenGL4.Fragment
+#version 400
+
+// One directional light over the whole picture, in the camera's space: the
+// geometry buffer's base colour (unit 1) lit by the ambient term (zero for
+// every light but the first) and the light's diffuse and specular terms from
+// the normal and specular intensity (unit 2), plus the emission (unit 3).
+// Pixels that nothing was drawn on keep the clear colour in the first pass
+// and get nothing from the others. The scene depth (unit 0) goes into the
+// output's depth for the light volumes that follow.
+uniform sampler2DMS texture0;
+uniform sampler2DMS texture1;
+uniform sampler2DMS texture2;
+uniform sampler2DMS texture3;
+uniform vec4 ambientlight;
+uniform vec4 lightcolor;
+uniform vec4 lightspecular;
+uniform vec3 lightdirection;
+uniform vec2 camerarange;
+uniform float camerazoom;
+uniform vec2 buffersize;
+uniform int isbackbuffer;
+#ifdef USESHADOW
+uniform sampler2DShadow texture5;
+uniform float shadowmapsize;
+uniform mat3 lightnormalmatrix0;
+uniform vec2 lightshadowmapoffset[SHADOWSTAGES];
+uniform vec3 lightposition[SHADOWSTAGES];
+uniform float shadowstagerange[4];
+#endif
+
+out vec4 fragData0;
+
+// The specular term's sharpness: the cosine to the power 32, by five squarings
+// (pow is many times slower on software renderers).
+float SpecularFalloff(float cosine)
+{
+    float power = cosine * cosine;
+    power *= power;
+    power *= power;
+    power *= power;
+    return power * power;
+}
+
+// The camera-space point of a geometry-buffer pixel and its depth (perspective).
+vec3 ViewPosition(ivec2 coord, float depth)
+{
+    float n = camerarange.x;
+    float f = camerarange.y;
+    float z = 2.0 * n * f / ((f + n) - (depth * 2.0 - 1.0) * (f - n));
+    vec2 ndc = (vec2(coord) + 0.5) / buffersize * 2.0 - 1.0;
+    float scale = 1.0 / camerazoom;
+    return vec3(ndc.x * z * scale * buffersize.x / buffersize.y, -ndc.y * z * scale, z);
+}
+
+float Shadow(vec3 position)
+{
+#ifdef USESHADOW
+    // An unset map size (0) means no map yet: the light is unshadowed.
+    if (shadowmapsize > 0.0)
+    {
+        // LATER(shadows): the cascade of the point's stage is sampled here.
+    }
+#endif
+    return 1.0;
+}
+
+void main()
+{
+    // The geometry buffer holds the picture mirrored in y; a window shows it upright.
+    ivec2 coord = ivec2(gl_FragCoord.xy);
+    if (isbackbuffer != 0) coord.y = int(buffersize.y) - 1 - coord.y;
+    // Lights after the first get an ambient light of (0, 0, 0, 0); the world's has an alpha.
+    bool first = ambientlight.a > 0.0;
+    vec3 tolight = normalize(-lightdirection);
+    vec4 sum = vec4(0.0);
+    float depth = 1.0;
+    for (int i = 0; i < SAMPLES; ++i)
+    {
+        float d = texelFetch(texture0, coord, i).r;
+        vec4 color = texelFetch(texture1, coord, i);
+        depth = min(depth, d);
+        if (d >= 1.0)
+        {
+            if (first) sum += color;
+            continue;
+        }
+        vec4 normalspecular = texelFetch(texture2, coord, i);
+        vec3 normal = normalize(normalspecular.xyz * 2.0 - 1.0);
+        vec3 position = ViewPosition(coord, d);
+        float shadow = Shadow(position);
+        float diffuse = max(dot(normal, tolight), 0.0) * shadow;
+        vec3 halfway = normalize(tolight - normalize(position));
+        float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a * shadow;
+        vec3 lit = color.rgb * (ambientlight.rgb + lightcolor.rgb * diffuse) + lightspecular.rgb * specular;
+        if (first) lit += texelFetch(texture3, coord, i).rgb;
+        sum += vec4(lit, first ? color.a : 0.0);
+    }
+    fragData0 = sum / float(SAMPLES);
+    gl_FragDepth = depth;
+}

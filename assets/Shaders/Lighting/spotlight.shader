@@ -1,0 +1,109 @@
+@OpenGL4.Vertex
+#version 400
+
+// The light's volume: the unit cone (apex at the origin, base of radius 0.5
+// at z = 1, inside out) stretched by "entitymatrix" to the light's cone.
+uniform mat4 projectioncameramatrix;
+uniform mat4 entitymatrix;
+
+in vec3 vertex_position;
+
+void main()
+{
+    gl_Position = projectioncameramatrix * entitymatrix * vec4(vertex_position, 1.0);
+}
+
+@OpenGL4.Fragment
+#version 400
+
+// One spot light on the pixels its volume covers, added to the picture: as a
+// point light, and fading from the inner to the outer cone angle about the
+// light's direction. Everything is in the camera's space.
+uniform sampler2DMS texture0;
+uniform sampler2DMS texture1;
+uniform sampler2DMS texture2;
+uniform vec3 lightposition;
+uniform vec4 lightcolor;
+uniform vec4 lightspecular;
+uniform vec2 lightrange;
+uniform vec2 camerarange;
+uniform float camerazoom;
+uniform vec2 buffersize;
+uniform int isbackbuffer;
+uniform vec3 lightdirection;
+uniform vec2 lightconeanglescos;
+#ifdef USESHADOW
+uniform sampler2DShadow texture5;
+uniform float shadowmapsize;
+uniform float shadowsoftness;
+uniform vec2 lightshadowmapoffset;
+uniform mat4 lightprojectioncamerainversematrix;
+#endif
+
+out vec4 fragData0;
+
+// The specular term's sharpness: the cosine to the power 32, by five squarings
+// (pow is many times slower on software renderers).
+float SpecularFalloff(float cosine)
+{
+    float power = cosine * cosine;
+    power *= power;
+    power *= power;
+    power *= power;
+    return power * power;
+}
+
+// The camera-space point of a geometry-buffer pixel and its depth (perspective).
+vec3 ViewPosition(ivec2 coord, float depth)
+{
+    float n = camerarange.x;
+    float f = camerarange.y;
+    float z = 2.0 * n * f / ((f + n) - (depth * 2.0 - 1.0) * (f - n));
+    vec2 ndc = (vec2(coord) + 0.5) / buffersize * 2.0 - 1.0;
+    float scale = 1.0 / camerazoom;
+    return vec3(ndc.x * z * scale * buffersize.x / buffersize.y, -ndc.y * z * scale, z);
+}
+
+float Shadow(vec3 position)
+{
+#ifdef USESHADOW
+    // An unset map size (0) means no map yet: the light is unshadowed.
+    if (shadowmapsize > 0.0)
+    {
+        // LATER(shadows): the light's map is sampled here.
+    }
+#endif
+    return 1.0;
+}
+
+void main()
+{
+    // The geometry buffer holds the picture mirrored in y; a window shows it upright.
+    ivec2 coord = ivec2(gl_FragCoord.xy);
+    if (isbackbuffer != 0) coord.y = int(buffersize.y) - 1 - coord.y;
+    vec3 axis = normalize(lightdirection);
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < SAMPLES; ++i)
+    {
+        float d = texelFetch(texture0, coord, i).r;
+        if (d >= 1.0) continue;
+        vec3 position = ViewPosition(coord, d);
+        vec3 tolight = lightposition - position;
+        float distance = length(tolight);
+        float fade = clamp(1.0 - distance / lightrange.y, 0.0, 1.0);
+        tolight /= max(distance, 1e-6);
+        float cone = clamp((dot(-tolight, axis) - lightconeanglescos.x) /
+                           max(lightconeanglescos.y - lightconeanglescos.x, 1e-4), 0.0, 1.0);
+        fade *= fade * cone;
+        if (fade <= 0.0) continue;
+        vec4 normalspecular = texelFetch(texture2, coord, i);
+        vec3 normal = normalize(normalspecular.xyz * 2.0 - 1.0);
+        float shadow = Shadow(position);
+        float diffuse = max(dot(normal, tolight), 0.0);
+        vec3 halfway = normalize(tolight - normalize(position));
+        float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a;
+        vec3 color = texelFetch(texture1, coord, i).rgb;
+        sum += (color * lightcolor.rgb * diffuse + lightspecular.rgb * specular) * fade * shadow;
+    }
+    fragData0 = vec4(sum / float(SAMPLES), 0.0);
+}

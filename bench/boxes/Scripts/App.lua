@@ -1,0 +1,81 @@
+-- The boxes benchmark: N unit boxes (instances of one box model, so one
+-- surface drawn in instanced chunks of 256), each turning about its upright
+-- axis every frame, lit by one directional light without shadows over an
+-- ambient light of 0.25, in a 1024 x 768 window, for F frames. Before them
+-- the same number of bare frames (clear and present) gives the baseline of
+-- this run. Run as: orvantesk +boxes N +frames F.
+
+local Width, Height = 1024, 768
+local ClearColor = { 60 / 255, 60 / 255, 80 / 255 }
+local TurnPerFrame = 1
+
+local function Rate(frames, milliseconds)
+    local seconds = math.max(milliseconds, 1) / 1000
+    return seconds, frames / seconds
+end
+
+function App:Start()
+    self.count = tonumber((System:GetProperty("boxes", "1000"))) or 1000
+    self.frames = tonumber((System:GetProperty("frames", "100"))) or 100
+    self.window = Window:Create("Orvantesk boxes", 0, 0, Width, Height, Window.Titlebar)
+    if self.window == nil then return false end
+    self.context = Context:Create(self.window)
+    if self.context == nil then return false end
+    self:MeasureBareFrames()
+
+    self.world = World:Create()
+    self.world:SetAmbientLight(0.25)
+    local side = math.ceil(math.sqrt(self.count))
+    self.camera = Camera:Create()
+    self.camera:SetRange(0.1, 1000)
+    self.camera:SetClearColor(ClearColor[1], ClearColor[2], ClearColor[3])
+    self.camera:SetPosition(0, 1.5 * side, -1.2 * side)
+    local target = Pivot:Create()
+    target:SetPosition(0, 0, 0.8 * side)
+    self.camera:Point(target)
+    target:Release()
+
+    local light = DirectionalLight:Create()
+    light:SetShadowMode(0)
+    light:SetPosition(0, 50, -50)
+    local origin = Pivot:Create()
+    light:Point(origin)
+    origin:Release()
+
+    self.boxes = {}
+    local box = Model:Box()
+    for i = 0, self.count - 1 do
+        local instance = i == 0 and box or box:Instance()
+        instance:SetPosition((i % side) * 2 - side, 0, math.floor(i / side) * 2)
+        self.boxes[i + 1] = instance
+    end
+    return true
+end
+
+-- Frames that only clear the window and present it: what the machine gives without a scene.
+function App:MeasureBareFrames()
+    self.context:SetColor(ClearColor[1], ClearColor[2], ClearColor[3])
+    local start = Time:Millisecs()
+    for _ = 1, self.frames do
+        self.context:Clear()
+        self.context:Sync(false)
+    end
+    local seconds, fps = Rate(self.frames, Time:Millisecs() - start)
+    System:Print(string.format("bare clear and present: %d frames in %.3f s = %.1f fps", self.frames, seconds, fps))
+end
+
+function App:Loop()
+    local start = Time:Millisecs()
+    for _ = 1, self.frames do
+        for _, box in ipairs(self.boxes) do box:Turn(0, TurnPerFrame, 0) end
+        self.world:Render()
+        self.context:Sync(false)
+    end
+    local seconds, fps = Rate(self.frames, Time:Millisecs() - start)
+    System:Print(string.format("orvantesk %d boxes: %d frames in %.3f s = %.1f fps", self.count, self.frames, seconds,
+                               fps))
+    self.world:Release()
+    self.context:Release()
+    self.window:Release()
+    return false
+end

@@ -1,0 +1,1 @@
+../../../assets/Scripts/Error.lua

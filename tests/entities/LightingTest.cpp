@@ -1,0 +1,389 @@
+// The OpenGL camera's render with its deferred lighting pass, read back from
+// windows and frame buffers: a box upright in a window and mirrored in a
+// buffer with its front faces shown, the clear modes, the ambient pass, a
+// directional light on the faces it meets and those turned away, a point
+// light seen from outside and from inside its volume, a spot light's cone,
+// the lighting shaders' define headers and their cache rows.
+#include <string>
+#include <vector>
+
+#include "entities/DirectionalLight.h"
+#include "entities/Model.h"
+#include "entities/PointLight.h"
+#include "entities/SpotLight.h"
+#include "entities/opengl/OpenGL4Camera.h"
+#include "graphics/GraphicsTestSupport.h"
+#include "graphics/Material.h"
+#include "graphics/Shader.h"
+#include "graphics/Texture.h"
+#include "scene/World.h"
+
+namespace {
+const int Width = 160;
+const int Height = 120;
+// Software rendering and 8-bit buffers: lit values are compared within this many levels.
+const int Tolerance = 4;
+
+// A pixel of a read-back picture from the top of the picture it shows: a
+// window reads back top row first, upright; a frame buffer bottom row first,
+// holding the picture mirrored in y. Both give the picture's top row first.
+Rgba Shown(const std::vector<unsigned char>& pixels, int x, int y, bool)
+{
+    return PixelAt(pixels, Width, x, y);
+}
+
+::testing::AssertionResult Gray(int expected, const Rgba& pixel)
+{
+    if (std::abs(pixel.r - expected) <= Tolerance && std::abs(pixel.g - expected) <= Tolerance &&
+        std::abs(pixel.b - expected) <= Tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected gray " << expected << " but got (" << pixel.r << "," << pixel.g
+                                         << "," << pixel.b << ")";
+}
+
+// A world seen by one camera at the origin looking along +z, with white,
+// matte models (no specular light) and a blue background.
+class LightingScene
+{
+public:
+    LightingScene() : window(Width, Height)
+    {
+        world = World::Create();
+        world->SetAmbientLight(0.2f);
+        camera = static_cast<OpenGL4Camera*>(Camera::Create());
+        camera->SetRange(0.1f, 100);
+        camera->SetClearColor(0, 0, 1, 1);
+        material = Material::Create();
+        material->SetColor(1, 1, 1, 1, 0);
+        material->SetColor(0, 0, 0, 0, 1);
+    }
+    ~LightingScene()
+    {
+        window.context->Enable();
+        for (Entity* entity : entities) entity->Release();
+        camera->Release();
+        material->Release();
+        world->Release();
+        World::SetCurrent(nullptr);
+    }
+    LightingScene(const LightingScene&) = delete;
+    LightingScene& operator=(const LightingScene&) = delete;
+
+    // A white box of the given size at (x, y, z), turned about y by yaw degrees.
+    Model* AddBox(float sx, float sy, float sz, float x, float y, float z, float yaw = 0)
+    {
+        Model* box = Model::Box(sx, sy, sz);
+        box->SetMaterial(material);
+        box->SetPosition(x, y, z);
+        box->SetRotation(0, yaw, 0);
+        entities.push_back(box);
+        return box;
+    }
+    template <class T>
+    T* Add(T* entity)
+    {
+        entities.push_back(entity);
+        return entity;
+    }
+    // Renders the world into the window (true) or into a frame buffer of the window's size.
+    std::vector<unsigned char> Render(bool intowindow)
+    {
+        if (intowindow)
+        {
+            window.context->Enable();
+            world->Render();
+            return ReadColor(window.context);
+        }
+        Ref<Buffer> buffer = Ref<Buffer>::Adopt(Buffer::Create(Width, Height, 1, 1));
+        buffer->Enable();
+        world->Render();
+        std::vector<unsigned char> pixels = ReadColor(buffer);
+        window.context->Enable();
+        return pixels;
+    }
+
+    ShaderFolder shaders;
+    WindowContext window;
+    World* world = nullptr;
+    OpenGL4Camera* camera = nullptr;
+    Material* material = nullptr;
+    std::vector<Entity*> entities;
+};
+
+const bool Targets[] = {true, false};
+const char* TargetName(bool window)
+{
+    return window ? "window" : "frame buffer";
+}
+}
+
+TEST(LightingTest, AmbientLightOnlyWithoutDirectionalLights)
+{
+    LightingScene scene;
+    scene.AddBox(2, 2, 2, 0, 0, 5);
+    for (bool window : Targets)
+    {
+        std::vector<unsigned char> pixels = scene.Render(window);
+        // White times the ambient light of 0.2; the background keeps the clear colour.
+        EXPECT_TRUE(Gray(51, Shown(pixels, Width / 2, Height / 2, window))) << TargetName(window);
+        EXPECT_TRUE(NearColor({0, 0, 255, 255}, Shown(pixels, 2, 2, window))) << TargetName(window);
+    }
+    EXPECT_EQ(0, scene.world->lightsdrawn);
+}
+
+TEST(LightingTest, ABoxStandsUprightInWindowsAndMirroredInBuffersWithItsFrontFacesShown)
+{
+    LightingScene scene;
+    // Above the middle of the view, lit from behind the camera: its front face meets the light.
+    scene.AddBox(1, 1, 1, 0, 1.5f, 5);
+    DirectionalLight* sun = scene.Add(DirectionalLight::Create());
+    for (bool window : Targets)
+    {
+        std::vector<unsigned char> pixels = scene.Render(window);
+        // The front face (its normal against the light) takes the full light over the ambient.
+        EXPECT_TRUE(Gray(255, Shown(pixels, Width / 2, Height / 2 - 22, window))) << TargetName(window);
+        EXPECT_TRUE(NearColor({0, 0, 255, 255}, Shown(pixels, Width / 2, Height / 2 + 22, window)))
+            << TargetName(window);
+    }
+    EXPECT_EQ(1, scene.world->lightsdrawn);
+    sun->Hide();
+    std::vector<unsigned char> pixels = scene.Render(true);
+    EXPECT_TRUE(Gray(51, Shown(pixels, Width / 2, Height / 2 - 22, true))) << "a hidden light lights nothing";
+}
+
+TEST(LightingTest, ADirectionalLightLightsTheFacesItMeetsAndNotThoseTurnedAway)
+{
+    LightingScene scene;
+    // Two faces in view, their normals (-1, 0, -1) and (1, 0, -1) over root 2.
+    scene.AddBox(2, 2, 2, 0, 0, 5, 45);
+    DirectionalLight* sun = scene.Add(DirectionalLight::Create());
+    struct Case
+    {
+        const char* what;
+        float yaw;          // of the light, whose +z axis is the way its light goes
+        int left, right;    // gray levels of the two faces
+    };
+    // Light along +x meets the left face at 45 degrees (0.2 + 0.707 of white); along -x the right one.
+    const Case cases[] = {{"towards +x", 90, 231, 51}, {"towards -x", -90, 51, 231}};
+    for (const Case& test : cases)
+    {
+        sun->SetRotation(0, test.yaw, 0);
+        for (bool window : Targets)
+        {
+            std::vector<unsigned char> pixels = scene.Render(window);
+            EXPECT_TRUE(Gray(test.left, Shown(pixels, Width / 2 - 10, Height / 2, window)))
+                << test.what << ", " << TargetName(window);
+            EXPECT_TRUE(Gray(test.right, Shown(pixels, Width / 2 + 10, Height / 2, window)))
+                << test.what << ", " << TargetName(window);
+        }
+    }
+}
+
+TEST(LightingTest, APointLightLightsItsVolumeSeenFromOutsideAndFromInside)
+{
+    LightingScene scene;
+    // A wall facing the camera, its front at z = 4.9, and the light one unit before it.
+    scene.AddBox(20, 20, 0.2f, 0, 0, 5);
+    PointLight* lamp = scene.Add(PointLight::Create());
+    lamp->SetPosition(0, 0, 3.9f);
+    struct Case
+    {
+        const char* what;
+        float range;
+    };
+    // The camera is 3.9 units from the light: outside a range of 2, inside one of 6.
+    const Case cases[] = {{"outside", 2}, {"inside", 6}};
+    for (const Case& test : cases)
+    {
+        lamp->SetRange(test.range);
+        for (bool window : Targets)
+        {
+            std::vector<unsigned char> pixels = scene.Render(window);
+            Rgba middle = Shown(pixels, Width / 2, Height / 2, window);
+            EXPECT_GT(middle.r, 51 + 40) << test.what << ", " << TargetName(window);
+            EXPECT_LT(middle.r, 256) << test.what;
+            // Beyond the range the wall has the ambient light alone.
+            if (test.range == 2)
+            {
+                EXPECT_TRUE(Gray(51, Shown(pixels, Width - 10, Height / 2, window)))
+                    << test.what << ", " << TargetName(window);
+            }
+        }
+        EXPECT_EQ(1, scene.world->lightsdrawn) << test.what;
+        EXPECT_TRUE(scene.camera->visiblepointlights.empty());
+    }
+}
+
+TEST(LightingTest, ASpotLightLightsItsConeOnly)
+{
+    LightingScene scene;
+    scene.AddBox(20, 20, 0.2f, 0, 0, 5);
+    SpotLight* spot = scene.Add(SpotLight::Create());
+    spot->SetPosition(0, 0, 1);
+    spot->SetConeAngles(30, 20);
+    for (bool window : Targets)
+    {
+        std::vector<unsigned char> pixels = scene.Render(window);
+        // The cone reaches the wall with a radius of 3.9 x tan 30 = 2.25 about the middle.
+        EXPECT_GT(Shown(pixels, Width / 2, Height / 2, window).r, 51 + 40) << TargetName(window);
+        EXPECT_TRUE(Gray(51, Shown(pixels, Width / 2 + 50, Height / 2, window))) << TargetName(window);
+        EXPECT_TRUE(Gray(51, Shown(pixels, Width / 2, 5, window))) << TargetName(window);
+    }
+    // Turned away from the wall, it lights nothing of it.
+    spot->SetRotation(0, 180, 0);
+    EXPECT_TRUE(Gray(51, Shown(scene.Render(false), Width / 2, Height / 2, false)));
+}
+
+TEST(LightingTest, ClearModesClearWhatTheySay)
+{
+    LightingScene scene;
+    struct Case
+    {
+        const char* what;
+        bool lit;       // lighting mode 1 (geometry buffer) or 0 (straight into the target)
+        int clearmode;
+        Rgba background;
+    };
+    // The window starts red; without the colour bit the background keeps what the target held:
+    // a lit camera's geometry buffer clears nothing then, and starts black.
+    const Case cases[] = {
+        {"colour and depth, lit", true, Camera::ClearColor | Camera::ClearDepth, {0, 0, 255, 255}},
+        {"colour and depth, unlit", false, Camera::ClearColor | Camera::ClearDepth, {0, 0, 255, 255}},
+        {"depth only, unlit", false, Camera::ClearDepth, {255, 0, 0, 255}},
+        {"nothing, unlit", false, 0, {255, 0, 0, 255}},
+    };
+    for (const Case& test : cases)
+    {
+        scene.camera->SetLightingMode(test.lit ? 1 : 0);
+        scene.camera->SetClearMode(test.clearmode);
+        scene.window.context->Enable();
+        scene.window.context->SetColor(1, 0, 0, 1);
+        scene.window.context->Clear();
+        scene.world->Render();
+        EXPECT_TRUE(NearColor(test.background, PixelAt(ReadColor(scene.window.context), Width, 5, 5))) << test.what;
+        EXPECT_EQ(test.lit, scene.camera->gbuffer != nullptr) << test.what;
+    }
+}
+
+TEST(LightingTest, TheGeometryBufferIsKeptWhileItFitsAndReplacedWhenItDoesNot)
+{
+    LightingScene scene;
+    scene.window.context->Enable();
+    scene.world->Render();
+    Buffer* first = scene.camera->gbuffer;
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(3, first->CountColorTextures());
+    Texture* color = first->GetColorTexture(0);
+    scene.world->Render();
+    EXPECT_EQ(first, scene.camera->gbuffer);
+    EXPECT_EQ(color, scene.camera->gbuffer->GetColorTexture(0));
+    EXPECT_EQ(1, color->GetMultisampleMode());
+
+    // Another sample count; a refused one (0) renders with one sample.
+    struct Case
+    {
+        int mode, samples;
+    };
+    for (const Case& test : {Case{2, 2}, Case{0, 1}})
+    {
+        scene.camera->SetMultisampleMode(test.mode);
+        scene.world->Render();
+        ASSERT_NE(nullptr, scene.camera->gbuffer);
+        EXPECT_EQ(test.samples, scene.camera->gbuffer->GetColorTexture(0)->GetMultisampleMode());
+    }
+    // A buffer a script assigned that does not fit (no depth texture, another size) is replaced.
+    Ref<Buffer> small = Ref<Buffer>::Adopt(Buffer::Create(32, 32, 1, 0));
+    scene.camera->SetRenderTarget(small);
+    scene.window.context->Enable();
+    scene.world->Render();
+    EXPECT_NE(small.Get(), scene.camera->gbuffer);
+    EXPECT_EQ(1, small->GetRefCount());
+    EXPECT_EQ(Width, scene.camera->gbuffer->GetWidth());
+}
+
+TEST(LightingTest, DefineHeadersFollowTheSampleCountLightQualityAndShadowUse)
+{
+    struct Case
+    {
+        OpenGL4Camera::LightKind kind;
+        int samples, quality;
+        bool shadow;
+        const char* defines;
+    };
+    const Case cases[] = {
+        {OpenGL4Camera::AmbientKind, 1, 1, true, "#define SAMPLES 1\n"},
+        {OpenGL4Camera::DirectionalKind, 4, 1, true,
+         "#define SAMPLES 4\n#define KERNEL 3\n#define SHADOWSTAGES 3\n#define USESHADOW\n"},
+        {OpenGL4Camera::DirectionalKind, 1, 0, false, "#define SAMPLES 1\n#define KERNEL 2\n#define SHADOWSTAGES 2\n"},
+        {OpenGL4Camera::DirectionalKind, 8, 2, false, "#define SAMPLES 8\n#define KERNEL 5\n#define SHADOWSTAGES 4\n"},
+        {OpenGL4Camera::PointKind, 2, 2, true, "#define SAMPLES 2\n#define KERNEL 5\n#define USESHADOW\n"},
+        {OpenGL4Camera::SpotKind, 16, 0, false, "#define SAMPLES 16\n#define KERNEL 2\n"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(test.defines, OpenGL4Camera::LightDefines(test.kind, test.samples, test.quality, test.shadow));
+    struct Level
+    {
+        int mode, level;
+    };
+    for (const Level& test : {Level{0, 0}, Level{1, 0}, Level{2, 1}, Level{4, 2}, Level{8, 3}, Level{32, 5}, Level{64, 6}})
+        EXPECT_EQ(test.level, OpenGL4Camera::SampleLevel(test.mode)) << test.mode;
+}
+
+TEST(LightingTest, LightingShadersAreCachedByRowAndKeptAcrossQualityChanges)
+{
+    LightingScene scene;
+    scene.AddBox(2, 2, 2, 0, 0, 5);
+    DirectionalLight* sun = scene.Add(DirectionalLight::Create());
+    PointLight* lamp = scene.Add(PointLight::Create());
+    lamp->SetPosition(0, 0, 3);
+    lamp->SetShadowMode(0);
+    scene.camera->SetMultisampleMode(4);
+    scene.world->SetLightQuality(1);
+    scene.Render(true);
+    Shader* directional = scene.camera->GetCachedShader(OpenGL4Camera::DirectionalKind, 2, 1, 1);
+    ASSERT_NE(nullptr, directional);
+    EXPECT_EQ("#define SAMPLES 4\n#define KERNEL 3\n#define SHADOWSTAGES 3\n#define USESHADOW\n", directional->defines);
+    // The point light casts no shadows: the row without shadow use.
+    EXPECT_NE(nullptr, scene.camera->GetCachedShader(OpenGL4Camera::PointKind, 2, 0, 1));
+    EXPECT_EQ(nullptr, scene.camera->GetCachedShader(OpenGL4Camera::PointKind, 2, 1, 1));
+    // With a directional light there is no ambient pass.
+    EXPECT_EQ(nullptr, scene.camera->GetCachedShader(OpenGL4Camera::AmbientKind, 2, 0, 0));
+
+    scene.world->SetLightQuality(0);
+    scene.Render(true);
+    EXPECT_EQ(directional, scene.camera->GetCachedShader(OpenGL4Camera::DirectionalKind, 2, 1, 1));
+    EXPECT_NE(nullptr, scene.camera->GetCachedShader(OpenGL4Camera::DirectionalKind, 2, 1, 0));
+    sun->Hide();
+    scene.Render(true);
+    EXPECT_NE(nullptr, scene.camera->GetCachedShader(OpenGL4Camera::AmbientKind, 2, 0, 0));
+}
+
+TEST(LightingTest, SortedSurfacesDrawFarToNearOverTheLitPicture)
+{
+    LightingScene scene;
+    scene.world->SetAmbientLight(1);
+    // Two boxes whose materials sort and blend: the far one red and opaque, the near one green at half alpha.
+    Material* materials[2] = {Material::Create(), Material::Create()};
+    const float colors[2][4] = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}};
+    for (int i = 0; i < 2; ++i)
+    {
+        materials[i]->SetColor(colors[i][0], colors[i][1], colors[i][2], colors[i][3], 0);
+        materials[i]->SetSortMode(true);
+        materials[i]->SetBlendMode(GraphicsDriver::Alpha);
+    }
+    // Made near first, so that the gathering order is not the drawing order.
+    Model* nearbox = scene.AddBox(2, 2, 0.2f, 0, 0, 4);
+    Model* farbox = scene.AddBox(2, 2, 0.2f, 0, 0, 6);
+    nearbox->SetMaterial(materials[1]);
+    farbox->SetMaterial(materials[0]);
+    for (bool window : Targets)
+    {
+        // Green at half alpha over red: both show.
+        Rgba middle = Shown(scene.Render(window), Width / 2, Height / 2, window);
+        EXPECT_NEAR(128, middle.r, Tolerance) << TargetName(window);
+        EXPECT_NEAR(128, middle.g, Tolerance) << TargetName(window);
+        EXPECT_NEAR(0, middle.b, Tolerance) << TargetName(window);
+    }
+    EXPECT_TRUE(scene.camera->sortedobjects.empty());
+    for (Material* material : materials) material->Release();
+}
