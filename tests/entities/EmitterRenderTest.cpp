@@ -11,6 +11,7 @@
 
 #include "entities/Camera.h"
 #include "entities/Emitter.h"
+#include "entities/Model.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Material.h"
 #include "graphics/opengl/OpenGL.h"
@@ -182,4 +183,57 @@ TEST_F(EmitterRenderTest, FrameSheetsTellBlendingShadersHowFarIntoTheFrame)
     particle.Draw(camera);
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(0.25f, emitter->surface->GetVertexNormal(4 * particle.quad + k).x, 1e-5f) << "a quarter of 1000 ms";
+}
+
+TEST_F(EmitterRenderTest, TheCamerasSortedPassDrawsTheEmitterOverTheLitPictureAndBehindNearerGeometry)
+{
+    emitter->Hide();
+    // Its own world: a white wall 8 units ahead, fully lit by the ambient light, on blue.
+    World* scene = World::Create();
+    scene->SetAmbientLight(1);
+    Camera* viewer = Camera::Create();
+    viewer->SetRange(0.1f, 100);
+    viewer->SetClearColor(0, 0, 1, 1);
+    Ref<Material> white = Ref<Material>::Adopt(Material::Create());
+    white->SetColor(1, 1, 1, 1, 0);
+    white->SetColor(0, 0, 0, 0, 1);
+    Model* wall = Model::Box(20, 20, 0.5f);
+    wall->SetMaterial(white);
+    wall->SetPosition(0, 0, 8);
+    Emitter* flame = Emitter::Create(1);
+    ASSERT_TRUE(flame->GetMaterial()->GetSortMode()) << "the engine's particle material sorts";
+    flame->SetEmissionVolume(0, 0, 0);
+    flame->SetVelocity(0, 0, 0);
+    flame->SetParticleColor(1, 0, 0, 1, 0);
+    flame->SetParticleColor(1, 0, 0, 1, 1);
+    flame->ClearAlphaControlPoints();
+    flame->AddAlphaControlPoint(0, 1);
+    flame->SetMaxScale(10);
+    // Colours reach particles at their release: restarted, as the scene reader does once it is set up.
+    flame->Reset();
+    struct Case
+    {
+        const char* what;
+        float z;
+        Rgba middle;
+    };
+    for (const Case& c : std::vector<Case>{{"in front of the wall", 4, {255, 0, 0, 255}},
+                                           {"behind the wall", 12, {255, 255, 255, 255}}})
+    {
+        flame->SetPosition(0, 0, c.z);
+        window.context->Enable();
+        scene->Render();
+        std::vector<unsigned char> pixels = ReadColor(window.context);
+        Rgba middle = PixelAt(pixels, 64, 32, 32);
+        EXPECT_NEAR(c.middle.r, middle.r, 4) << c.what;
+        EXPECT_NEAR(c.middle.g, middle.g, 4) << c.what;
+        EXPECT_NEAR(c.middle.b, middle.b, 4) << c.what;
+        EXPECT_TRUE(NearColor({255, 255, 255, 255}, PixelAt(pixels, 64, 2, 2))) << c.what << ": the lit wall around it";
+    }
+    EXPECT_TRUE(viewer->sortedobjects.empty());
+    flame->Release();
+    wall->Release();
+    viewer->Release();
+    scene->Release();
+    World::SetCurrent(world);
 }
