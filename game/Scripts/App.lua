@@ -140,6 +140,17 @@ function App:Start()
     figure:SetScale(0.6, 1.8, 0.6)
     figure:SetMaterial(self:Material({ 0.95, 0.5, 0.1 }))
 
+    -- A fountain of sparks between the turning models: warm yellow fading to red as they rise.
+    self.sparks = Emitter:Create(200)
+    self.sparks:SetPosition(0, 0.2, 5)
+    self.sparks:SetEmissionVolume(0.4, 0, 0.4)
+    self.sparks:SetVelocity(0, 4, 0, 0)
+    self.sparks:SetVelocity(1, 1, 1, 1)
+    self.sparks:SetAcceleration(0, -3, 0)
+    self.sparks:SetParticleColor(1, 0.9, 0.3, 1, 0)
+    self.sparks:SetParticleColor(1, 0.2, 0.1, 0, 1)
+    self.sparks:SetDuration(1500)
+
     self.badge = self:DrawBadge()
     self.frame = 0
     return true

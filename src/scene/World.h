@@ -10,6 +10,7 @@
 #include "scene/Attractor.h"
 #include "scene/Entity.h"
 #include "scene/SceneCamera.h"
+#include "scene/SceneEmitter.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
 #include "scene/WorldNavMesh.h"
@@ -142,6 +143,8 @@ public:
     LinkedList<SceneCamera, &SceneCamera::cameralink> cameras;
     // Every model, newest first; each joins and leaves it itself.
     LinkedList<SceneModel, &SceneModel::modellink> models;
+    // Every particle emitter, newest first; each joins and leaves it itself.
+    LinkedList<SceneEmitter, &SceneEmitter::emitterlink> emitters;
     // Every light, and the lights of each kind, newest first; each joins and leaves them itself.
     LinkedList<SceneLight, &SceneLight::lightlink> lights;
     LinkedList<SceneLight, &SceneLight::kindlink> directionallights;

@@ -93,17 +93,19 @@ bool Map::LoadFromStream(Stream* stream, Callback callback, void* extra, int fla
 {
     Map map(stream, path);
     bool ok = map.Read(flags);
-    // LATER(brushes): static brushes (no script, mass 0, collision type neither 4 nor 8)
-    // merge here into the models of GetBrushModel (a surface per material and first
-    // lightmap, caulk faces passed over, children detached keeping their global place,
-    // the brush released); other brushes build their shape. The models are then
-    // finished: each surface's box and buffers, Model::BuildPolyMeshShape, the boxes
-    // (UpdateAABB(7)) and the octree queue.
     for (size_t i = 0; i < map.loadedentities.size(); ++i)
     {
         Entity* entity = map.loadedentities[i];
-        if (entity != nullptr && callback != nullptr) callback(entity, extra);
+        if (entity == nullptr) continue;
+        if (map.MergeStaticBrush(entity))
+        {
+            map.loadedentities[i] = nullptr;
+            continue;
+        }
+        if (entity->GetClass() == Object::BrushClass) entity->BuildShape(false, false);
+        if (callback != nullptr) callback(entity, extra);
     }
+    map.FinishBrushModels();
     return ok;
 }
 

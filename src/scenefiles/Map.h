@@ -9,8 +9,11 @@
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 
+class Brush;
 class Entity;
+class Model;
 class Object;
+class OctreeNode;
 class Stream;
 class Texture;
 class World;
@@ -75,6 +78,9 @@ public:
     // One record and its children (null when it yields no entity); index is
     // its child index, prefabindex the number of earlier sibling prefab parts.
     virtual Entity* ReadEntityRecord(Entity* parent, int index, int prefabindex);
+    // The model that takes in the static brushes of the brush's settings
+    // (collision type, navigation mode, shadow mode) in the brush's octree node.
+    virtual Model* GetBrushModel(Brush* brush);
     // Kind data; each answers the new entity, or null.
     virtual Entity* ReadBrush();
     virtual Entity* ReadJoint();
@@ -102,6 +108,9 @@ public:
     bool prefabmode = false;  // set by the prefab loader: no environment, terrain, navigation or "Start"
     std::string path;         // the real path of the file
     std::string posteffects;  // the environment's post-effect line (version 23 on)
+    // The models static brushes merge into: without a world, and per octree node.
+    std::vector<Model*> models;
+    std::map<OctreeNode*, std::vector<Model*>> nodemodels;
 
     // Thrown by the reading steps when the file is damaged beyond a skippable
     // part; Read catches it, prints the line and fails.
@@ -138,6 +147,12 @@ protected:
     void ReadTerrain(int offset);
     void ReadNavigation(int offset);
     void CallStart();
+    // A static brush (a brush without script or mass that is neither trigger
+    // nor fluid) gives its faces to the brush models, its children to the
+    // world, and is released: true. False for every other entity.
+    bool MergeStaticBrush(Entity* entity);
+    // Every brush model's surfaces, collision mesh, boxes and octree place.
+    void FinishBrushModels();
 
 public:
     // The common part of a record up to the prefab flag.

@@ -1,13 +1,16 @@
 // Entity records of scene files: the common part, prefab references, the kind
 // data of each kind, the settings applied in their fixed order, and the children.
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "core/ScopeGuards.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
+#include "entities/Brush.h"
 #include "entities/Camera.h"
+#include "entities/Emitter.h"
 #include "entities/Model.h"
 #include "files/FileSystem.h"
 #include "graphics/Material.h"
@@ -44,6 +47,9 @@ const long long BrushVertexBytes = 12;
 const long long BrushFaceBytes = 44;  // vertex count, settings, lightmap index, material
 const long long FaceIndexBytes = 12;
 const long long ControlPointBytes = 8;
+// The most particles an emitter of a file may have: the count has no bytes
+// behind it, and a lying one would ask for gigabytes.
+const int MaxFileParticles = 1 << 20;
 // Shape types of records.
 const int BoxShapeType = 1;
 const int CylinderShapeType = 2;
@@ -65,6 +71,13 @@ Vec4 ReadVec4(Stream* stream)
     float b = stream->ReadFloat();
     float a = stream->ReadFloat();
     return Vec4(r, g, b, a);
+}
+
+// A count stored as a float, truncated toward zero; 0 for what an int cannot hold.
+int FloatToCount(float value)
+{
+    if (!(value > INT_MIN && value < INT_MAX)) return 0;
+    return static_cast<int>(value);
 }
 
 void Skip(Stream* stream, int bytes)
@@ -292,15 +305,18 @@ void Map::Apply(Entity* entity, Entity* parent, const RecordHead& head, const De
     {
         entity->SetMatrix(head.matrix, false);
     }
-    // LATER(particles): an emitter is reset here.
+    // The particles start from the emitter's place in the scene.
+    if (entity->GetClass() == Object::EmitterClass) static_cast<Emitter*>(entity)->Reset();
     // LATER(lights): a directional light with a world sets the world's shadow direction
     // (row k of its global matrix) here.
     if (version >= ShadowModeVersion) entity->SetShadowMode(head.shadowmode);
     for (int mode = 0; mode < 3; ++mode) entity->SetColor(d.color[mode], mode, false);
     entity->SetIntensity(d.intensity[0], 0, false);
     entity->SetIntensity(d.intensity[1], 1, false);
-    // LATER(brushes): a brush builds its hull here instead of taking a material.
-    if (!d.material.empty())
+    // A brush's faces carry their own materials: it builds its hull in its place in the scene.
+    if (entity->GetClass() == Object::BrushClass)
+        static_cast<Brush*>(entity)->Build();
+    else if (!d.material.empty())
     {
         Ref<Material> material = Ref<Material>::Adopt(Material::Load(d.material, 0));
         entity->SetMaterial(material.Get(), false);
@@ -437,43 +453,137 @@ Entity* Map::ReadLight(int kind)
 
 Entity* Map::ReadBrush()
 {
+    // Held until the data is read: a damaged record leaves no brush behind.
+    Ref<Brush> brush = Ref<Brush>::Adopt(Brush::Create());
     int vertices = ReadCount(BrushVertexBytes, "brush vertex count");
-    Skip(stream, static_cast<int>(vertices * BrushVertexBytes));
+    for (int v = 0; v < vertices; ++v)
+    {
+        Vec3 p = ReadVec3(stream);
+        brush->AddVertex(p.x, p.y, p.z);
+    }
     int faces = ReadCount(BrushFaceBytes, "brush face count");
     for (int f = 0; f < faces; ++f)
     {
+        Face* face = brush->AddFace();
         int indices = ReadCount(FaceIndexBytes, "brush face vertex count");
-        // LATER(brushes): each index is checked against the brush's vertices
-        // (0 .. vertices - 1) before Face::AddIndice, which writes wherever it is told.
-        Skip(stream, static_cast<int>(indices * FaceIndexBytes));
-        // Hidden, shift, rotation, scale, smooth group, lightmap index.
-        Skip(stream, 4 + 6 * 4 + 4 + 4);
-        ReadString();
+        for (int k = 0; k < indices; ++k)
+        {
+            int index = stream->ReadInt();
+            float u = stream->ReadFloat();
+            float v = stream->ReadFloat();
+            // A corner the brush lacks is left out, its lightmap coordinates with it.
+            if (index < 0 || index >= vertices) continue;
+            face->AddIndice(index);
+            face->lightmapcoords.push_back(Vec2(u, v));
+        }
+        if (stream->ReadInt() != 0) face->Hide();
+        float shiftx = stream->ReadFloat();
+        float shifty = stream->ReadFloat();
+        face->SetTextureShift(shiftx, shifty);
+        float rotationx = stream->ReadFloat();
+        float rotationy = stream->ReadFloat();
+        face->SetTextureRotation(rotationx, rotationy);
+        float scalex = stream->ReadFloat();
+        float scaley = stream->ReadFloat();
+        face->SetTextureScale(scalex, scaley);
+        face->SetSmoothGroup(stream->ReadInt());
+        int lightmap = stream->ReadInt();
+        if (lightmap >= 0 && lightmap < static_cast<int>(lightmaps.size())) face->SetLightmap(lightmaps[lightmap], 0);
+        if (lightmap >= 0 && lightmap < static_cast<int>(lightmaps2.size())) face->SetLightmap(lightmaps2[lightmap], 1);
+        std::string material = ReadString();
+        if (!material.empty())
+        {
+            Ref<Material> loaded = Ref<Material>::Adopt(Material::Load(material, 0));
+            face->SetMaterial(loaded);
+        }
     }
-    // LATER(brushes): Brush::Create with AddVertex per vertex and, per face,
-    // Brush::AddFace, its indices and lightmap coordinates, Face::Hide, texture
-    // shift, rotation, scale and smooth group, the lightmaps of its index
-    // (lightmaps and lightmaps2 when within them) and its material; then Brush::Build.
-    return nullptr;
+    if (Left() < 0) Damaged("Map entity record cut short.");
+    // Built once its record has placed it (Apply).
+    return brush.Detach();
 }
 
 Entity* Map::ReadEmitter()
 {
-    // Count, paused, loop, duration, rotation speed, two velocities, acceleration.
-    Skip(stream, 4 * 5 + 3 * 3 * 4);
-    // Emission shape and volume, rotation by velocity, view mode, two particle colours.
-    Skip(stream, 4 + 3 * 4 + 4 + 4 + 2 * 4 * 4);
+    // Vectors and colours are stored last component first.
+    auto reversed3 = [this] {
+        float z = stream->ReadFloat();
+        float y = stream->ReadFloat();
+        float x = stream->ReadFloat();
+        return Vec3(x, y, z);
+    };
+    int count = stream->ReadInt();
+    bool paused = stream->ReadInt() != 0;
+    bool loop = stream->ReadInt() != 0;
+    int duration = stream->ReadInt();
+    float rotationspeed = stream->ReadFloat();
+    Vec3 velocity = reversed3();
+    Vec3 spread = reversed3();
+    Vec3 acceleration = reversed3();
+    int shape = stream->ReadInt();
+    Vec3 volume = reversed3();
+    bool rotationbyvelocity = stream->ReadInt() != 0;
+    int viewmode = stream->ReadInt();
+    Vec4 colors[2];
+    for (Vec4& color : colors)
+    {
+        float a = stream->ReadFloat();
+        float b = stream->ReadFloat();
+        float g = stream->ReadFloat();
+        float r = stream->ReadFloat();
+        color = Vec4(r, g, b, a);
+    }
     int alphapoints = ReadCount(ControlPointBytes, "emitter alpha point count");
-    Skip(stream, static_cast<int>(alphapoints * ControlPointBytes));
-    stream->ReadFloat();
+    std::vector<Vec2> alpha;
+    for (int i = 0; i < alphapoints; ++i)
+    {
+        float first = stream->ReadFloat();
+        float second = stream->ReadFloat();
+        alpha.push_back(Vec2(second, first));
+    }
+    float maxscale = stream->ReadFloat();
     int scalepoints = ReadCount(ControlPointBytes, "emitter scale point count");
-    Skip(stream, static_cast<int>(scalepoints * ControlPointBytes));
-    // Release quantity, animation columns and rows, animation cycles.
-    Skip(stream, 4 * 4);
-    // LATER(particles): Emitter::Create(count) with each setting applied in the order
-    // read (vectors and colours are stored last component first), Pause or Play, and
-    // the alpha and scale control points after clearing the defaults.
-    return nullptr;
+    std::vector<Vec2> scale;
+    for (int i = 0; i < scalepoints; ++i)
+    {
+        float first = stream->ReadFloat();
+        float second = stream->ReadFloat();
+        scale.push_back(Vec2(second, first));
+    }
+    int quantity = stream->ReadInt();
+    float columns = stream->ReadFloat();
+    float rows = stream->ReadFloat();
+    int cycles = stream->ReadInt();
+    if (Left() < 0) Damaged("Map entity record cut short.");
+    if (count < 0 || count > MaxFileParticles)
+        Damaged("Map file emitter particle count " + String::FromInt(count) + " out of range.");
+
+    Emitter* emitter = Emitter::Create(count);
+    if (paused)
+        emitter->Pause();
+    else
+        emitter->Play();
+    emitter->SetLoopMode(loop, false);
+    emitter->SetDuration(duration);
+    emitter->SetRotationSpeed(rotationspeed);
+    emitter->SetVelocity(velocity.x, velocity.y, velocity.z, 0);
+    emitter->SetVelocity(spread.x, spread.y, spread.z, 1);
+    emitter->SetAcceleration(acceleration.x, acceleration.y, acceleration.z);
+    emitter->SetEmissionShape(shape);
+    emitter->SetEmissionVolume(volume.x, volume.y, volume.z);
+    emitter->SetRotationByVelocityMode(rotationbyvelocity);
+    emitter->SetViewMode(viewmode);
+    for (int i = 0; i < 2; ++i) emitter->SetParticleColor(colors[i].x, colors[i].y, colors[i].z, colors[i].w, i);
+    emitter->ClearAlphaControlPoints();
+    for (const Vec2& point : alpha) emitter->AddAlphaControlPoint(point.x, point.y);
+    emitter->SetMaxScale(maxscale);
+    emitter->ClearScaleControlPoints();
+    for (const Vec2& point : scale) emitter->AddScaleControlPoint(point.x, point.y);
+    emitter->SetReleaseQuantity(quantity);
+    // Truncated toward zero; values outside an int are refused like any count below 1.
+    emitter->SetAnimationColumns(FloatToCount(columns));
+    emitter->SetAnimationRows(FloatToCount(rows));
+    emitter->SetAnimationCycles(cycles);
+    return emitter;
 }
 
 Entity* Map::ReadAttractor()

@@ -384,8 +384,6 @@ Class { "Time",
 -- it. The listing fails on a difference missing here, and on an entry here that
 -- is bound by now: take it out when that work lands.
 Pending {
-    Brush = "emitters and brushes",
-    Emitter = "emitters and brushes",
     ["Camera.ClearPostEffects"] = "shadows and post effects",
     ["Camera.AddPostEffect"] = "shadows and post effects",
 }
@@ -445,6 +443,7 @@ NilArguments {
     ["Model.Create #2"] = "ok: Model",
     ["Pivot.Create #2"] = "ok: Pivot",
     ["Sprite.Create #2"] = "ok: Sprite",
+    ["Emitter.Create #3"] = "ok: Emitter",
     ["Event.new #3"] = "ok: Event",
     ["Event.new_local #3"] = "ok: Event",
     ["Event..call #3"] = "ok: Event",

@@ -64,8 +64,9 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_EQ("No store client is running.", lines[4]);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The navigation mesh covers the floor."));
     // The graphics driver's start-up lines, which name the adapter, come between.
-    // The camera's lighting shaders go with the world at the end (the sun's and
-    // the lamp's), then the navigation mesh's material and its shader.
+    // The sparks' material and shader, the camera's lighting shaders (the sun's
+    // and the lamp's) and the navigation mesh's material and its shader go
+    // with the world at the end.
     const std::string game = std::string(ORVANTESK_SOURCE_DIR) + "/game";
     const std::string lighting = game + "/Shaders/Lighting/";
     const std::vector<std::string> last = {
@@ -76,6 +77,8 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
         "6 of 6 bodies came to rest on the floor after 3 seconds.",
         // ... and the character has walked its 8 units at 4 units per second.
         "The walker crossed the floor.",
+        "Deleting material \"" + game + "/Materials/Effects/default.mat\"",
+        "Deleting shader \"" + game + "/Shaders/Effects/particle.shader\"",
         "Deleting shader \"" + lighting + "directionallight.shader\"",
         "Deleting shader \"" + lighting + "pointlight.shader\"",
         "Deleting material \"" + game + "/Materials/Common/NavMesh.mat\"",
@@ -121,9 +124,10 @@ TEST(Program, DemoGameEndsOnAStoreControllersFirstButton)
     ASSERT_GE(lines.size(), 5u) << run.output;
     EXPECT_EQ("The store client runs with 8 controllers.", lines[1]);
     // Each frame's Sync polls once: the press ends the fifth loop before it
-    // draws. The summary's three lines come before the two lighting shaders,
-    // the navigation mesh's material and its shader go.
-    EXPECT_EQ("Showed 4 frames in 640 x 480 pixels.", lines[lines.size() - 7]);
-    EXPECT_EQ("The walker is still on its way.", lines[lines.size() - 5]);
+    // draws. The summary's three lines follow; then only the world's assets go.
+    auto showed = std::find(lines.begin(), lines.end(), "Showed 4 frames in 640 x 480 pixels.");
+    ASSERT_GE(lines.end() - showed, 4) << run.output;
+    EXPECT_EQ("The walker is still on its way.", *(showed + 2));
+    for (auto line = showed + 3; line != lines.end(); ++line) EXPECT_EQ(0u, line->rfind("Deleting ", 0)) << *line;
     EXPECT_EQ("Deleting material \"" + game.Path() + "/Materials/Common/NavMesh.mat\"", lines[lines.size() - 2]);
 }

@@ -42,7 +42,6 @@ Scene Everything(int version)
     Record attractor = PivotRecord(9, "attractor");
     attractor.kind = 15;
     attractor.kinddata = AttractorData(1, 2, true);
-    // Brushes and emitters are read past; older files cannot skip a record that yields nothing, so they come last.
     scene.entities = {scripted, target, camera, attractor, brush, emitter};
     if (version >= 17)
     {
@@ -70,6 +69,9 @@ protected:
         MapTest::SetUp();
         folder.Write("scripts/node.lua", "Script.speed = 0 --float\nScript.target = nil --entity\n"
                                          "function Script:Value() return 1 end\nfunction Script:Open() end\n");
+        // The brush's material and the emitters' own.
+        folder.Write("materials/wall.mat", "blendmode=0\r\n");
+        folder.Write("Materials/Effects/default.mat", "blendmode=1\r\nzsort=1\r\n");
     }
 
     // Loads the bytes into an emptied world: a failure must say why.
@@ -93,14 +95,15 @@ TEST_F(MapDamageTest, GoodFilesOfEveryBandLoadWithoutErrors)
         world->Clear(true);
         PrintCapture capture;
         EXPECT_TRUE(LoadBytes(Write(Everything(version))));
-        std::vector<std::string> errors;
-        if (version < 10)
-            errors.push_back("Error: Map entity record of version " + std::to_string(version) +
-                             " yields no entity and has no length to skip it by; the entity section ends there.");
-        EXPECT_EQ(errors, Errors(capture));
+        EXPECT_EQ(std::vector<std::string>{}, Errors(capture));
         EXPECT_NE(nullptr, Named("child2"));
-        // Brushes wait for their kind: the record is skipped with its children.
-        EXPECT_EQ(nullptr, Named("brushchild"));
+        // Brushes and emitters load with their children, in files of every version; the
+        // static brush merges into a model and leaves its child to the world.
+        EXPECT_EQ(nullptr, Named("brush"));
+        ASSERT_NE(nullptr, Named("brushchild"));
+        EXPECT_EQ(nullptr, Named("brushchild")->GetParent());
+        ASSERT_NE(nullptr, Named("emitter"));
+        EXPECT_EQ(Object::EmitterClass, Named("emitter")->GetClass());
         EXPECT_NE(nullptr, Named("attractor"));
         EXPECT_FLOAT_EQ(2, Named("scripted")->GetFloat("speed"));
         EXPECT_EQ(Named("target"), Named("scripted")->GetObject("target"));

@@ -3,7 +3,10 @@
 // scripts with their property values, and the connections.
 #include <gtest/gtest.h>
 
+#include "entities/Brush.h"
+#include "physics/Collision.h"
 #include "entities/Camera.h"
+#include "entities/Emitter.h"
 #include "entities/Model.h"
 #include "fixtures/ModelFileWriter.h"
 #include "scene/Attractor.h"
@@ -128,7 +131,7 @@ TEST_F(MapTest, ChildrenEndInTheOrderOfTheirRecordsFromTheLast)
 
 TEST_F(MapTest, RecordsOfKindsNotLoadedAreSkippedWithTheirChildren)
 {
-    // Lights, brushes and emitters are read past, joints are never loaded, unknown kinds yield nothing.
+    // Lights are read past, joints are never loaded, unknown kinds yield nothing.
     for (int version : {10, 23})
     {
         SCOPED_TRACE("version " + std::to_string(version));
@@ -142,8 +145,7 @@ TEST_F(MapTest, RecordsOfKindsNotLoadedAreSkippedWithTheirChildren)
         Scene scene;
         scene.version = version;
         scene.entities = {skipped(4, LightData(4, version)), skipped(5, LightData(5, version)),
-                          skipped(6, LightData(6, version)), skipped(13, BrushData("wall.mat")),
-                          skipped(14, EmitterData()), skipped(17, JointData()), skipped(42, {}),
+                          skipped(6, LightData(6, version)), skipped(17, JointData()), skipped(42, {}),
                           PivotRecord(1, "after")};
         PrintCapture capture;
         ASSERT_TRUE(LoadScene(scene));
@@ -405,4 +407,164 @@ TEST_F(MapTest, AStartFunctionThatDeletesAnotherLoadedEntityIsSafe)
     ASSERT_TRUE(Map::Load("maps/kill.scn", collect, &names, Map::LoadScripts | Asset::LoadQuiet));
     EXPECT_EQ(nullptr, Named("victim"));
     EXPECT_EQ((std::vector<std::string>{"killer", "bystander"}), names);
+}
+
+TEST_F(MapTest, BrushRecordsBuildTheirHullWhereTheRecordPlacesThem)
+{
+    folder.Write("materials/wall.mat", "blendmode=0\r\n");
+    Record record = PivotRecord(1, "brush");
+    record.kind = Object::BrushClass;
+    record.position[0] = 10;
+    record.mass = 1;  // a static brush would merge into a model
+    // A 2 x 2 x 2 box (BrushData's), its first face hidden, shifted, turned, scaled and smoothed;
+    // the second face names a corner the brush lacks.
+    record.kinddata = BrushData("materials/wall.mat");
+    std::vector<Field>& data = record.kinddata;
+    // Past the vertex count, 8 vertices, the face count: the first face.
+    size_t first = 1 + 24 + 1;
+    size_t settings = first + 1 + 4 * 3;
+    data[settings] = I(1);
+    data[settings + 1] = F(0.25f);
+    data[settings + 3] = F(30);
+    data[settings + 5] = F(2);
+    data[settings + 7] = I(3);
+    size_t second = settings + 10;
+    data[second + 1 + 3] = I(99);
+    Scene scene;
+    scene.entities = {record};
+    PrintCapture capture;
+    ASSERT_TRUE(LoadScene(scene));
+    EXPECT_EQ(std::vector<std::string>{}, Errors(capture));
+    auto* brush = dynamic_cast<Brush*>(Named("brush"));
+    ASSERT_NE(nullptr, brush);
+    EXPECT_EQ(6, brush->CountFaces());
+    EXPECT_EQ(8, brush->hull->CountVertices());
+    // Built in its place: the global box around (10, 0, 0), every face with its surface.
+    EXPECT_NEAR(10, brush->GetAABB().center.x, 1e-4f);
+    EXPECT_NEAR(2, brush->GetAABB().size.y, 1e-4f);
+    Face* face = brush->GetFace(0);
+    EXPECT_TRUE(face->Hidden());
+    EXPECT_EQ(0.25f, face->GetTextureShift().x);
+    EXPECT_EQ(30, face->GetTextureRotation().x);
+    EXPECT_EQ(2, face->GetTextureScale().x);
+    EXPECT_EQ(3, face->GetSmoothGroup());
+    ASSERT_NE(nullptr, face->GetMaterial());
+    EXPECT_EQ(face->GetMaterial(), brush->GetFace(5)->GetMaterial()) << "one material, loaded once";
+    EXPECT_EQ(3, brush->GetFace(1)->CountIndices()) << "the corner the brush lacks is left out";
+    for (int f = 0; f < 6; ++f) EXPECT_NE(nullptr, brush->GetFace(f)->surface) << f;
+}
+
+TEST_F(MapTest, EmitterRecordsApplyTheirSettingsInTheOrderStored)
+{
+    Record record = PivotRecord(1, "emitter");
+    record.kind = Object::EmitterClass;
+    record.position[1] = 5;
+    // Vectors are stored z, y, x and colours a, b, g, r; points as (value, time).
+    record.kinddata = {I(12), I(1), I(0), I(2400), F(45),
+                       F(3), F(2), F(1), F(6), F(5), F(4), F(9), F(8), F(7),
+                       I(Emitter::ConeShape), F(0.3f), F(0.2f), F(0.1f), I(1), I(2),
+                       F(1), F(0.75f), F(0.5f), F(0.25f), F(0.5f), F(0), F(1), F(0),
+                       I(2), F(0.5f), F(0), F(1), F(1),
+                       F(3),
+                       I(1), F(2), F(0.5f),
+                       I(3), F(4.9f), F(2.2f), I(2)};
+    Scene scene;
+    scene.entities = {record};
+    ASSERT_TRUE(LoadScene(scene));
+    auto* emitter = dynamic_cast<Emitter*>(Named("emitter"));
+    ASSERT_NE(nullptr, emitter);
+    EXPECT_EQ(12, emitter->GetParticleCount());
+    EXPECT_TRUE(emitter->GetPaused());
+    EXPECT_FALSE(emitter->GetLoopMode());
+    EXPECT_EQ(2400, emitter->GetDuration());
+    EXPECT_EQ(45, emitter->GetRotationSpeed());
+    EXPECT_EQ(Vec3(1, 2, 3), emitter->GetVelocity(0));
+    EXPECT_EQ(Vec3(4, 5, 6), emitter->GetVelocity(1));
+    EXPECT_EQ(Vec3(7, 8, 9), emitter->GetAcceleration());
+    EXPECT_EQ(Emitter::ConeShape, emitter->GetEmissionShape());
+    EXPECT_EQ(Vec3(0.1f, 0.2f, 0.3f), emitter->GetEmissionVolume());
+    EXPECT_TRUE(emitter->GetRotationByVelocityMode());
+    EXPECT_EQ(2, emitter->GetViewMode());
+    EXPECT_EQ(Vec4(0.25f, 0.5f, 0.75f, 1), emitter->GetParticleColor(0));
+    EXPECT_EQ(Vec4(0, 1, 0, 0.5f), emitter->GetParticleColor(1));
+    ASSERT_EQ(2, emitter->CountAlphaControlPoints()) << "the defaults cleared";
+    EXPECT_EQ(0, emitter->GetAlphaControlPointTime(0));
+    EXPECT_EQ(0.5f, emitter->GetAlphaControlPointValue(0));
+    EXPECT_EQ(3, emitter->GetMaxScale());
+    ASSERT_EQ(1, emitter->CountScaleControlPoints());
+    EXPECT_EQ(0.5f, emitter->GetScaleControlPointTime(0));
+    EXPECT_EQ(2, emitter->GetScaleControlPointValue(0));
+    EXPECT_EQ(3, emitter->GetReleaseQuantity());
+    EXPECT_EQ(4, emitter->GetAnimationColumns()) << "truncated";
+    EXPECT_EQ(2, emitter->GetAnimationRows());
+    EXPECT_EQ(2, emitter->GetAnimationCycles());
+    // Reset once placed: the waiting particles are at the emitter's place.
+    EXPECT_NEAR(5, emitter->particles[11].emissionpoint.y, 0.21f);
+
+    // A particle count no file could mean is refused.
+    world->Clear(true);
+    record.kinddata[0] = I(1 << 30);
+    scene.entities = {record};
+    PrintCapture capture;
+    EXPECT_FALSE(LoadScene(scene));
+    EXPECT_EQ(std::vector<std::string>{"Error: Map file emitter particle count 1073741824 out of range."}, Errors(capture));
+    EXPECT_EQ(nullptr, Named("emitter"));
+}
+
+TEST_F(MapTest, StaticBrushesMergeIntoOneModelPerNodeAndSettings)
+{
+    folder.Write("materials/wall.mat", "blendmode=0\r\n");
+    folder.Write("materials/floor.mat", "blendmode=0\r\n");
+    folder.Write("materials/caulk.mat", "blendmode=0\r\n");
+    folder.Write("materials/hidden.mat", "caulk=1\r\n");
+    auto brush = [](int id, const std::string& name, float x, const std::string& material) {
+        Record record = PivotRecord(id, name);
+        record.kind = Object::BrushClass;
+        record.position[0] = x;
+        record.collisiontype = Collision::Scene;
+        record.kinddata = BrushData(material);
+        return record;
+    };
+    Record first = brush(1, "first", 0, "materials/wall.mat");
+    first.children = {PivotRecord(2, "lamp")};
+    // In the same place, so surely in the same octree node.
+    Record second = brush(3, "second", 0, "materials/floor.mat");
+    Record caulked = brush(4, "caulked", 8, "materials/caulk.mat");
+    Record hidden = brush(5, "hidden", 12, "materials/hidden.mat");
+    Record heavy = brush(6, "heavy", 16, "materials/wall.mat");
+    heavy.mass = 2;
+    Record trigger = brush(7, "trigger", 20, "materials/wall.mat");
+    trigger.collisiontype = Collision::Trigger;
+    Record other = brush(8, "other", 24, "materials/wall.mat");
+    other.navigation = 1;
+    Scene scene;
+    scene.entities = {first, second, caulked, hidden, heavy, trigger, other};
+    PrintCapture capture;
+    ASSERT_TRUE(LoadScene(scene));
+    EXPECT_EQ(std::vector<std::string>{}, Errors(capture));
+    for (const char* name : {"first", "second", "caulked", "hidden", "other"})
+        EXPECT_EQ(nullptr, Named(name)) << name << " merged and released";
+    ASSERT_NE(nullptr, Named("lamp"));
+    EXPECT_EQ(nullptr, Named("lamp")->GetParent()) << "its child stays, detached";
+    EXPECT_EQ(Object::BrushClass, Named("heavy")->GetClass()) << "a brush with mass stays";
+    EXPECT_EQ(Object::BrushClass, Named("trigger")->GetClass()) << "a trigger stays";
+    EXPECT_NE(nullptr, Named("heavy")->GetShape()) << "brushes that stay build their shape";
+
+    // One model for the two settings of the static brushes that gave faces: every one of their faces in it.
+    std::vector<Model*> models;
+    for (SceneModel* m = world->models.Front(); m != nullptr; m = decltype(world->models)::Next(m))
+        models.push_back(static_cast<Model*>(m->GetEntity()));
+    ASSERT_EQ(2u, models.size());
+    Model* merged = models[0]->GetNavigationMode() ? models[1] : models[0];
+    Model* navigable = models[0]->GetNavigationMode() ? models[0] : models[1];
+    EXPECT_EQ(Collision::Scene, merged->GetCollisionType());
+    ASSERT_EQ(2, merged->CountSurfaces()) << "a surface per material; caulk faces are left out";
+    // Six quads of two triangles per brush, in global space.
+    EXPECT_EQ(12, merged->GetSurface(0)->CountTriangles());
+    EXPECT_EQ(12, merged->GetSurface(1)->CountTriangles());
+    AABB box = merged->GetAABB(Entity::LocalAABB);
+    EXPECT_NEAR(-1, box.min.x, 1e-4f);
+    EXPECT_NEAR(1, box.max.x, 1e-4f);
+    EXPECT_NE(nullptr, merged->GetShape()) << "a collision mesh of its surfaces";
+    EXPECT_EQ(1, navigable->CountSurfaces());
 }

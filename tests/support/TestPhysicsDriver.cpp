@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "math/PickInfo.h"
+#include "support/TestConvexHullShape.h"
 #include "support/TestPolyMeshShape.h"
 
 TestPhysicsDriver::TestPhysicsDriver()
@@ -23,6 +24,11 @@ Shape* TestPhysicsDriver::CreateShape()
     shape->owner = this;
     shape->driver = this;
     return shape;
+}
+
+Shape* TestPhysicsDriver::CreateConvexHullShape(Surface* surface, Shape* shape)
+{
+    return TestConvexHullShape::Make(this, surface, shape);
 }
 
 Shape* TestPhysicsDriver::CreatePolyMeshShape(Surface* surface, Shape* shape)

@@ -5,7 +5,7 @@
 #include "physics/Simulation.h"
 
 // A physics driver for tests: bodies keep the state they are given, shapes
-// are boxes and spheres in closed form, the simulation counts its updates.
+// are boxes and spheres in closed form, convex hulls keep their points, the simulation counts its updates.
 // No physics library runs.
 class TestPhysicsDriver : public PhysicsDriver
 {
@@ -18,7 +18,8 @@ public:
     Body* CreateBody() override;
     Joint* CreateJoint() override { return nullptr; }
     Shape* CreatePrimitiveShape(int kind, const Vec3& position, const Vec3& rotation, const Vec3& size) override;
-    Shape* CreateConvexHullShape(Surface*, Shape*) override { return nullptr; }
+    // A TestConvexHullShape of the surface's vertex positions.
+    Shape* CreateConvexHullShape(Surface* surface, Shape* shape) override;
     // A TestPolyMeshShape of the surface's triangles.
     Shape* CreatePolyMeshShape(Surface* surface, Shape* shape) override;
     Shape* CreateConvexDecompositionShape(Surface*) override { return nullptr; }
