@@ -159,10 +159,9 @@ void Entity::UpdateLightLinkCallback(Entity* visited, void* extra)
 {
     Entity* moved = static_cast<Entity*>(extra);
     if (visited->lights <= 0) return;
-    // LATER(shadows): shadow mode 3 (Static and Dynamic) on an entity that is not a light joins
-    // both caster sets of each light it touches (and ClearLightLinks drops it from both); until
-    // then such an entity casts no shadow from point and spot lights.
-    if (moved->shadowmode != LightModes::Dynamic && moved->shadowmode != LightModes::Static) return;
+    // An entity of both modes joins both caster sets of each light it touches (ClearLightLinks
+    // drops it from both), so that it casts its shadow into the static and the dynamic map.
+    if ((moved->shadowmode & (LightModes::Static | LightModes::Dynamic)) == 0) return;
     int count = 0;
     int id = visited->GetClass();
     if (id == SpotLightClass || id == PointLightClass)
