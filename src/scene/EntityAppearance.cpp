@@ -1,5 +1,6 @@
 // Entity appearance: colours, intensities, view range, pick settings, shadow mode, renderable counts.
 #include "core/Debug.h"
+#include "graphics/GraphicsDriver.h"
 #include "graphics/LightModes.h"
 #include "graphics/Material.h"
 #include "scene/Entity.h"
@@ -104,8 +105,33 @@ void Entity::SetShadowMode(int mode)
     ClearLightLinks();
     shadowmode = mode;
     InvalidateLightLinks();
-    // LATER(shadows): the projected shadow is set up or dropped here, on drivers that offer projected shadows
-    // (SetAnimationFrame and box updates already raise a root's shadowredraw flag).
+    if (driver == nullptr || !driver->projectedshadows) return;
+    if (!(mode & LightModes::Dynamic))
+    {
+        if (projectedshadow != nullptr) projectedshadow->Drop();
+        return;
+    }
+    // A projected shadow covers the whole hierarchy: only roots cast one.
+    if (parent != nullptr)
+    {
+        SetShadowMode(0);
+        return;
+    }
+    if (projectedshadow == nullptr) projectedshadow = ProjectedShadow::Create(this);
+    if (projectedshadow == nullptr) return;
+    projectedshadow->Restore();
+    UpdateProjectedShadowCamera();
+    shadowredraw = true;
+}
+
+void Entity::UpdateProjectedShadowCamera()
+{
+    if (projectedshadow != nullptr) projectedshadow->UpdateCamera();
+}
+
+void Entity::UpdateProjectedShadow()
+{
+    if (projectedshadow != nullptr) projectedshadow->Update();
 }
 
 void Entity::SetMaterial(Material* newmaterial, bool recursive)
