@@ -40,6 +40,8 @@ EntityProjectedShadow::EntityProjectedShadow(Entity* owner) : owner(owner)
     if (model != nullptr)
     {
         model->SetPickMode(0);
+        // The shadow is no caster itself.
+        model->SetShadowMode(0);
         model->shadowowner = owner;
         surface = model->AddSurface();
         Ref<Material> material = Ref<Material>::Adopt(Material::Create());
@@ -73,6 +75,7 @@ EntityProjectedShadow::~EntityProjectedShadow()
 
 void EntityProjectedShadow::MakeBuffers()
 {
+    if (GraphicsDriver::GetCurrent() == nullptr) return;
     Buffer* previous = Buffer::GetCurrent();
     if (casterbuffer == nullptr) casterbuffer = Ref<Buffer>::Adopt(Buffer::Create(CasterBufferSize, CasterBufferSize));
     if (shadowbuffer == nullptr) shadowbuffer = Ref<Buffer>::Adopt(Buffer::Create(ShadowBufferSize, ShadowBufferSize));
@@ -143,7 +146,7 @@ void EntityProjectedShadow::Update()
     camera->SetClearColor(1, 1, 1, 0);
     GraphicsDriver* driver = GraphicsDriver::GetCurrent();
     Buffer* previous = driver != nullptr ? Buffer::GetCurrent() : nullptr;
-    if (casterbuffer != nullptr) Buffer::SetCurrent(casterbuffer);
+    if (casterbuffer != nullptr && driver != nullptr) Buffer::SetCurrent(casterbuffer);
     camera->Render(owner);
 
     if (surface != nullptr && owner->world != nullptr)

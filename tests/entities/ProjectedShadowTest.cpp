@@ -62,6 +62,7 @@ TEST_F(ProjectedShadowTest, ARootGetsItsObjectsOnceAndAChildNone)
     ASSERT_NE(nullptr, shadow->model);
     EXPECT_EQ(caster, shadow->model->shadowowner);
     EXPECT_EQ(0, shadow->model->GetPickMode()) << "not pickable";
+    EXPECT_EQ(0, shadow->model->GetShadowMode()) << "casts no shadow itself";
     ASSERT_EQ(1u, shadow->model->surfaces.size());
     Material* material = shadow->model->surfaces[0]->GetMaterial();
     ASSERT_NE(nullptr, material);
