@@ -60,16 +60,16 @@ EntityProjectedShadow::EntityProjectedShadow(Entity* owner) : owner(owner)
 
 EntityProjectedShadow::~EntityProjectedShadow()
 {
-    // Told first, so that neither calls back into an owner that is going.
-    if (camera != nullptr)
-    {
-        camera->shadowowner = nullptr;
-        camera->Release();
-    }
+    // Each is told first, so that neither calls back into an owner that is going; the buffers go after them.
     if (model != nullptr)
     {
         model->shadowowner = nullptr;
         model->Release();
+    }
+    if (camera != nullptr)
+    {
+        camera->shadowowner = nullptr;
+        camera->Release();
     }
 }
 
