@@ -63,6 +63,14 @@ Camera::~Camera()
     ReleaseBuffers();
     if (driver != nullptr && driver->renderingcamera == this) driver->renderingcamera = nullptr;
     if (world != nullptr) world->cameras.Erase(this);
+    projectedshadowowners.clear();
+    if (shadowowner != nullptr)
+    {
+        Entity* owner = shadowowner;
+        shadowowner = nullptr;
+        if (owner->projectedshadow != nullptr) owner->projectedshadow->Forget(this);
+        owner->SetShadowMode(0);
+    }
     frustum.reset();
     pendingqueries.clear();
     while (OcclusionQuery* query = occlusionqueries.Front()) delete query;
@@ -168,8 +176,22 @@ void Camera::CopySettingsTo(Camera* target, int mode)
 
 void Camera::Draw(SceneCamera* camera, bool recursive, bool sorted)
 {
-    // LATER(shadows): a projected-shadow camera queues its owner for a new shadow here.
+    Camera* drawing = camera != nullptr ? dynamic_cast<Camera*>(camera->GetEntity()) : nullptr;
+    if (projectedshadowcamera && shadowowner != nullptr && shadowowner->parent == nullptr &&
+        shadowowner->shadowredraw && drawing != nullptr)
+    {
+        shadowowner->shadowredraw = false;
+        drawing->projectedshadowowners.push_back(Ref<Entity>(shadowowner));
+    }
     Entity::Draw(camera, recursive, sorted);
+}
+
+void Camera::RenderProjectedShadows()
+{
+    // Taken out first: a shadow's render is a camera render of its own.
+    std::vector<Ref<Entity>> owners;
+    owners.swap(projectedshadowowners);
+    for (Ref<Entity>& owner : owners) owner->UpdateProjectedShadow();
 }
 
 void Camera::SetMultisampleMode(int samples)

@@ -84,7 +84,11 @@ public:
     // A new camera of the same driver with the settings CopySettingsTo gives.
     Entity* Copy(bool recursive = true) override;
     Entity* Instance(bool recursive = true) override;
+    // A projected-shadow camera whose owner needs a new shadow queues it with the drawing camera.
     void Draw(SceneCamera* camera, bool recursive, bool sorted) override;
+    Entity* GetProjectedShadowOwner() override { return shadowowner; }
+    // Renders the projected shadows queued while the visible entities were gathered.
+    virtual void RenderProjectedShadows();
 
     // --- Settings. Setters store without checking unless they say otherwise.
     // 1, 2, 4, 8, 16 or 32, lowered to the driver's largest texture sample
@@ -256,6 +260,9 @@ public:
     bool editorhandlemode = false;
     bool debugnavigationmode = false;
     bool projectedshadowcamera = false;  // renders an entity's projected shadow
+    Entity* shadowowner = nullptr;       // that entity; not counted (it holds the camera)
+    // The roots whose projected shadows this render draws again, queued by their shadow cameras.
+    std::vector<Ref<Entity>> projectedshadowowners;
     Buffer* gbuffer = nullptr;           // the render target (geometry buffer); one reference
     int multisamplemode = 1;
     std::vector<Batch*> batches;            // gathered for this render; each leaves when it goes

@@ -125,6 +125,7 @@ bool Camera::CullsEntity(Entity* entity)
 void Camera::CollectVisibleEntities()
 {
     if (world != nullptr) world->ForEachVisibleEntityDo(*this, Gather, nullptr);
+    RenderProjectedShadows();
 }
 
 void Camera::QueueOcclusionQuery(OcclusionQuery* query)

@@ -2,6 +2,7 @@
 
 #include "entities/Camera.h"
 #include "entities/DirectionalLight.h"
+#include "entities/EntityProjectedShadow.h"
 #include "entities/Model.h"
 #include "scene/ModelFiles.h"
 #include "entities/PointLight.h"
@@ -25,6 +26,12 @@ Entity* LoadModelFile(const std::string& path, int flags)
     return Model::Load(path, flags);
 }
 
+// Roots of a world on a driver that draws projected shadows get theirs here.
+ProjectedShadow* NewProjectedShadow(Entity* owner)
+{
+    return new EntityProjectedShadow(owner);
+}
+
 Object* NewDirectionalLight()
 {
     return DirectionalLight::Create(nullptr);
@@ -46,6 +53,7 @@ void EntityClasses::Register()
     Object::RegisterClass(Object::CameraClass, NewCamera);
     Object::RegisterClass(Object::ModelClass, NewModel);
     ModelFiles::SetLoader(LoadModelFile);
+    ProjectedShadow::SetFactory(NewProjectedShadow);
     Object::RegisterClass(Object::DirectionalLightClass, NewDirectionalLight);
     Object::RegisterClass(Object::PointLightClass, NewPointLight);
     Object::RegisterClass(Object::SpotLightClass, NewSpotLight);

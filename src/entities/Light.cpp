@@ -96,13 +96,11 @@ void Light::InvalidateShadows(int modes)
 bool Light::LinkCaster(Entity* caster)
 {
     if (caster == nullptr) return false;
-    std::map<Entity*, bool>* casters = nullptr;
-    if (caster->shadowmode == Dynamic)
-        casters = &dynamiccasters;
-    else if (caster->shadowmode == Static)
-        casters = &staticcasters;
-    if (casters == nullptr) return false;
-    return casters->emplace(caster, true).second;
+    // A caster of both modes joins both sets: it is drawn into the static and the dynamic map.
+    bool added = false;
+    if (caster->shadowmode & Dynamic) added = dynamiccasters.emplace(caster, true).second;
+    if (caster->shadowmode & Static) added = staticcasters.emplace(caster, true).second || added;
+    return added;
 }
 
 bool Light::UnlinkCaster(Entity* caster)

@@ -86,8 +86,8 @@ public:
     void DrawBox(const AABB&, bool) override {}
     void Render(Entity* = nullptr) override {}
 
-    std::map<Entity*, bool> staticcasters;   // models and brushes of shadow mode exactly Static
-    std::map<Entity*, bool> dynamiccasters;  // the same for Dynamic
+    std::map<Entity*, bool> staticcasters;   // models and brushes whose shadow mode has the Static bit
+    std::map<Entity*, bool> dynamiccasters;  // the same for the Dynamic bit
     Vec2 coneangles{0, 90};                  // outer, inner, degrees (spot lights)
     int shadowmapsize = 1024;
     Ref<Buffer> staticbuffers[ShadowBufferCount];   // the cached static map

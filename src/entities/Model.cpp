@@ -1,5 +1,6 @@
 // Model: creation and loading, its surfaces, copies, boxes and stream records.
 #include "entities/Model.h"
+#include "math/Transform.h"
 
 #include "core/Debug.h"
 #include "core/Stream.h"
@@ -62,7 +63,21 @@ Model::~Model()
     {
         Entity* owner = shadowowner;
         shadowowner = nullptr;
+        if (owner->projectedshadow != nullptr) owner->projectedshadow->Forget(this);
         owner->SetShadowMode(0);
+    }
+}
+
+void Model::AddShadowReceiverGeometry(ShadowReceiver& receiver)
+{
+    if (!scenegeometry || receiver.surface == nullptr) return;
+    AABB box = Transform::AABB(receiver.box, Transform::Identity(), mat);
+    for (Ref<Surface>& surface : surfaces)
+    {
+        Material* material = surface->GetMaterial();
+        if (material != nullptr && !material->GetShadowMode()) continue;
+        Ref<Surface> part = Ref<Surface>::Adopt(surface->Extract(box));
+        if (part != nullptr) part->Add(receiver.surface, mat);
     }
 }
 

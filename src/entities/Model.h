@@ -6,6 +6,7 @@
 #include "entities/ModelFactory.h"
 #include "graphics/Surface.h"
 #include "scene/Entity.h"
+#include "math/Plane.h"
 #include "scene/SceneModel.h"
 
 class Camera;
@@ -101,11 +102,20 @@ public:
     virtual void RotateSurfaces(float pitch, float yaw, float roll);
     virtual void ScaleSurfaces(float x, float y, float z);
 
+    // Scene geometry: its surfaces that cast shadows (or have no material), cut to the receiver's box.
+    void AddShadowReceiverGeometry(ShadowReceiver& receiver) override;
+
     // --- SceneModel.
     Entity* GetEntity() override { return this; }
 
     Ref<ModelFactory> factory;   // the model file this is an instance of; keeps it loaded
     Entity* shadowowner = nullptr;  // the entity whose projected shadow this model is; not counted
+    bool scenegeometry = false;     // collects merged static geometry: receives projected shadows
+    // A projected-shadow model is cut to its camera's box (global planes) and
+    // maps global positions onto the shadow picture with its texture matrix.
+    Plane clipplanes[6];
+    bool clipplaneenabled[6] = {};
+    Mat4 texturematrix;
     std::vector<Ref<Surface>> surfaces;  // drawing and lookup order
     int drawnframe = -1;         // the render frame of the camera that drew it last
 

@@ -185,7 +185,7 @@ public:
 
     // Shared state, read and written by the driver's objects and the renderers.
     bool terrainunits = false;             // the driver can draw a terrain through its clipmaps
-    // LATER(shadows): the driver's dynamic-shadow capability flag goes here.
+    bool projectedshadows = false;         // the driver draws entities' projected shadows
     int texturecount = 0;                  // live textures of the parameterless CreateTexture
     int modelcount = 0;                    // live model files (ModelFactory)
     Buffer* currentbuffer = nullptr;       // where drawing goes: a Buffer or a Context; not counted

@@ -71,6 +71,7 @@ Entity::~Entity()
     clearindex = -1;
     ClearLightLinks();
     SetShadowMode(0);
+    projectedshadow.reset();
     DropController();
     // Each follower stops, which takes it out of the list.
     while (CharacterController* follower = followers.Front()) follower->Stop();

@@ -16,6 +16,7 @@
 #include "graphics/OcclusionQuery.h"
 #include "graphics/SkinningPose.h"
 #include "physics/CharacterController.h"
+#include "scene/ProjectedShadow.h"
 
 class Body;
 class Bone;
@@ -219,8 +220,18 @@ public:
     virtual float GetPickRadius() { return pickradius; }
     virtual void SetOcclusionCullingMode(bool mode) { occlusioncullingmode = mode; }
     virtual bool GetOcclusionCullingMode() { return occlusioncullingmode; }
+    // A light keeps one of Static and Dynamic. On a driver that draws projected
+    // shadows, the Dynamic bit gives a root entity its projected shadow (a
+    // child drops to mode 0 instead) and a mode without it hides the shadow.
     virtual void SetShadowMode(int mode);
     virtual int GetShadowMode() { return shadowmode; }
+    // The projected-shadow camera follows the recursive box and the world's shadow direction.
+    virtual void UpdateProjectedShadowCamera();
+    // Renders the projected shadow again (the renderer calls it for an entity its camera queued).
+    virtual void UpdateProjectedShadow();
+    // Adds what of the entity receives a projected shadow under the receiver's
+    // box to its surface; nothing here (models, terrain patches and brushes receive).
+    virtual void AddShadowReceiverGeometry(ShadowReceiver&) {}
     // Holds material (null allowed) instead of the one held; recursive: the children too.
     virtual void SetMaterial(Material* material, bool recursive = false);
     // The material of the file at path (none when it cannot be loaded).
@@ -464,7 +475,8 @@ public:
     Ref<Shape> shape;
     std::list<Ref<Source>> sounds;  // emitted sources, newest first
     bool lightingchanged = true;
-    bool shadowredraw = true;
+    bool shadowredraw = true;  // a root's projected shadow must be rendered again
+    std::unique_ptr<ProjectedShadow> projectedshadow;  // made on drivers that draw projected shadows
     int clearindex = -1;  // index in the world's cleararray during World::Clear
     bool hascollision = true;
     bool hasdraw = true;

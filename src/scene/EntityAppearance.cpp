@@ -1,5 +1,6 @@
 // Entity appearance: colours, intensities, view range, pick settings, shadow mode, renderable counts.
 #include "core/Debug.h"
+#include "graphics/GraphicsDriver.h"
 #include "graphics/LightModes.h"
 #include "graphics/Material.h"
 #include "scene/Entity.h"
@@ -104,8 +105,33 @@ void Entity::SetShadowMode(int mode)
     ClearLightLinks();
     shadowmode = mode;
     InvalidateLightLinks();
-    // LATER(shadows): the projected shadow is set up or dropped here, on drivers that offer projected shadows
-    // (SetAnimationFrame and box updates already raise a root's shadowredraw flag).
+    if (driver == nullptr || !driver->projectedshadows) return;
+    if (!(mode & LightModes::Dynamic))
+    {
+        if (projectedshadow != nullptr) projectedshadow->Drop();
+        return;
+    }
+    // A projected shadow covers the whole hierarchy: only roots cast one.
+    if (parent != nullptr)
+    {
+        SetShadowMode(0);
+        return;
+    }
+    if (projectedshadow == nullptr) projectedshadow = ProjectedShadow::Create(this);
+    if (projectedshadow == nullptr) return;
+    projectedshadow->Restore();
+    UpdateProjectedShadowCamera();
+    shadowredraw = true;
+}
+
+void Entity::UpdateProjectedShadowCamera()
+{
+    if (projectedshadow != nullptr) projectedshadow->UpdateCamera();
+}
+
+void Entity::UpdateProjectedShadow()
+{
+    if (projectedshadow != nullptr) projectedshadow->Update();
 }
 
 void Entity::SetMaterial(Material* newmaterial, bool recursive)
@@ -159,10 +185,9 @@ void Entity::UpdateLightLinkCallback(Entity* visited, void* extra)
 {
     Entity* moved = static_cast<Entity*>(extra);
     if (visited->lights <= 0) return;
-    // LATER(shadows): shadow mode 3 (Static and Dynamic) on an entity that is not a light joins
-    // both caster sets of each light it touches (and ClearLightLinks drops it from both); until
-    // then such an entity casts no shadow from point and spot lights.
-    if (moved->shadowmode != LightModes::Dynamic && moved->shadowmode != LightModes::Static) return;
+    // An entity of both modes joins both caster sets of each light it touches (ClearLightLinks
+    // drops it from both), so that it casts its shadow into the static and the dynamic map.
+    if ((moved->shadowmode & (LightModes::Static | LightModes::Dynamic)) == 0) return;
     int count = 0;
     int id = visited->GetClass();
     if (id == SpotLightClass || id == PointLightClass)

@@ -87,10 +87,9 @@ void Entity::CopyTo(Entity* target, int)
     target->loadmat = Mat4(loadmat.i, loadmat.j, loadmat.k, loadmat.t);
     target->SetMass(GetMass());
     Debug::Assert(target->GetMass() == GetMass());
-    // LATER(characters): SetPhysicsMode(physicsmode) and SetCharacterControllerAngle(controllerangle)
-    // on the target replace this field copy, so that a source in character mode gives the copy a controller.
-    target->physicsmode = physicsmode;
-    target->controllerangle = controllerangle;
+    // Through the setters, so that a source in character mode gives the copy a controller of its own.
+    target->SetPhysicsMode(physicsmode);
+    target->SetCharacterControllerAngle(controllerangle);
     if (component != nullptr && component->scriptclass != nullptr)
     {
         target->SetScript(component->scriptclass->GetPath(), false);

@@ -171,8 +171,12 @@ void Entity::UpdateAABB(int mask)
         }
         recursiveaabb.Update();
         aabbdirty = false;
-        // The projected shadow of a root follows its box. LATER(shadows): redrawn when this flag is set.
-        if (parent == nullptr) shadowredraw = true;
+        // The projected shadow of a root follows its box and is rendered again.
+        if (parent == nullptr)
+        {
+            shadowredraw = true;
+            UpdateProjectedShadowCamera();
+        }
     }
     // The entity's own boxes changed: its tiles need a rebuild. A refresh of
     // the recursive box alone changes nothing of its geometry (the change that

@@ -20,6 +20,8 @@ public:
     virtual bool RendersWithWorld() = 0;
     // Renders the camera's view of its world into the current render target.
     virtual void RenderView() = 0;
+    // The entity whose projected shadow the camera renders; null for other cameras.
+    virtual Entity* GetProjectedShadowOwner() { return nullptr; }
     // The camera as instance batches receive it.
     virtual RenderingCamera* GetRenderingCamera() = 0;
     // The debug views of the entities' drawing: their global boxes, their physics shapes.

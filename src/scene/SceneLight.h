@@ -16,10 +16,10 @@ public:
     virtual Entity* GetEntity() = 0;
     // Marks the shadows of the given shadow-mode bits for a redraw.
     virtual void InvalidateShadows(int modes) = 0;
-    // Takes caster into the caster set of its shadow mode (Static or Dynamic);
-    // false when it was there already or its mode is neither.
+    // Takes caster into the caster set of each of its shadow-mode bits (Static,
+    // Dynamic); false when it was in them already or its mode has neither.
     virtual bool LinkCaster(Entity* caster) = 0;
-    // Drops caster from the caster set of its shadow mode; false when it was not there.
+    // Drops caster from the caster sets; false when it was in none.
     virtual bool UnlinkCaster(Entity* caster) = 0;
 
     ListLink<SceneLight> lightlink;  // in the world's light list

@@ -450,7 +450,15 @@ void World::SetShadowDirection(const Vec3& direction)
         shadowdirection.x = horizontal.x;
         shadowdirection.z = horizontal.z;
     }
-    // LATER(shadows): the projected-shadow cameras follow the new direction here.
+    // The projected shadows of the root entities are aimed again and rendered anew.
+    LinkedList<SceneCamera, &SceneCamera::cameralink>::Walk walk(cameras);
+    while (SceneCamera* camera = walk.Step())
+    {
+        Entity* owner = camera->GetProjectedShadowOwner();
+        if (owner == nullptr || camera->GetEntity()->Hidden() || owner->parent != nullptr) continue;
+        owner->shadowredraw = true;
+        owner->UpdateProjectedShadowCamera();
+    }
 }
 
 Entity* World::FindEntity(const std::string& name)

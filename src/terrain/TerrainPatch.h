@@ -41,6 +41,9 @@ public:
     // takes only the terrain's scale (the terrain is never turned or moved);
     // the mesh takes the material of the camera's render mode. No hooks run.
     void Draw(SceneCamera* camera, bool recursive, bool sorted) override;
+    // A projected shadow falls on the patch's samples under the receiver's box:
+    // a grid of them at the terrain's heights, two triangles per cell.
+    void AddShadowReceiverGeometry(ShadowReceiver& receiver) override;
 
     // Every vertex of the five shared meshes takes the height of the sample under it
     // (normalised): the last patch to run it sets the heights for all.

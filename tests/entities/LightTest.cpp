@@ -5,6 +5,7 @@
 // camera fills, the shadow passes' gathering of casters, and the debug boxes
 // that entities draw through the camera.
 #include <algorithm>
+#include <string>
 
 #include "entities/DirectionalLight.h"
 #include "entities/Model.h"
@@ -208,7 +209,7 @@ TEST_F(LightTest, PointAndSpotLightsLinkTheCastersInTheirBoxes)
     EXPECT_EQ(1u, lamp->staticcasters.count(still));
     EXPECT_TRUE(Linked(lamp, moving));
     EXPECT_EQ(1u, lamp->dynamiccasters.count(moving));
-    EXPECT_FALSE(Linked(lamp, both)) << "a mode of both bits is in neither set";
+    EXPECT_EQ(1u, lamp->staticcasters.count(both) * lamp->dynamiccasters.count(both)) << "both bits, both sets";
     EXPECT_FALSE(Linked(lamp, far));
     EXPECT_FALSE(Linked(lamp, none));
 
@@ -220,10 +221,98 @@ TEST_F(LightTest, PointAndSpotLightsLinkTheCastersInTheirBoxes)
     EXPECT_TRUE(Linked(lamp, far));
     // A caster that goes leaves no link behind, and neither does a light.
     moving->Release();
-    EXPECT_EQ(0u, lamp->dynamiccasters.size());
+    EXPECT_EQ(1u, lamp->dynamiccasters.size()) << "only the caster of both modes is left";
     lamp->Release();
     EXPECT_TRUE(far->lightlinks.empty());
     for (Model* model : {still, both, far, none}) model->Release();
+}
+
+TEST_F(LightTest, ShadowModesChooseTheCasterSetsFromEitherSideOfTheLink)
+{
+    struct Case
+    {
+        int mode;
+        bool instatic;
+        bool indynamic;
+    };
+    const Case cases[] = {{0, false, false},
+                          {Light::Static, true, false},
+                          {Light::Dynamic, false, true},
+                          {Light::Static | Light::Dynamic, true, true},
+                          {Light::Buffered, false, false}};
+    PointLight* lamp = PointLight::Create();
+    SpotLight* spot = SpotLight::Create();
+    // The spot light looks down +z: the caster stands inside both boxes.
+    Model* caster = Caster(0, 0, 0, 1);
+    world->Render();
+    for (bool lightside : {false, true})
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(std::string(lightside ? "the light relinks" : "the caster relinks") + ", mode " +
+                         std::to_string(test.mode));
+            caster->SetShadowMode(test.mode);
+            if (lightside)
+            {
+                lamp->UpdateLightLinks();
+                spot->UpdateLightLinks();
+            }
+            else
+            {
+                world->Render();
+            }
+            for (Light* light : {static_cast<Light*>(lamp), static_cast<Light*>(spot)})
+            {
+                SCOPED_TRACE(light->GetClassName());
+                EXPECT_EQ(test.instatic, light->staticcasters.count(caster) > 0);
+                EXPECT_EQ(test.indynamic, light->dynamiccasters.count(caster) > 0);
+                EXPECT_EQ(test.instatic || test.indynamic, caster->lightlinks.count(light) > 0);
+            }
+        }
+
+    // Leaving both modes redraws both shadows and empties both sets.
+    caster->SetShadowMode(Light::Static | Light::Dynamic);
+    world->Render();
+    lamp->SetNeedsUpdate(Light::Static, false);
+    lamp->SetNeedsUpdate(Light::Dynamic, false);
+    caster->SetShadowMode(0);
+    EXPECT_TRUE(lamp->NeedsUpdate(Light::Static));
+    EXPECT_TRUE(lamp->NeedsUpdate(Light::Dynamic));
+    EXPECT_TRUE(lamp->staticcasters.empty());
+    EXPECT_TRUE(lamp->dynamiccasters.empty());
+    EXPECT_TRUE(caster->lightlinks.empty());
+
+    // Setting the stored mode again leaves the links and the shadows as they are.
+    caster->SetShadowMode(Light::Static | Light::Dynamic);
+    world->Render();
+    lamp->SetNeedsUpdate(Light::Static, false);
+    lamp->SetNeedsUpdate(Light::Dynamic, false);
+    caster->SetShadowMode(Light::Static | Light::Dynamic);
+    EXPECT_FALSE(lamp->NeedsUpdate(Light::Static));
+    EXPECT_FALSE(lamp->NeedsUpdate(Light::Dynamic));
+    EXPECT_EQ(1u, lamp->staticcasters.count(caster));
+    EXPECT_EQ(2u, caster->lightlinks.size());
+    caster->Release();
+    EXPECT_TRUE(lamp->staticcasters.empty() && lamp->dynamiccasters.empty()) << "a caster that goes leaves no link";
+    spot->Release();
+    lamp->Release();
+}
+
+// LATER(shadows): with the OpenGL 4 lights' shadow maps, a picture test under Xvfb shows the
+// shadow of a caster of both modes in a point and a spot light's map.
+
+TEST_F(LightTest, AnEntityWithTheLightFlagKeepsOneShadowMode)
+{
+    // The entity's own setter reduces a light's mode; the light kinds store theirs as it is.
+    const int cases[][2] = {{Light::Static | Light::Dynamic, Light::Static},
+                            {Light::Dynamic | Light::Buffered, Light::Dynamic},
+                            {Light::Buffered, 0}};
+    for (const auto& test : cases)
+    {
+        FakePointLight* lightlike = new FakePointLight();
+        lightlike->SetShadowMode(test[0]);
+        EXPECT_EQ(test[1], lightlike->GetShadowMode()) << test[0];
+        lightlike->Release();
+    }
 }
 
 TEST_F(LightTest, CamerasListTheLightsTheyDrawOnlyInLightingModeOne)

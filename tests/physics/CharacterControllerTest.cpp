@@ -68,6 +68,35 @@ TEST_F(CharacterWorldTest, ControllersListNewestFirstAndLeaveWithTheirMode)
     EXPECT_EQ(0, world->controllers.Size());
 }
 
+TEST_F(CharacterWorldTest, CopiesAndInstancesOfACharacterGetControllersOfTheirOwn)
+{
+    Pivot* source = Character(Vec3(1, 0, 2));
+    source->SetCharacterControllerAngle(10);
+    for (bool copying : {true, false})
+    {
+        SCOPED_TRACE(copying ? "copy" : "instance");
+        Entity* duplicate = copying ? source->Copy(false) : source->Instance(false);
+        ASSERT_NE(nullptr, ControllerOf(duplicate));
+        EXPECT_NE(ControllerOf(source), ControllerOf(duplicate));
+        EXPECT_EQ(duplicate, ControllerOf(duplicate)->entity);
+        EXPECT_EQ(ControllerOf(duplicate), world->controllers.Front());
+        EXPECT_EQ(Entity::CharacterPhysics, duplicate->GetPhysicsMode());
+        EXPECT_FLOAT_EQ(10, duplicate->GetCharacterControllerAngle());
+        EXPECT_EQ(Collision::Character, duplicate->GetCollisionType());
+        ExpectVec3Near(Vec3(1, 0, 2), Feet(duplicate));
+        // The source's mass stays with the entity; the body of a character has none.
+        EXPECT_FLOAT_EQ(1, duplicate->GetMass());
+        duplicate->Release();
+    }
+    // A rigid body's copy gets no controller.
+    source->SetPhysicsMode(Entity::RigidBodyPhysics);
+    Entity* rigid = source->Copy(false);
+    EXPECT_EQ(nullptr, rigid->controller.Get());
+    EXPECT_EQ(Entity::RigidBodyPhysics, rigid->GetPhysicsMode());
+    rigid->Release();
+    source->Release();
+}
+
 TEST_F(CharacterWorldTest, ACharacterOutsideAWorldHasShapesButNoListOrAgent)
 {
     World::SetCurrent(nullptr);
