@@ -5,6 +5,7 @@
 // a screenshot of the last frame and ends normally, or early on a store
 // controller's first button.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iterator>
 
@@ -45,6 +46,12 @@ const int BoxFrontX = 355, BoxFrontY = 260;
 // How much brighter (red, green and blue added) the lit face must be.
 const int LitFaceMargin = 60;
 
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
 int Brightness(const TgaRgb& pixel)
 {
     return pixel.r + pixel.g + pixel.b;
@@ -63,9 +70,14 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_EQ("Hello from Linux! The demo shows 30 frames.", lines[3]);
     EXPECT_EQ("No store client is running.", lines[4]);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The navigation mesh covers the floor."));
+    // The scene file (written by the build): a camera, a sun, a floor, five
+    // crates of a prefab and a sign whose script prints its text from the file.
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The sign reads: Crates fall from the scene file."));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The scene file added 9 entities."));
     // The graphics driver's start-up lines, which name the adapter, come between.
-    // The camera's lighting shaders go with the world at the end (the sun's and
-    // the lamp's), then the navigation mesh's material and its shader.
+    // The camera's lighting shaders go with the world at the end (the two
+    // suns' and the lamp's), the sign's script, then the navigation mesh's
+    // material and its shader.
     const std::string game = std::string(ORVANTESK_SOURCE_DIR) + "/game";
     const std::string lighting = game + "/Shaders/Lighting/";
     const std::vector<std::string> last = {
@@ -77,7 +89,10 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
         // ... and the character has walked its 8 units at 4 units per second.
         "The walker crossed the floor.",
         "Deleting shader \"" + lighting + "directionallight.shader\"",
+        "Deleting shader \"" + lighting + "directionallight.shader\"",
         "Deleting shader \"" + lighting + "pointlight.shader\"",
+        // Script classes go by their lower-case path.
+        "Deleting script \"" + Lower(game) + "/maps/sign.lua\"",
         "Deleting material \"" + game + "/Materials/Common/NavMesh.mat\"",
         "Deleting shader \"" + game + "/Shaders/Misc/navmesh.shader\"",
     };
