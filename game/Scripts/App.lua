@@ -3,7 +3,7 @@
 -- the convex hull of its corners) onto it for three seconds of game time,
 -- while a cylinder and a cone turn beside them and a character walks across
 -- the floor; a scene file (written by the build) adds crates of a prefab
--- that fall at the back, a second sun and a sign whose script reads its text
+-- that fall onto a slab at the back, a second sun and a sign whose script reads its text
 -- from the file. A directional light and a point light light the scene, each model
 -- in the colour of its material, over a background whose colour fades (one
 -- sphere chimes as it falls); over the picture a title, the frame count and

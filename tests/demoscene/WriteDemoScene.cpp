@@ -1,9 +1,9 @@
 // Writes the demo game's scene at build time with the tests' scene writer:
-// <game>/Maps/demo.scn, the prefab it places and the box model both use.
+// <game>/Maps/demo.scn, the prefab it places and the box models of both.
 // The scene holds a camera (hidden: the demo views the world through its
-// own), a dim directional light, an invisible static floor, five crates of
-// the prefab dropped onto it, and a sign whose script takes its text from
-// the file.
+// own), a dim directional light, a static floor behind the demo's, five
+// crates of the prefab dropped onto it, and a sign whose script takes its
+// text from the file.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,18 +15,21 @@ using namespace SceneFile;
 
 namespace {
 const int SceneVersion = 23;
-const float CrateSize = 0.8f;
-// Where the crates start, above the back of the demo's floor.
-const float CrateDrops[][3] = {{-6, 2, 6}, {-3, 3, 7}, {0, 2.5f, 6}, {3, 3.5f, 7}, {6, 2, 6}};
+const float CrateSize[3] = {0.8f, 0.8f, 0.8f};
+// The scene's floor: a slab behind the demo's own floor, its top at height 0.
+const float FloorSize[3] = {20, 1, 4};
+const float FloorCentre[3] = {0, -0.5f, 12};
+// Where the crates start, above the scene's floor.
+const float CrateDrops[][3] = {{-6, 2, 11.5f}, {-3, 3, 12.5f}, {0, 2.5f, 11.5f}, {3, 3.5f, 12.5f}, {6, 2, 11.5f}};
 
-// A box of the edge size, each face drawn from both sides, so that the
-// winding never hides it.
-std::string BoxModel(float size)
+// A box of the sizes, each face drawn from both sides, so that the winding
+// never hides it.
+std::string BoxModel(const float (&size)[3])
 {
     using namespace ModelFile;
     std::vector<float> positions, normals, coords;
     std::vector<int> indices;
-    const float h = size / 2;
+    const float half[3] = {size[0] / 2, size[1] / 2, size[2] / 2};
     for (int axis = 0; axis < 3; ++axis)
         for (float side : {-1.0f, 1.0f})
         {
@@ -35,9 +38,9 @@ std::string BoxModel(float size)
             for (const auto& corner : corners)
             {
                 float p[3];
-                p[axis] = side * h;
-                p[(axis + 1) % 3] = corner[0] * h;
-                p[(axis + 2) % 3] = corner[1] * h;
+                p[axis] = side * half[axis];
+                p[(axis + 1) % 3] = corner[0] * half[(axis + 1) % 3];
+                p[(axis + 2) % 3] = corner[1] * half[(axis + 2) % 3];
                 float n[3] = {0, 0, 0};
                 n[axis] = side;
                 positions.insert(positions.end(), p, p + 3);
@@ -65,7 +68,7 @@ Scene CratePrefab()
     crate.kinddata = ModelData("Maps/crate.mdl");
     crate.mass = 1;
     crate.shapetype = 1;
-    for (float& size : crate.shapesize) size = CrateSize;
+    for (int axis = 0; axis < 3; ++axis) crate.shapesize[axis] = CrateSize[axis];
     crate.color[0][0] = 0.8f;
     crate.color[0][1] = 0.55f;
     crate.color[0][2] = 0.3f;
@@ -90,14 +93,14 @@ Scene DemoScene()
     sun.matrix = {1, 0, 0, 0, 0, 0.6f, 0.8f, 0, 0, -0.8f, 0.6f, 0, 0, 10, 0, 1};
     for (int c = 0; c < 3; ++c) sun.color[0][c] = 0.2f;
 
-    // The ground the crates land on, flush with the back of the demo's
-    // visible floor: a static box shape.
+    // The ground the crates land on, a static box model behind the demo's floor.
     Record floor = PivotRecord(3, "scene floor");
+    floor.kind = 2;
+    floor.kinddata = ModelData("Maps/floor.mdl");
     floor.shapetype = 1;
-    floor.shapesize[0] = 20;
-    floor.shapesize[1] = 1;
-    floor.shapesize[2] = 5;
-    Place(floor, 0, -0.5f, 7.5f);
+    for (int axis = 0; axis < 3; ++axis) floor.shapesize[axis] = FloorSize[axis];
+    for (int c = 0; c < 3; ++c) floor.color[0][c] = 0.45f;
+    Place(floor, FloorCentre[0], FloorCentre[1], FloorCentre[2]);
 
     Scene scene;
     scene.version = SceneVersion;
@@ -136,7 +139,7 @@ int main(int argc, char** argv)
     }
     std::filesystem::path maps = std::filesystem::path(argv[1]) / "Maps";
     std::filesystem::create_directories(maps);
-    bool saved = Save(maps / "crate.mdl", BoxModel(CrateSize)) && Save(maps / "crate.pfb", Write(CratePrefab())) &&
+    bool saved = Save(maps / "crate.mdl", BoxModel(CrateSize)) && Save(maps / "floor.mdl", BoxModel(FloorSize)) && Save(maps / "crate.pfb", Write(CratePrefab())) &&
                  Save(maps / "demo.scn", Write(DemoScene()));
     if (!saved) std::cerr << "Could not write the demo scene into " << maps << "\n";
     return saved ? 0 : 1;
