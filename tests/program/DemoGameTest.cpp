@@ -52,6 +52,13 @@ std::string Lower(std::string text)
     return text;
 }
 
+// Four of the scene file's crates on the slab at the back (the fifth stands
+// behind the cone), in their wood colour, and the grey slab between them.
+const int CratePixels[][2] = {{268, 150}, {320, 155}, {370, 150}, {425, 155}};
+const int SlabX = 300, SlabY = 160;
+// How much redder than blue the wood colour is.
+const int WoodMargin = 60;
+
 int Brightness(const TgaRgb& pixel)
 {
     return pixel.r + pixel.g + pixel.b;
@@ -76,8 +83,9 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The scene file added 9 entities."));
     // The graphics driver's start-up lines, which name the adapter, come between.
     // The camera's lighting shaders go with the world at the end (the two
-    // suns' and the lamp's), the sign's script, then the navigation mesh's
-    // material and its shader.
+    // suns' and the lamp's), the sign's script and the slab's model (the
+    // crates' stays with their prefab, which each crate holds), then the
+    // navigation mesh's material and its shader.
     const std::string game = std::string(ORVANTESK_SOURCE_DIR) + "/game";
     const std::string lighting = game + "/Shaders/Lighting/";
     const std::vector<std::string> last = {
@@ -93,6 +101,7 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
         "Deleting shader \"" + lighting + "pointlight.shader\"",
         // Script classes go by their lower-case path.
         "Deleting script \"" + Lower(game) + "/maps/sign.lua\"",
+        "Deleting model \"" + game + "/Maps/floor.mdl\"",
         "Deleting material \"" + game + "/Materials/Common/NavMesh.mat\"",
         "Deleting shader \"" + game + "/Shaders/Misc/navmesh.shader\"",
     };
@@ -105,6 +114,15 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     TgaRgb front = TgaPixel(bytes, 640, 480, BoxFrontX, BoxFrontY);
     EXPECT_GT(top.r, 2 * top.g) << "the box is red";
     EXPECT_GT(Brightness(top), Brightness(front) + LitFaceMargin);
+    for (const auto& at : CratePixels)
+    {
+        TgaRgb crate = TgaPixel(bytes, 640, 480, at[0], at[1]);
+        EXPECT_GT(crate.r, crate.b + WoodMargin) << "a crate at " << at[0] << ", " << at[1];
+        EXPECT_GT(crate.g, crate.b) << "a crate at " << at[0] << ", " << at[1];
+    }
+    TgaRgb slab = TgaPixel(bytes, 640, 480, SlabX, SlabY);
+    EXPECT_EQ(slab.r, slab.b) << "the slab is grey";
+    EXPECT_GT(slab.r, 60) << "the slab is lit";
     EXPECT_GT(CountPixels(screenshot, 640, 480, Title, 255, 255, 255), 40);
     EXPECT_GT(CountPixels(screenshot, 640, 480, Title, 0, 0, 0), 10);
     EXPECT_GT(CountPixels(screenshot, 640, 480, Status, 255, 255, 255), 100);
