@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "scenefiles/MapFixture.h"
@@ -187,6 +188,12 @@ TEST_F(MapDamageTest, LyingFilesFailWithTheirLine)
         {"a terrain larger than the file",
          Changed(23, [](Scene& s) { s.terrainoffset = 0; }), true,
          "Error: Map terrain of size 1313162067 runs past the end of the file."},
+        {"lights of ranges and cone angles past reason",
+         Changed(23, [](Scene& s) {
+             s.entities[4].kinddata = {F(std::numeric_limits<float>::quiet_NaN())};
+             s.entities[5].kinddata = {F(1e38f), F(-720), F(std::numeric_limits<float>::infinity())};
+         }),
+         true, ""},
         {"a brush face index past its vertices",
          Changed(23, [](Scene& s) { s.entities[6].kinddata = BrushData("", 1000); }), true, ""},
         {"a brush face count past the end",
