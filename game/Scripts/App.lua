@@ -2,7 +2,9 @@
 -- drops a few boxes, spheres and a pyramid (models; the pyramid collides as
 -- the convex hull of its corners) onto it for three seconds of game time,
 -- while a cylinder and a cone turn beside them and a character walks across
--- the floor. A directional light and a point light light the scene, each model
+-- the floor; a scene file (written by the build) adds crates of a prefab
+-- that fall onto a slab at the back, a second sun and a sign whose script reads its text
+-- from the file. A directional light and a point light light the scene, each model
 -- in the colour of its material, over a background whose colour fades (one
 -- sphere chimes as it falls); over the picture a title, the frame count and
 -- how many bodies rest so far, a badge drawn into a render target and a bar
@@ -76,6 +78,14 @@ function App:Start()
 
     -- A world with a static floor and bodies that fall onto it in fixed steps of 1/60 s.
     self.world = World:Create()
+    -- From a scene file: crates placed from a prefab falling at the back, a
+    -- second sun and a sign whose script takes its text from the file;
+    -- the file's environment comes first, the demo's own settings below.
+    local before = self.world:CountEntities()
+    if Map:Load("Maps/demo.scn") then
+        System:Print("The scene file added " .. self.world:CountEntities() - before .. " entities.")
+    end
+
     self.world:SetGravity(0, -10, 0)
     -- The camera the world renders every frame, above the floor and looking down at it.
     -- It draws into a geometry buffer that the world's lights then light.

@@ -183,6 +183,7 @@ public:
         std::string shapefile;
         bool swept = false;
         int collisiontype = 0;
+        float characterangle = 0;  // degrees; 0 before version 8
         bool occlusion = false;
     };
 protected:

@@ -10,8 +10,11 @@
 #include "core/System.h"
 #include "entities/Brush.h"
 #include "entities/Camera.h"
+#include "entities/DirectionalLight.h"
 #include "entities/Emitter.h"
 #include "entities/Model.h"
+#include "entities/PointLight.h"
+#include "entities/SpotLight.h"
 #include "files/FileSystem.h"
 #include "graphics/Material.h"
 #include "physics/Shape.h"
@@ -19,6 +22,7 @@
 #include "scene/Bone.h"
 #include "scene/Listener.h"
 #include "scene/Pivot.h"
+#include "scene/World.h"
 #include "scenefiles/Map.h"
 #include "scenefiles/Prefab.h"
 
@@ -233,8 +237,7 @@ Map::Description Map::ReadDescription()
     d.shapefile = ReadString();
     d.swept = stream->ReadInt() != 0;
     d.collisiontype = stream->ReadInt();
-    // LATER(characters): the character controller's angle is applied with the physics settings.
-    if (version >= CharacterAngleVersion) stream->ReadFloat();
+    if (version >= CharacterAngleVersion) d.characterangle = stream->ReadFloat();
     // The view range is read and, as scene files always were, not applied.
     if (version >= ViewRangeVersion) stream->ReadInt();
     if (version >= OcclusionVersion) d.occlusion = stream->ReadInt() != 0;
@@ -307,8 +310,12 @@ void Map::Apply(Entity* entity, Entity* parent, const RecordHead& head, const De
     }
     // The particles start from the emitter's place in the scene.
     if (entity->GetClass() == Object::EmitterClass) static_cast<Emitter*>(entity)->Reset();
-    // LATER(lights): a directional light with a world sets the world's shadow direction
-    // (row k of its global matrix) here.
+    // A directional light aims the world's projected shadows along its own +z axis.
+    if (entity->GetClass() == Object::DirectionalLightClass && entity->world != nullptr)
+    {
+        Mat4 global = entity->GetMatrix(true);
+        entity->world->SetShadowDirection(Vec3(global.k.x, global.k.y, global.k.z));
+    }
     if (version >= ShadowModeVersion) entity->SetShadowMode(head.shadowmode);
     for (int mode = 0; mode < 3; ++mode) entity->SetColor(d.color[mode], mode, false);
     entity->SetIntensity(d.intensity[0], 0, false);
@@ -328,6 +335,7 @@ void Map::Apply(Entity* entity, Entity* parent, const RecordHead& head, const De
 
     entity->SetCollisionType(d.collisiontype);
     entity->SetSweptCollisionMode(d.swept);
+    entity->SetCharacterControllerAngle(d.characterangle);
     if (d.physicsmode >= 0 && d.physicsmode <= Entity::CharacterPhysics)
         entity->SetPhysicsMode(d.physicsmode);
     else
@@ -436,19 +444,24 @@ Entity* Map::ReadCamera()
 
 Entity* Map::ReadLight(int kind)
 {
-    if (version >= LightRangeVersion)
+    Light* light = nullptr;
+    switch (kind)
     {
-        stream->ReadFloat();
-        if (kind == Object::SpotLightClass)
-        {
-            stream->ReadFloat();
-            stream->ReadFloat();
-        }
+    case Object::DirectionalLightClass: light = DirectionalLight::Create(); break;
+    case Object::SpotLightClass: light = SpotLight::Create(); break;
+    default: light = PointLight::Create(); break;
     }
-    // LATER(lights): DirectionalLight::Create, SpotLight::Create or PointLight::Create
-    // here, with Light::SetRange(range) (files from version 11 on) and, for a spot
-    // light, SpotLight::SetConeAngles(outer, inner).
-    return nullptr;
+    // Older files store no range: the light keeps its kind's defaults.
+    if (version < LightRangeVersion) return light;
+    float range = stream->ReadFloat();
+    if (light != nullptr) light->SetRange(range);
+    if (kind == Object::SpotLightClass)
+    {
+        float outer = stream->ReadFloat();
+        float inner = stream->ReadFloat();
+        if (light != nullptr) static_cast<SpotLight*>(light)->SetConeAngles(outer, inner);
+    }
+    return light;
 }
 
 Entity* Map::ReadBrush()

@@ -46,6 +46,14 @@ Scene Seed(int version)
     Record attractor = PivotRecord(6, "attractor");
     attractor.kind = 15;
     attractor.kinddata = AttractorData(1, 2, true);
+    Record sun = PivotRecord(10, "sun", {PivotRecord(11, "sunchild")});
+    sun.kind = 4;
+    sun.kinddata = LightData(4, version);
+    Record spot = PivotRecord(12, "spot");
+    spot.kind = 5;
+    spot.kinddata = LightData(5, version);
+    spot.physicsmode = 2;
+    spot.characterangle = 45;
     Record prefab = PivotRecord(7, "");
     prefab.prefabreference = true;
     prefab.prefabpath = "prefabs/none.pfb";
@@ -55,7 +63,7 @@ Scene Seed(int version)
     Record emitter = PivotRecord(9, "emitter");
     emitter.kind = 14;
     emitter.kinddata = EmitterData();
-    scene.entities = {scripted, camera, bone, attractor, prefab, brush, emitter};
+    scene.entities = {scripted, camera, bone, attractor, sun, spot, prefab, brush, emitter};
     if (version >= 17)
     {
         scene.terrainsize = 64;

@@ -5,6 +5,7 @@
 // a screenshot of the last frame and ends normally, or early on a store
 // controller's first button.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iterator>
 
@@ -45,6 +46,19 @@ const int BoxFrontX = 355, BoxFrontY = 260;
 // How much brighter (red, green and blue added) the lit face must be.
 const int LitFaceMargin = 60;
 
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Four of the scene file's crates on the slab at the back (the fifth stands
+// behind the cone), in their wood colour, and the grey slab between them.
+const int CratePixels[][2] = {{268, 150}, {320, 155}, {370, 150}, {425, 155}};
+const int SlabX = 300, SlabY = 160;
+// How much redder than blue the wood colour is.
+const int WoodMargin = 60;
+
 int Brightness(const TgaRgb& pixel)
 {
     return pixel.r + pixel.g + pixel.b;
@@ -63,10 +77,15 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_EQ("Hello from Linux! The demo shows 30 frames.", lines[3]);
     EXPECT_EQ("No store client is running.", lines[4]);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The navigation mesh covers the floor."));
+    // The scene file (written by the build): a camera, a sun, a floor, five
+    // crates of a prefab and a sign whose script prints its text from the file.
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The sign reads: Crates fall from the scene file."));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The scene file added 9 entities."));
     // The graphics driver's start-up lines, which name the adapter, come between.
-    // The sparks' material and shader, the camera's lighting shaders (the sun's
-    // and the lamp's) and the navigation mesh's material and its shader go
-    // with the world at the end.
+    // The sparks' material and shader, the camera's lighting shaders (the two
+    // suns' and the lamp's), the sign's script and the slab's model (the
+    // crates' stays with their prefab, which each crate holds), then the
+    // navigation mesh's material and its shader go with the world at the end.
     const std::string game = std::string(ORVANTESK_SOURCE_DIR) + "/game";
     const std::string lighting = game + "/Shaders/Lighting/";
     const std::vector<std::string> last = {
@@ -80,7 +99,11 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
         "Deleting material \"" + game + "/Materials/Effects/default.mat\"",
         "Deleting shader \"" + game + "/Shaders/Effects/particle.shader\"",
         "Deleting shader \"" + lighting + "directionallight.shader\"",
+        "Deleting shader \"" + lighting + "directionallight.shader\"",
         "Deleting shader \"" + lighting + "pointlight.shader\"",
+        // Script classes go by their lower-case path.
+        "Deleting script \"" + Lower(game) + "/maps/sign.lua\"",
+        "Deleting model \"" + game + "/Maps/floor.mdl\"",
         "Deleting material \"" + game + "/Materials/Common/NavMesh.mat\"",
         "Deleting shader \"" + game + "/Shaders/Misc/navmesh.shader\"",
     };
@@ -93,6 +116,15 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     TgaRgb front = TgaPixel(bytes, 640, 480, BoxFrontX, BoxFrontY);
     EXPECT_GT(top.r, 2 * top.g) << "the box is red";
     EXPECT_GT(Brightness(top), Brightness(front) + LitFaceMargin);
+    for (const auto& at : CratePixels)
+    {
+        TgaRgb crate = TgaPixel(bytes, 640, 480, at[0], at[1]);
+        EXPECT_GT(crate.r, crate.b + WoodMargin) << "a crate at " << at[0] << ", " << at[1];
+        EXPECT_GT(crate.g, crate.b) << "a crate at " << at[0] << ", " << at[1];
+    }
+    TgaRgb slab = TgaPixel(bytes, 640, 480, SlabX, SlabY);
+    EXPECT_EQ(slab.r, slab.b) << "the slab is grey";
+    EXPECT_GT(slab.r, 60) << "the slab is lit";
     EXPECT_GT(CountPixels(screenshot, 640, 480, Title, 255, 255, 255), 40);
     EXPECT_GT(CountPixels(screenshot, 640, 480, Title, 0, 0, 0), 10);
     EXPECT_GT(CountPixels(screenshot, 640, 480, Status, 255, 255, 255), 100);

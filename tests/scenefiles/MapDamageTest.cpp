@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "scenefiles/MapFixture.h"
@@ -42,7 +43,13 @@ Scene Everything(int version)
     Record attractor = PivotRecord(9, "attractor");
     attractor.kind = 15;
     attractor.kinddata = AttractorData(1, 2, true);
-    scene.entities = {scripted, target, camera, attractor, brush, emitter};
+    Record sun = PivotRecord(10, "sun", {PivotRecord(11, "sunchild")});
+    sun.kind = 4;
+    sun.kinddata = LightData(4, version);
+    Record spot = PivotRecord(12, "spot");
+    spot.kind = 5;
+    spot.kinddata = LightData(5, version);
+    scene.entities = {scripted, target, camera, attractor, sun, spot, brush, emitter};
     if (version >= 17)
     {
         scene.terrainsize = 64;
@@ -105,6 +112,8 @@ TEST_F(MapDamageTest, GoodFilesOfEveryBandLoadWithoutErrors)
         ASSERT_NE(nullptr, Named("emitter"));
         EXPECT_EQ(Object::EmitterClass, Named("emitter")->GetClass());
         EXPECT_NE(nullptr, Named("attractor"));
+        EXPECT_NE(nullptr, Named("sunchild"));
+        EXPECT_NE(nullptr, Named("spot"));
         EXPECT_FLOAT_EQ(2, Named("scripted")->GetFloat("speed"));
         EXPECT_EQ(Named("target"), Named("scripted")->GetObject("target"));
     }
@@ -182,13 +191,19 @@ TEST_F(MapDamageTest, LyingFilesFailWithTheirLine)
         {"a terrain larger than the file",
          Changed(23, [](Scene& s) { s.terrainoffset = 0; }), true,
          "Error: Map terrain of size 1313162067 runs past the end of the file."},
+        {"lights of ranges and cone angles past reason",
+         Changed(23, [](Scene& s) {
+             s.entities[4].kinddata = {F(std::numeric_limits<float>::quiet_NaN())};
+             s.entities[5].kinddata = {F(1e38f), F(-720), F(std::numeric_limits<float>::infinity())};
+         }),
+         true, ""},
         {"a brush face index past its vertices",
-         Changed(23, [](Scene& s) { s.entities[4].kinddata = BrushData("", 1000); }), true, ""},
+         Changed(23, [](Scene& s) { s.entities[6].kinddata = BrushData("", 1000); }), true, ""},
         {"a brush face count past the end",
-         Changed(23, [](Scene& s) { s.entities[4].kinddata = {I(0), I(1 << 27)}; }), false,
+         Changed(23, [](Scene& s) { s.entities[6].kinddata = {I(0), I(1 << 27)}; }), false,
          "Error: Map file brush face count 134217728 out of range."},
         {"an emitter point count past the end",
-         Changed(23, [](Scene& s) { s.entities[5].kinddata = EmitterData(2, 2, 1 << 26); }), false,
+         Changed(23, [](Scene& s) { s.entities[7].kinddata = EmitterData(2, 2, 1 << 26); }), false,
          "Error: Map file emitter alpha point count 67108864 out of range."},
         {"entity ids that no record has",
          Changed(23, [](Scene& s) {

@@ -6,9 +6,15 @@
 #include "entities/Brush.h"
 #include "physics/Collision.h"
 #include "entities/Camera.h"
+#include "entities/DirectionalLight.h"
 #include "entities/Emitter.h"
 #include "entities/Model.h"
+#include "entities/PointLight.h"
+#include "entities/SpotLight.h"
 #include "fixtures/ModelFileWriter.h"
+#include "files/DriverRegistry.h"
+#include "physics/CharacterController.h"
+#include "physics/PhysicsDriver.h"
 #include "scene/Attractor.h"
 #include "scene/Bone.h"
 #include "scenefiles/MapFixture.h"
@@ -131,7 +137,7 @@ TEST_F(MapTest, ChildrenEndInTheOrderOfTheirRecordsFromTheLast)
 
 TEST_F(MapTest, RecordsOfKindsNotLoadedAreSkippedWithTheirChildren)
 {
-    // Lights are read past, joints are never loaded, unknown kinds yield nothing.
+    // Joints are never loaded, unknown kinds yield nothing.
     for (int version : {10, 23})
     {
         SCOPED_TRACE("version " + std::to_string(version));
@@ -144,9 +150,7 @@ TEST_F(MapTest, RecordsOfKindsNotLoadedAreSkippedWithTheirChildren)
         };
         Scene scene;
         scene.version = version;
-        scene.entities = {skipped(4, LightData(4, version)), skipped(5, LightData(5, version)),
-                          skipped(6, LightData(6, version)), skipped(17, JointData()), skipped(42, {}),
-                          PivotRecord(1, "after")};
+        scene.entities = {skipped(17, JointData()), skipped(42, {}), PivotRecord(1, "after")};
         PrintCapture capture;
         ASSERT_TRUE(LoadScene(scene));
         EXPECT_EQ(nullptr, Named("skipped"));
@@ -210,6 +214,122 @@ TEST_F(MapTest, KindsOfTodayTakeTheirKindData)
     EXPECT_EQ(1, madeModel->CountSurfaces());
     EXPECT_EQ(nullptr, Named("notamodel"));
     EXPECT_NE(nullptr, dynamic_cast<Bone*>(Named("bone")));
+}
+
+TEST_F(MapTest, LightsTakeTheirRangeConeAnglesAndShadowMode)
+{
+    // Ranges from version 11 on (older lights keep their kind's defaults); the
+    // stored shadow mode exactly, also one that SetShadowMode alone would not keep.
+    struct Case
+    {
+        int version;
+        float directionalfar, pointfar, spotfar;
+        Vec2 spotcones;
+    };
+    const Case cases[] = {
+        {10, 150, 5, 10, Vec2(45, 35)},
+        {11, 12, 12, 12, Vec2(45, 30)},
+        {23, 12, 12, 12, Vec2(45, 30)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("version " + std::to_string(c.version));
+        world->Clear(true);
+        auto light = [&](int id, int kind, const std::string& name) {
+            Record record = PivotRecord(id, name, {PivotRecord(id + 10, name + " child")});
+            record.kind = kind;
+            record.shadowmode = 3;
+            record.kinddata = LightData(kind, c.version, 12);
+            return record;
+        };
+        Scene scene;
+        scene.version = c.version;
+        scene.entities = {light(1, 4, "sun"), light(2, 6, "bulb"), light(3, 5, "torch"), PivotRecord(4, "after")};
+        PrintCapture capture;
+        ASSERT_TRUE(LoadScene(scene));
+        auto* sun = dynamic_cast<DirectionalLight*>(Named("sun"));
+        auto* bulb = dynamic_cast<PointLight*>(Named("bulb"));
+        auto* torch = dynamic_cast<SpotLight*>(Named("torch"));
+        ASSERT_NE(nullptr, sun);
+        ASSERT_NE(nullptr, bulb);
+        ASSERT_NE(nullptr, torch);
+        EXPECT_FLOAT_EQ(c.directionalfar, sun->GetRange().y);
+        EXPECT_FLOAT_EQ(c.pointfar, bulb->GetRange().y);
+        EXPECT_FLOAT_EQ(c.spotfar, torch->GetRange().y);
+        EXPECT_FLOAT_EQ(c.spotcones.x, torch->GetConeAngles().x);
+        EXPECT_FLOAT_EQ(c.spotcones.y, torch->GetConeAngles().y);
+        for (Light* made : std::initializer_list<Light*>{sun, bulb, torch})
+        {
+            EXPECT_EQ(3, made->shadowmode);
+            ASSERT_EQ(1, made->CountChildren());
+            EXPECT_EQ(made->GetKeyValue("name") + " child", made->GetChild(0)->GetKeyValue("name"));
+        }
+        EXPECT_NE(nullptr, Named("after"));
+        EXPECT_EQ(std::vector<std::string>{}, Errors(capture));
+    }
+}
+
+TEST_F(MapTest, ADirectionalLightAimsTheWorldsShadowsAlongItsZAxis)
+{
+    // Version 20 turns the light by angles, version 21 on places it by its
+    // matrix, under a parent whose turn the light's own adds to.
+    for (int version : {20, 23})
+    {
+        SCOPED_TRACE("version " + std::to_string(version));
+        world->Clear(true);
+        world->SetShadowDirection(Vec3(0, -1, 0));
+        Record sun = PivotRecord(2, "sun");
+        sun.kind = 4;
+        sun.kinddata = LightData(4, version);
+        sun.rotation[0] = 30;
+        sun.matrix = {1, 0, 0, 0, 0, 0.8f, 0.6f, 0, 0, -0.6f, 0.8f, 0, 0, 0, 0, 1};
+        Record parent = PivotRecord(1, "parent", {sun});
+        parent.rotation[0] = 30;
+        parent.rotation[1] = 20;
+        parent.matrix = {1, 0, 0, 0, 0, 0.8f, 0.6f, 0, 0, -0.6f, 0.8f, 0, 0, 0, 0, 1};
+        Scene scene;
+        scene.version = version;
+        scene.entities = {parent};
+        ASSERT_TRUE(LoadScene(scene));
+        Entity* light = Named("sun");
+        ASSERT_NE(nullptr, light);
+        Mat4 global = light->GetMatrix(true);
+        Vec3 axis = Vec3(global.k.x, global.k.y, global.k.z).Normalize();
+        ASSERT_LT(axis.y, -0.75f) << "the light looks down steeply enough to keep its direction";
+        ExpectVec3Near(axis, world->shadowdirection, 1e-4f);
+        if (version == 23) ExpectVec3Near(Vec3(0, -0.96f, 0.28f), world->shadowdirection, 1e-4f);
+    }
+}
+
+TEST_F(MapTest, TheCharacterAngleIsSetBeforeTheControllerIsMade)
+{
+    // Files before version 8 store no angle; the controller made by the
+    // physics mode (the engine's own physics: the test driver makes none)
+    // starts turned by the stored one.
+    ScopedCurrent<PhysicsDriver> engine(DriverRegistry<PhysicsDriver>::MakeDefault());
+    for (int version : {7, 8, 23})
+    {
+        SCOPED_TRACE("version " + std::to_string(version));
+        World* physical = World::Create();
+        Record walker = PivotRecord(1, "walker");
+        walker.physicsmode = Entity::CharacterPhysics;
+        walker.mass = 1;
+        walker.characterangle = 30;
+        Scene scene;
+        scene.version = version;
+        scene.entities = {walker};
+        EXPECT_TRUE(LoadScene(scene));
+        Entity* made = nullptr;
+        for (int i = 0; i < physical->CountEntities(); ++i)
+            if (physical->GetEntity(i)->GetKeyValue("name") == "walker") made = physical->GetEntity(i);
+        ASSERT_NE(nullptr, made);
+        float angle = version >= 8 ? 30.0f : 0.0f;
+        EXPECT_FLOAT_EQ(angle, made->GetCharacterControllerAngle());
+        ASSERT_NE(nullptr, made->controller);
+        EXPECT_NEAR(-angle, made->controller->angle, 1e-3f);
+        physical->Release();
+        World::SetCurrent(world);
+    }
 }
 
 TEST_F(MapTest, LimbRecordsTakeTheParentsChildAtTheirIndex)
