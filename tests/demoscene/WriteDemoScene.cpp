@@ -1,7 +1,7 @@
 // Writes the demo game's scene at build time with the tests' scene writer:
-// <game>/Maps/demo.scn, the prefab it places and the box models of both.
+// <game>/Maps/demo.scn, the prefab it places and the crates' box model.
 // The scene holds a camera (hidden: the demo views the world through its
-// own), a dim directional light, a static floor behind the demo's, five
+// own), a dim directional light, a static brush floor behind the demo's, five
 // crates of the prefab dropped onto it, and a sign whose script takes its
 // text from the file.
 #include <filesystem>
@@ -93,12 +93,11 @@ Scene DemoScene()
     sun.matrix = {1, 0, 0, 0, 0, 0.6f, 0.8f, 0, 0, -0.8f, 0.6f, 0, 0, 10, 0, 1};
     for (int c = 0; c < 3; ++c) sun.color[0][c] = 0.2f;
 
-    // The ground the crates land on, a static box model behind the demo's floor.
+    // The ground the crates land on, a static box brush behind the demo's
+    // floor: the load merges it into a model with a collision mesh.
     Record floor = PivotRecord(3, "scene floor");
-    floor.kind = 2;
-    floor.kinddata = ModelData("Maps/floor.mdl");
-    floor.shapetype = 1;
-    for (int axis = 0; axis < 3; ++axis) floor.shapesize[axis] = FloorSize[axis];
+    floor.kind = 13;
+    floor.kinddata = BrushData("", 0, FloorSize[0] / 2, FloorSize[1] / 2, FloorSize[2] / 2);
     for (int c = 0; c < 3; ++c) floor.color[0][c] = 0.45f;
     Place(floor, FloorCentre[0], FloorCentre[1], FloorCentre[2]);
 
@@ -139,7 +138,7 @@ int main(int argc, char** argv)
     }
     std::filesystem::path maps = std::filesystem::path(argv[1]) / "Maps";
     std::filesystem::create_directories(maps);
-    bool saved = Save(maps / "crate.mdl", BoxModel(CrateSize)) && Save(maps / "floor.mdl", BoxModel(FloorSize)) && Save(maps / "crate.pfb", Write(CratePrefab())) &&
+    bool saved = Save(maps / "crate.mdl", BoxModel(CrateSize)) && Save(maps / "crate.pfb", Write(CratePrefab())) &&
                  Save(maps / "demo.scn", Write(DemoScene()));
     if (!saved) std::cerr << "Could not write the demo scene into " << maps << "\n";
     return saved ? 0 : 1;

@@ -53,7 +53,7 @@ std::string Lower(std::string text)
 }
 
 // Four of the scene file's crates on the slab at the back (the fifth stands
-// behind the cone), in their wood colour, and the grey slab between them.
+// behind the cone), in their wood colour, and the slab (a static brush) between them.
 const int CratePixels[][2] = {{268, 150}, {320, 155}, {370, 150}, {425, 155}};
 const int SlabX = 300, SlabY = 160;
 // How much redder than blue the wood colour is.
@@ -83,9 +83,10 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "The scene file added 9 entities."));
     // The graphics driver's start-up lines, which name the adapter, come between.
     // The sparks' material and shader, the camera's lighting shaders (the two
-    // suns' and the lamp's), the sign's script and the slab's model (the
-    // crates' stays with their prefab, which each crate holds), then the
-    // navigation mesh's material and its shader go with the world at the end.
+    // suns' and the lamp's), the sign's script (the crates' model stays with
+    // their prefab, which each crate holds; the slab is a brush merged into a
+    // model of the load's own), then the navigation mesh's material and its
+    // shader go with the world at the end.
     const std::string game = std::string(ORVANTESK_SOURCE_DIR) + "/game";
     const std::string lighting = game + "/Shaders/Lighting/";
     const std::vector<std::string> last = {
@@ -103,7 +104,6 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
         "Deleting shader \"" + lighting + "pointlight.shader\"",
         // Script classes go by their lower-case path.
         "Deleting script \"" + Lower(game) + "/maps/sign.lua\"",
-        "Deleting model \"" + game + "/Maps/floor.mdl\"",
         "Deleting material \"" + game + "/Materials/Common/NavMesh.mat\"",
         "Deleting shader \"" + game + "/Shaders/Misc/navmesh.shader\"",
     };
