@@ -3,11 +3,15 @@
 
 #include "core/Debug.h"
 #include "graphics/GraphicsDriver.h"
+#include "geometry/Face.h"
 #include "graphics/LightModes.h"
+#include "graphics/Material.h"
+#include "graphics/Surface.h"
 #include "math/Math.h"
 #include "math/Transform.h"
 #include "physics/Collision.h"
 #include "physics/Shape.h"
+#include "scene/ProjectedShadow.h"
 #include "scene/World.h"
 
 namespace {
@@ -271,4 +275,17 @@ void Brush::CopyTo(Brush* target, int mode)
     if (target == nullptr) return;
     target->hull = Ref<ConvexHull>::Adopt(hull->Copy());
     Entity::CopyTo(target, mode);
+}
+
+void Brush::AddShadowReceiverGeometry(ShadowReceiver& receiver)
+{
+    if (receiver.surface == nullptr || hull == nullptr) return;
+    for (Ref<Face>& face : hull->faces)
+    {
+        if (face->surface == nullptr) continue;
+        Material* material = face->GetMaterial();
+        if (material != nullptr && !material->GetShadowMode()) continue;
+        Vec3 normal = Transform::Normal(face->plane.GetNormal(), mat, Transform::Identity());
+        if (normal.Dot(receiver.direction) < 0) face->surface->Add(receiver.surface, mat);
+    }
 }

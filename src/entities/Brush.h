@@ -51,6 +51,9 @@ public:
               bool recursive = false, int collisiontype = 0) override;
     // Local: the hull's box. Global: the bounds of the hull's vertices in global space.
     void UpdateAABB(int mask) override;
+    // The surface of every face whose material is absent or casts shadows and
+    // whose plane turns against the shadow's direction: the faces it falls on.
+    void AddShadowReceiverGeometry(ShadowReceiver& receiver) override;
     Brush* Copy(bool recursive = true) override;
     Brush* Instance(bool recursive = true) override;
     using Entity::SetMaterial;

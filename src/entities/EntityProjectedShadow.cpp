@@ -198,9 +198,6 @@ void EntityProjectedShadow::GatherReceivers(Entity* receiver, void* shadow)
 void EntityProjectedShadow::Gather(Entity* receiver, ShadowReceiver& gathered)
 {
     // The caster's shadow falls on what is under it, not on itself; its children may receive it.
-    // LATER(brushes): a brush receives through its own AddShadowReceiverGeometry: the surface of
-    // every face whose material is absent or casts shadows and whose plane faces away from
-    // ShadowReceiver::direction.
     if (receiver != owner && receiver != model) receiver->AddShadowReceiverGeometry(gathered);
     for (Entity* child = receiver->kids.Front(); child != nullptr; child = Entity::KidList::Next(child))
         if (child->renderables > 0) Gather(child, gathered);

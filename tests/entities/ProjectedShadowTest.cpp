@@ -4,9 +4,11 @@
 // viewing camera and what sets the redraw flag again, the clip planes and
 // texture matrix of the shadow model, and the geometry that models give it
 // to fall on.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "entities/Brush.h"
 #include "entities/EntityProjectedShadow.h"
 #include "entities/Light.h"
 #include "entities/Model.h"
@@ -307,4 +309,47 @@ TEST_F(ProjectedShadowTest, SceneGeometryModelsUnderTheCameraReceiveTheirCasting
     EXPECT_LT(shadow->model->GetAABB(Entity::GlobalAABB).min.y, -0.4f);
 
     for (Model* model : {caster, distant, plain, ground}) model->Release();
+}
+
+TEST_F(ProjectedShadowTest, BrushesReceiveOnTheFacesTurnedTowardsTheShadow)
+{
+    // A box brush under the caster, the shadow falling straight down: its top
+    // face turns against the shadow's direction, its bottom face away from
+    // it; a material that casts no shadows keeps every face out.
+    Brush* ground = Brush::Box(20, 1, 20);
+    ASSERT_NE(nullptr, ground);
+    ground->SetPosition(0, -1, 0);
+    Model* caster = Model::Box(1);
+    caster->SetPosition(0, 1, 0);
+    world->SetShadowDirection(Vec3(0, -1, 0));
+    caster->SetShadowMode(Light::Dynamic);
+    Surface* surface = ShadowOf(caster)->surface;
+    ASSERT_NE(nullptr, surface);
+
+    caster->UpdateProjectedShadow();
+    // Faces by the heights of their corners, in global space (the world's
+    // shadow direction leans a little, so a side face may come along).
+    int top = 0, bottom = 0;
+    for (int t = 0; t < surface->CountTriangles(); ++t)
+    {
+        float highest = -1e9f, lowest = 1e9f;
+        for (int k = 0; k < 3; ++k)
+        {
+            float y = surface->GetVertexPosition(surface->GetTriangleVertex(t, k)).y;
+            highest = std::max(highest, y);
+            lowest = std::min(lowest, y);
+        }
+        if (lowest > -0.5f - SceneTolerance) ++top;
+        if (highest < -1.5f + SceneTolerance) ++bottom;
+    }
+    EXPECT_EQ(2, top) << "the top face's two triangles";
+    EXPECT_EQ(0, bottom) << "the bottom face is turned away";
+
+    Ref<Material> material = Ref<Material>::Adopt(Material::Create());
+    material->SetShadowMode(false);
+    ground->SetMaterial(material);
+    caster->UpdateProjectedShadow();
+    EXPECT_EQ(0, surface->CountTriangles());
+    caster->Release();
+    ground->Release();
 }
