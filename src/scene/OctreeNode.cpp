@@ -5,6 +5,13 @@
 #include "scene/World.h"
 
 namespace {
+// A node seen in its last answer draws its query box again only every this many
+// frames, at a phase of its own among its siblings: hidden and unanswered nodes
+// are asked every frame, so nothing stays culled once it shows, while a visible
+// subtree that becomes hidden is culled a few frames later. The boxes of
+// thousands of visible nodes cost more each frame than what they draw.
+const int VisibleQueryInterval = 4;
+
 // Nothing of the view ranges the box walk reports lies in the subtree.
 bool EmptyForBoxes(const OctreeNode* node)
 {
@@ -264,7 +271,16 @@ bool OctreeNode::Occluded(OctreeNode* child, OctreeView& view)
         return false;
     }
     int state = query->GetState();
-    if (state == OcclusionQuery::NotIssued || state == OcclusionQuery::Available)
+    bool due = state == OcclusionQuery::NotIssued;
+    if (state == OcclusionQuery::Available)
+    {
+        World* world = view.GetWorld();
+        // Siblings side by side on a level ground (x and z) and the levels of a subtree take different phases.
+        int phase = child->index.x + child->index.z * 2 + child->index.y * 3 + child->levels +
+                    (world != nullptr ? world->renderframe : 0);
+        due = query->GetResult() < 1 || phase % VisibleQueryInterval == 0;
+    }
+    if (due)
     {
         view.QueueOcclusionQuery(query);
         query->box = child->bounds;
