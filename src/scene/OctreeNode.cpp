@@ -5,6 +5,13 @@
 #include "scene/World.h"
 
 namespace {
+// A node seen in its last answer draws its query box again only every this many
+// frames, at a phase of its own among its siblings: hidden and unanswered nodes
+// are asked every frame, so nothing stays culled once it shows, while a visible
+// subtree that becomes hidden is culled a few frames later. The boxes of
+// thousands of visible nodes cost more each frame than what they draw.
+const int VisibleQueryInterval = 4;
+
 // Nothing of the view ranges the box walk reports lies in the subtree.
 bool EmptyForBoxes(const OctreeNode* node)
 {
@@ -212,17 +219,13 @@ int OctreeNode::Band(OctreeView& view)
 void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra)
 {
     int band = Band(view);
-    if (counts[4] == 0)
-    {
-        // Nothing here can show at this distance: drop the subtree unvisited.
-        bool empty = true;
-        for (int range = band; range <= 3; ++range)
-            if (counts[range] != 0) empty = false;
-        if (empty) return;
-    }
+    // Nothing here can show at this distance: drop the subtree unvisited.
+    if (ShowsNothing(band)) return;
     for (const auto& child : children)
     {
         if (child == nullptr || !view.IntersectsAABB(child->bounds)) continue;
+        // Before its query: a box drawn for a subtree that can hide nothing costs a pass over its pixels.
+        if (child->ShowsNothing(child->Band(view))) continue;
         if (Occluded(child.get(), view)) continue;
         child->ForEachVisibleEntityDo(view, callback, extra);
     }
@@ -241,13 +244,26 @@ void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback 
     }
 }
 
+bool OctreeNode::ShowsNothing(int band) const
+{
+    if (counts[4] != 0) return false;
+    for (int range = band; range <= 3; ++range)
+        if (counts[range] != 0) return false;
+    return true;
+}
+
 bool OctreeNode::Occluded(OctreeNode* child, OctreeView& view)
 {
     if (!view.GetOcclusionCullingMode() || !view.IsPlainCamera()) return false;
     OcclusionQuery* query = child->GetOcclusionQuery(view);
     if (query == nullptr) return false;
-    World* world = view.GetWorld();
-    if (world != nullptr) query->lastframe = world->renderframe;
+    if (World* world = view.GetWorld())
+    {
+        // An answer older than the previous frame (the subtree was out of view or empty since) is not trusted.
+        int frame = world->renderframe;
+        if (static_cast<unsigned int>(query->lastframe) < static_cast<unsigned int>(frame - 1)) query->Reset();
+        query->lastframe = frame;
+    }
     // A camera inside the node (grown by its near range) sees into it whatever the last answer.
     if (child->bounds.IntersectsPoint(view.GetViewPosition(), view.GetNearRange()))
     {
@@ -255,7 +271,16 @@ bool OctreeNode::Occluded(OctreeNode* child, OctreeView& view)
         return false;
     }
     int state = query->GetState();
-    if (state == OcclusionQuery::NotIssued || state == OcclusionQuery::Available)
+    bool due = state == OcclusionQuery::NotIssued;
+    if (state == OcclusionQuery::Available)
+    {
+        World* world = view.GetWorld();
+        // Siblings side by side on a level ground (x and z) and the levels of a subtree take different phases.
+        int phase = child->index.x + child->index.z * 2 + child->index.y * 3 + child->levels +
+                    (world != nullptr ? world->renderframe : 0);
+        due = query->GetResult() < 1 || phase % VisibleQueryInterval == 0;
+    }
+    if (due)
     {
         view.QueueOcclusionQuery(query);
         query->box = child->bounds;

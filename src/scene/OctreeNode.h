@@ -124,6 +124,8 @@ private:
     void WalkEntitiesInAABB(const AABB& box, EntityCallback callback, void* extra, bool inside);
     // The visibility band of the node: 0 near to 3 max.
     int Band(OctreeView& view);
+    // Nothing in the subtree can show at the band's distance.
+    bool ShowsNothing(int band) const;
     // Whether the child's query says it is hidden; queues the query when it is to be issued.
     bool Occluded(OctreeNode* child, OctreeView& view);
 };

@@ -229,9 +229,11 @@ TEST(LightingTest, ASpotLightLightsItsConeOnly)
         EXPECT_TRUE(Gray(51, Shown(pixels, Width / 2 + 50, Height / 2, window))) << TargetName(window);
         EXPECT_TRUE(Gray(51, Shown(pixels, Width / 2, 5, window))) << TargetName(window);
     }
-    // Turned away from the wall, it lights nothing of it.
+    // Turned away from the wall, it lights nothing of it. The window's render comes last: the
+    // scene then deletes the light shaders that both the window's and the background context drew with.
     spot->SetRotation(0, 180, 0);
-    EXPECT_TRUE(Gray(51, Shown(scene.Render(false), Width / 2, Height / 2, false)));
+    for (bool window : {false, true})
+        EXPECT_TRUE(Gray(51, Shown(scene.Render(window), Width / 2, Height / 2, window))) << TargetName(window);
 }
 
 TEST(LightingTest, ClearModesClearWhatTheySay)

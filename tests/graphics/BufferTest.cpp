@@ -3,6 +3,7 @@
 #include "graphics/Texture.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2Buffer.h"
+#include "graphics/opengl/OpenGL2Texture.h"
 
 namespace {
 class BufferTest : public ::testing::Test
@@ -283,6 +284,27 @@ TEST_F(BufferTest, MultisampledBufferResolvesIntoAnOrdinaryOne)
     EXPECT_EQ(0xEE, untouched[0]);
     multisampled->Release();
     resolved->Release();
+}
+
+TEST_F(BufferTest, AOneSampleBufferStoresOneSampleAPixel)
+{
+    // GL raises a one-sample multisample storage to the adapter's smallest real count
+    // (four on the software renderer), which would multiply the cost of every pass.
+    Buffer* buffer = Buffer::Create(16, 16, 1, 1, 1);
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), FramebufferStatus(buffer));
+    for (Texture* texture : {buffer->GetColorTexture(), buffer->GetDepthTexture()})
+    {
+        auto* gltexture = dynamic_cast<OpenGL2Texture*>(texture);
+        ASSERT_NE(nullptr, gltexture);
+        EXPECT_EQ(1, gltexture->GetMultisampleMode());
+        glBindTexture(gltexture->GetTarget(), gltexture->GetName());
+        GLint samples = -1;
+        glGetTexLevelParameteriv(gltexture->GetTarget(), 0, GL_TEXTURE_SAMPLES, &samples);
+        EXPECT_LE(samples, 1);
+        glBindTexture(gltexture->GetTarget(), 0);
+    }
+    buffer->Release();
 }
 
 TEST_F(BufferTest, CurrentTargetRecords)

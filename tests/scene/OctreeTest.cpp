@@ -1,4 +1,6 @@
 // The octree: node lookup, counters, box queries, visibility walks and picks.
+#include <map>
+
 #include "core/System.h"
 #include "scene/SceneFixture.h"
 
@@ -15,18 +17,44 @@ public:
     float GetFarRange() override { return farrange; }
     bool IntersectsAABB(const AABB&) override { return true; }
     bool CullsEntity(Entity*) override { return false; }
-    bool GetOcclusionCullingMode() override { return false; }
+    bool GetOcclusionCullingMode() override { return occlusion; }
     bool IsPlainCamera() override { return true; }
     bool IsLight() override { return false; }
     float GetNearRange() override { return 0.1f; }
     CameraQueryList& GetOcclusionQueries() override { return queries; }
-    void QueueOcclusionQuery(OcclusionQuery*) override {}
+    void QueueOcclusionQuery(OcclusionQuery* query) override { queued.push_back(query); }
 
     World* world;
+    bool occlusion = false;
+    std::vector<OcclusionQuery*> queued;
     CameraQueryList queries;
     Vec3 position;
     int projectionmode = 1;
     float farrange = 1000;
+};
+
+// A query answered by the test: the result it is given arrives when the test issues it.
+class AnsweredQuery : public OcclusionQuery
+{
+public:
+    void Reset() override
+    {
+        state = NotIssued;
+        result = 1;
+    }
+    void Begin() override {}
+    void End() override {}
+    int GetResult() override { return result; }
+    int GetState() override { return state; }
+
+    int state = NotIssued;
+    int result = 1;
+};
+
+class AnsweringGraphicsDriver : public CpuGraphicsDriver
+{
+public:
+    OcclusionQuery* CreateOcclusionQuery() override { return new AnsweredQuery; }
 };
 
 void Collect(Camera*, Entity* entity, void* extra)
@@ -340,4 +368,71 @@ TEST_F(SceneTest, SizeCannotChangeDuringAnOctreeWalk)
     world->SetSize(2048);
     EXPECT_EQ(11, world->octree->levels);
     pivot->Release();
+}
+
+// Octree nodes answering occlusion queries: hidden and unanswered nodes are asked
+// every frame, so a subtree that shows is drawn again at the next frame, while a
+// node seen in its last answer draws its box again only every few frames.
+class OctreeOcclusionTest : public testing::Test
+{
+protected:
+    OctreeOcclusionTest() : world(World::Create()), view(world) { view.occlusion = true; }
+    ~OctreeOcclusionTest() override
+    {
+        world->Release();
+        World::SetCurrent(nullptr);
+    }
+
+    // One frame: the walk, then every queued query answered with result.
+    std::vector<Entity*> Frame(int result)
+    {
+        ++world->renderframe;
+        view.queued.clear();
+        std::vector<Entity*> seen = Visible(world, view);
+        for (OcclusionQuery* query : view.queued)
+        {
+            static_cast<AnsweredQuery*>(query)->state = OcclusionQuery::Available;
+            static_cast<AnsweredQuery*>(query)->result = result;
+        }
+        return seen;
+    }
+
+    ScopedCurrent<AnsweringGraphicsDriver> graphics;
+    ScopedCurrent<TestPhysicsDriver> physics;
+    World* world;
+    // The nodes' queries are in its list until the world goes.
+    TestView view;
+};
+
+TEST_F(OctreeOcclusionTest, HiddenNodesAreAskedEveryFrameAndVisibleOnesInTurn)
+{
+    Pivot* inner = Drawable(200, 200, 200);
+    world->UpdateOctree();
+    ASSERT_NE(world->octree, inner->octreenode);
+    view.position = Vec3(-100, -100, -100);
+
+    // Unanswered: every node on the way is asked, and the entity shows; the answer is hidden.
+    EXPECT_TRUE(Contains(Frame(0), inner));
+    size_t nodes = view.queued.size();
+    ASSERT_GT(nodes, 1u);
+    // Hidden: the subtree is culled at its top node, which is asked again every frame.
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_FALSE(Contains(Frame(frame < 2 ? 0 : 1), inner)) << frame;
+        EXPECT_EQ(1u, view.queued.size()) << frame;
+    }
+    // Its answer turned visible: the entity shows at the next frame.
+    EXPECT_TRUE(Contains(Frame(1), inner));
+    for (int frame = 0; frame < 4; ++frame) Frame(1);
+    // Visible: every node on the way draws its box once in every four frames.
+    std::map<OcclusionQuery*, int> asked;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        EXPECT_TRUE(Contains(Frame(1), inner));
+        EXPECT_LT(view.queued.size(), nodes) << "never all at once";
+        for (OcclusionQuery* query : view.queued) ++asked[query];
+    }
+    EXPECT_EQ(nodes, asked.size());
+    for (const auto& entry : asked) EXPECT_EQ(2, entry.second);
+    inner->Release();
 }

@@ -22,9 +22,17 @@ void main()
 // buffer's base colour (unit 1) times the ambient light, plus its emission
 // (unit 3); pixels that nothing was drawn on keep the clear colour. The scene
 // depth (unit 0) goes into the output's depth for the light volumes that follow.
-uniform sampler2DMS texture0;
-uniform sampler2DMS texture1;
-uniform sampler2DMS texture3;
+
+// A geometry buffer of one sample per pixel is a plain 2-D texture, whose
+// level 0 texelFetch reads with the sample index 0.
+#if SAMPLES > 1
+#define GeometrySampler sampler2DMS
+#else
+#define GeometrySampler sampler2D
+#endif
+uniform GeometrySampler texture0;
+uniform GeometrySampler texture1;
+uniform GeometrySampler texture3;
 uniform vec4 ambientlight;
 uniform vec2 buffersize;
 uniform int isbackbuffer;
@@ -43,10 +51,9 @@ void main()
         float d = texelFetch(texture0, coord, i).r;
         vec4 color = texelFetch(texture1, coord, i);
         depth = min(depth, d);
-        if (d >= 1.0)
-            sum += color;
-        else
-            sum += vec4(color.rgb * ambientlight.rgb + texelFetch(texture3, coord, i).rgb, color.a);
+        // Chosen rather than branched: the software renderer runs both paths of a branch.
+        vec4 lit = vec4(color.rgb * ambientlight.rgb + texelFetch(texture3, coord, i).rgb, color.a);
+        sum += d >= 1.0 ? color : lit;
     }
     fragData0 = sum / float(SAMPLES);
     gl_FragDepth = depth;

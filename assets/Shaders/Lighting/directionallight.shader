@@ -25,10 +25,18 @@ void main()
 // Pixels that nothing was drawn on keep the clear colour in the first pass
 // and get nothing from the others. The scene depth (unit 0) goes into the
 // output's depth for the light volumes that follow.
-uniform sampler2DMS texture0;
-uniform sampler2DMS texture1;
-uniform sampler2DMS texture2;
-uniform sampler2DMS texture3;
+
+// A geometry buffer of one sample per pixel is a plain 2-D texture, whose
+// level 0 texelFetch reads with the sample index 0.
+#if SAMPLES > 1
+#define GeometrySampler sampler2DMS
+#else
+#define GeometrySampler sampler2D
+#endif
+uniform GeometrySampler texture0;
+uniform GeometrySampler texture1;
+uniform GeometrySampler texture2;
+uniform GeometrySampler texture3;
 uniform vec4 ambientlight;
 uniform vec4 lightcolor;
 uniform vec4 lightspecular;
@@ -92,16 +100,13 @@ void main()
     vec3 tolight = normalize(-lightdirection);
     vec4 sum = vec4(0.0);
     float depth = 1.0;
+    // Every sample is lit and the background chosen after: the software renderer
+    // runs a branch for a block of pixels as both of its paths, at twice the cost.
     for (int i = 0; i < SAMPLES; ++i)
     {
         float d = texelFetch(texture0, coord, i).r;
         vec4 color = texelFetch(texture1, coord, i);
         depth = min(depth, d);
-        if (d >= 1.0)
-        {
-            if (first) sum += color;
-            continue;
-        }
         vec4 normalspecular = texelFetch(texture2, coord, i);
         vec3 normal = normalize(normalspecular.xyz * 2.0 - 1.0);
         vec3 position = ViewPosition(coord, d);
@@ -111,7 +116,8 @@ void main()
         float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a * shadow;
         vec3 lit = color.rgb * (ambientlight.rgb + lightcolor.rgb * diffuse) + lightspecular.rgb * specular;
         if (first) lit += texelFetch(texture3, coord, i).rgb;
-        sum += vec4(lit, first ? color.a : 0.0);
+        vec4 background = first ? color : vec4(0.0);
+        sum += d >= 1.0 ? background : vec4(lit, first ? color.a : 0.0);
     }
     fragData0 = sum / float(SAMPLES);
     gl_FragDepth = depth;

@@ -25,9 +25,17 @@ void main()
 // geometry buffer's base colour (unit 1) lit by the light's diffuse and
 // specular terms from the normal and specular intensity (unit 2), fading to
 // nothing at the far range. Everything is in the camera's space.
-uniform sampler2DMS texture0;
-uniform sampler2DMS texture1;
-uniform sampler2DMS texture2;
+
+// A geometry buffer of one sample per pixel is a plain 2-D texture, whose
+// level 0 texelFetch reads with the sample index 0.
+#if SAMPLES > 1
+#define GeometrySampler sampler2DMS
+#else
+#define GeometrySampler sampler2D
+#endif
+uniform GeometrySampler texture0;
+uniform GeometrySampler texture1;
+uniform GeometrySampler texture2;
 uniform vec3 lightposition;
 uniform vec4 lightcolor;
 uniform vec4 lightspecular;

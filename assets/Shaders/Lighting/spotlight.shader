@@ -19,9 +19,17 @@ void main()
 // One spot light on the pixels its volume covers, added to the picture: as a
 // point light, and fading from the inner to the outer cone angle about the
 // light's direction. Everything is in the camera's space.
-uniform sampler2DMS texture0;
-uniform sampler2DMS texture1;
-uniform sampler2DMS texture2;
+
+// A geometry buffer of one sample per pixel is a plain 2-D texture, whose
+// level 0 texelFetch reads with the sample index 0.
+#if SAMPLES > 1
+#define GeometrySampler sampler2DMS
+#else
+#define GeometrySampler sampler2D
+#endif
+uniform GeometrySampler texture0;
+uniform GeometrySampler texture1;
+uniform GeometrySampler texture2;
 uniform vec3 lightposition;
 uniform vec4 lightcolor;
 uniform vec4 lightspecular;

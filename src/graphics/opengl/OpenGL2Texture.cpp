@@ -105,7 +105,10 @@ OpenGL2Texture::~OpenGL2Texture()
 unsigned int OpenGL2Texture::GetTarget()
 {
     if (type == Cubemap) return GL_TEXTURE_CUBE_MAP;
-    return samples > 0 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
+    // One sample per pixel is kept as a plain 2-D texture: GL raises a one-sample
+    // multisample storage to the adapter's smallest real count (four on the software
+    // renderer), which multiplies the cost of every pass drawn into it or reading it.
+    return samples > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
 }
 
 unsigned int OpenGL2Texture::GetFaceTarget(int face)
@@ -269,6 +272,15 @@ void OpenGL2Texture::SetPixels(const char* buffer, int level, int, int face)
     {
         glTexImage2DMultisample(target, samples, static_cast<GLenum>(pixelformat.internalformat), levelwidth,
                                 levelheight, GL_TRUE);
+    }
+    else if (samples == 1)
+    {
+        // A one-sample texture has one level and is read texel by texel: complete without mipmaps.
+        glTexImage2D(target, 0, pixelformat.internalformat, levelwidth, levelheight, 0, pixelformat.externalformat,
+                     pixelformat.type, nullptr);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, 0);
     }
     else if (pixelformat.externalformat != 0)
     {

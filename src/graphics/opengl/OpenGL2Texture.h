@@ -38,7 +38,7 @@ public:
     int GetReadBackSize(int level) override;
     bool CanUpload(int format) override;
 
-    // GL_TEXTURE_2D, GL_TEXTURE_2D_MULTISAMPLE or GL_TEXTURE_CUBE_MAP.
+    // GL_TEXTURE_2D (also for one sample), GL_TEXTURE_2D_MULTISAMPLE or GL_TEXTURE_CUBE_MAP.
     virtual unsigned int GetTarget();
     unsigned int GetName() const { return name; }
 
