@@ -37,7 +37,7 @@ uniform float camerazoom;
 uniform vec2 buffersize;
 uniform int isbackbuffer;
 #ifdef USESHADOW
-uniform samplerCube texture5;
+uniform samplerCubeShadow texture5;
 uniform float shadowmapsize;
 uniform vec3 lightglobalposition;
 uniform mat3 lightnormalmatrix;
@@ -68,13 +68,37 @@ vec3 ViewPosition(ivec2 coord, float depth)
     return vec3(ndc.x * z * scale * buffersize.x / buffersize.y, -ndc.y * z * scale, z);
 }
 
+// How much of the light reaches a camera-space point: the cube face that
+// holds the direction from the light is compared at the point's depth for
+// that face, over KERNEL x KERNEL taps across the direction.
 float Shadow(vec3 position)
 {
 #ifdef USESHADOW
     // An unset map size (0) means no map yet: the light is unshadowed.
     if (shadowmapsize > 0.0)
     {
-        // LATER(shadows): the cube map is sampled here.
+        vec3 direction = lightnormalmatrix * (position - lightposition);
+        float major = max(abs(direction.x), max(abs(direction.y), abs(direction.z)));
+        // The offset pulls the point towards the light (x, world units) and scales its distance (y).
+        float z = max(major * lightshadowmapoffset.y - lightshadowmapoffset.x, lightrange.x);
+        float n = lightrange.x;
+        float f = lightrange.y;
+        float depth = ((f + n) / (f - n) - 2.0 * f * n / ((f - n) * z)) * 0.5 + 0.5;
+        vec3 axis = normalize(direction);
+        vec3 across = normalize(cross(axis, abs(axis.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0)));
+        vec3 up = cross(axis, across);
+        // One texel of the face at the point's distance.
+        float texel = 2.0 * major / shadowmapsize;
+        float lit = 0.0;
+        for (int a = 0; a < KERNEL; ++a)
+        {
+            for (int b = 0; b < KERNEL; ++b)
+            {
+                vec2 step = (vec2(a, b) - float(KERNEL - 1) * 0.5) * texel;
+                lit += texture(texture5, vec4(direction + across * step.x + up * step.y, depth));
+            }
+        }
+        return lit / float(KERNEL * KERNEL);
     }
 #endif
     return 1.0;

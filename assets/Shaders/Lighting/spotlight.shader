@@ -37,7 +37,7 @@ uniform sampler2DShadow texture5;
 uniform float shadowmapsize;
 uniform float shadowsoftness;
 uniform vec2 lightshadowmapoffset;
-uniform mat4 lightprojectioncamerainversematrix;
+uniform mat3 lightnormalmatrix;
 #endif
 
 out vec4 fragData0;
@@ -64,13 +64,35 @@ vec3 ViewPosition(ivec2 coord, float depth)
     return vec3(ndc.x * z * scale * buffersize.x / buffersize.y, -ndc.y * z * scale, z);
 }
 
+// How much of the light reaches a camera-space point: the light's
+// perspective map is compared at the point's depth over KERNEL x KERNEL taps
+// spread by the softness.
 float Shadow(vec3 position)
 {
 #ifdef USESHADOW
     // An unset map size (0) means no map yet: the light is unshadowed.
     if (shadowmapsize > 0.0)
     {
-        // LATER(shadows): the light's map is sampled here.
+        // x and y divided by minus the tangent of the outer angle, z along the light.
+        vec3 q = lightnormalmatrix * (position - lightposition);
+        if (q.z <= lightrange.x) return 1.0;
+        vec2 uv = vec2(-q.x, q.y) / q.z * 0.5 + 0.5;
+        // The offset pulls the point towards the light (x, world units) and scales its distance (y).
+        float z = max(q.z * lightshadowmapoffset.y - lightshadowmapoffset.x, lightrange.x);
+        float n = lightrange.x;
+        float f = lightrange.y;
+        float depth = ((f + n) / (f - n) - 2.0 * f * n / ((f - n) * z)) * 0.5 + 0.5;
+        float texel = shadowsoftness / shadowmapsize;
+        float lit = 0.0;
+        for (int a = 0; a < KERNEL; ++a)
+        {
+            for (int b = 0; b < KERNEL; ++b)
+            {
+                vec2 tap = uv + (vec2(a, b) - float(KERNEL - 1) * 0.5) * texel;
+                lit += texture(texture5, vec3(tap, depth));
+            }
+        }
+        return lit / float(KERNEL * KERNEL);
     }
 #endif
     return 1.0;
