@@ -46,6 +46,11 @@ uniform vec2 lightshadowmapoffset;
 
 out vec4 fragData0;
 
+#ifdef USESHADOW
+// How far, in map texels, a sampled point is moved along its surface's normal.
+const float NormalOffsetTexels = 1.5;
+#endif
+
 // The specular term's sharpness: the cosine to the power 32, by five squarings
 // (pow is many times slower on software renderers).
 float SpecularFalloff(float cosine)
@@ -71,13 +76,16 @@ vec3 ViewPosition(ivec2 coord, float depth)
 // How much of the light reaches a camera-space point: the cube face that
 // holds the direction from the light is compared at the point's depth for
 // that face, over KERNEL x KERNEL taps across the direction.
-float Shadow(vec3 position)
+float Shadow(vec3 position, vec3 normal)
 {
 #ifdef USESHADOW
     // An unset map size (0) means no map yet: the light is unshadowed.
     if (shadowmapsize > 0.0)
     {
-        vec3 direction = lightnormalmatrix * (position - lightposition);
+        // The point moves off its surface by about a texel at its distance, so that the
+        // surface does not shadow itself where the light grazes it.
+        float reach = length(position - lightposition) * 2.0 / shadowmapsize;
+        vec3 direction = lightnormalmatrix * (position + normal * (NormalOffsetTexels * reach) - lightposition);
         float major = max(abs(direction.x), max(abs(direction.y), abs(direction.z)));
         // The offset pulls the point towards the light (x, world units) and scales its distance (y).
         float z = max(major * lightshadowmapoffset.y - lightshadowmapoffset.x, lightrange.x);
@@ -123,7 +131,7 @@ void main()
         tolight /= max(distance, 1e-6);
         vec4 normalspecular = texelFetch(texture2, coord, i);
         vec3 normal = normalize(normalspecular.xyz * 2.0 - 1.0);
-        float shadow = Shadow(position);
+        float shadow = Shadow(position, normal);
         float diffuse = max(dot(normal, tolight), 0.0);
         vec3 halfway = normalize(tolight - normalize(position));
         float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a;
