@@ -269,6 +269,10 @@ public:
     CameraQueryList occlusionqueries;  // every query made for this camera; destroyed with it
     int occlusionqueriesissued = 0;    // by the last RenderOcclusionQueries
     bool editorhandlemode = false;
+    // Editor handles in pixels of the target, gathered while entities and brushes draw and emptied by
+    // DrawDebug: crosses, then points; index 0 in the first editor colour, 1 (selected) in red.
+    std::vector<Vec2> editorhandlecrosses[2];
+    std::vector<Vec2> editorhandlepoints[2];
     bool debugnavigationmode = false;
     bool projectedshadowcamera = false;  // renders an entity's projected shadow
     Buffer* gbuffer = nullptr;           // the render target (geometry buffer); one reference
