@@ -59,6 +59,7 @@ Camera::Camera()
 
 Camera::~Camera()
 {
+    ClearPostEffects();
     ClearBatches();
     ReleaseBuffers();
     if (driver != nullptr && driver->renderingcamera == this) driver->renderingcamera = nullptr;
@@ -321,8 +322,16 @@ void Camera::UpdateBuffers(int width, int height)
                     gbuffer->GetHeight() == height;
         if (!needed || !fits) ReleaseBuffers();
     }
-    // LATER(posteffects): the post-effect buffers are made or released here.
     if (needed && gbuffer == nullptr) gbuffer = Buffer::Create(width, height, 1, 1, GetBufferSamples());
+    // Buffer 0 with any effect, buffer 1 with two or more; each of the target's size.
+    for (size_t i = 0; i < 2; ++i)
+    {
+        bool wanted = needed && posteffects.size() > i;
+        Ref<Buffer>& buffer = posteffectbuffers[i];
+        if (buffer != nullptr && (!wanted || buffer->GetWidth() != width || buffer->GetHeight() != height))
+            buffer = nullptr;
+        if (wanted && buffer == nullptr) buffer = Ref<Buffer>::Adopt(Buffer::Create(width, height, 1, 1, 0));
+    }
 }
 
 void Camera::SetRenderTarget(Buffer* buffer)

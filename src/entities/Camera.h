@@ -152,6 +152,21 @@ public:
     virtual Vec4 GetReservedVector() { return reservedvector; }
     virtual void SetReservedPair(int a, int b);
 
+    // --- Post effects, run over the lit picture of a camera of lighting mode 1.
+    // A ".lua" path (extension in any case) adds a script effect and calls its
+    // "Start" with the camera: true when that ran. A ".shader" path adds a
+    // shader drawn over the whole target: false even when added. Anything
+    // else, or a failed load, adds nothing: false. The path is not changed.
+    virtual bool AddPostEffect(std::string& path);
+    // Calls "Detach" of every script effect in order, releases every effect, empties the list.
+    virtual void ClearPostEffects();
+    // Runs the chain from post-effect buffer 0 into final: effect i draws from
+    // buffer i mod 2 into the other one, the last into final. A script effect's
+    // "Render" gets the camera, the context, the target, the render target's
+    // depth texture, the source colour texture and the render target's second
+    // colour texture (units 0, 1, 2); a shader effect draws one rectangle.
+    virtual void RenderPostEffects(Buffer* final);
+
     // --- Seeing.
     // Zeroes the counters of the last render.
     virtual void ResetStatistics();
@@ -258,6 +273,10 @@ public:
     CameraQueryList occlusionqueries;  // every query made for this camera; destroyed with it
     int occlusionqueriesissued = 0;    // by the last RenderOcclusionQueries
     bool editorhandlemode = false;
+    // Editor handles in pixels of the target, gathered while entities and brushes draw and emptied by
+    // DrawDebug: crosses, then points; index 0 in the first editor colour, 1 (selected) in red.
+    std::vector<Vec2> editorhandlecrosses[2];
+    std::vector<Vec2> editorhandlepoints[2];
     bool debugnavigationmode = false;
     bool projectedshadowcamera = false;  // renders an entity's projected shadow
     Entity* shadowowner = nullptr;       // that entity; not counted (it holds the camera)
@@ -267,7 +286,10 @@ public:
     int multisamplemode = 1;
     std::vector<Batch*> batches;            // gathered for this render; each leaves when it goes
     std::list<SortedObject> sortedobjects;  // the render-order list of this render
-    // LATER(posteffects): the post effects with their two buffers go here.
+    // The post effects in order, each a script Component or a Shader (one reference each).
+    std::vector<Ref<Object>> posteffects;
+    // Ping-pong targets of the chain: 0 takes the lit picture, 1 exists with two or more effects.
+    Ref<Buffer> posteffectbuffers[2];
     // The point and spot lights this render drew, for its lighting pass (lighting mode 1 only).
     std::vector<PointLight*> visiblepointlights;
     std::vector<SpotLight*> visiblespotlights;

@@ -3,6 +3,7 @@
 // entities with their occlusion queries.
 #include "entities/Camera.h"
 #include "entities/DirectionalLight.h"
+#include "entities/Light.h"
 #include "geometry/ConvexHull.h"
 #include "graphics/Buffer.h"
 #include "math/Math.h"
@@ -25,10 +26,12 @@ void TargetSize(float& width, float& height)
     if (height <= 0) height = 1;
 }
 
-void Gather(Camera* camera, Entity* entity, void*)
+// data: the shadow pass mask of a light's pass, null for a view of the world.
+void Gather(Camera* camera, Entity* entity, void* data)
 {
-    // LATER(shadows): a light draws only the entities whose shadow mode shares a bit with its pass.
-    if (camera->IsPlainCamera()) entity->Draw(camera, true, false);
+    const int* shadowpassmask = static_cast<const int*>(data);
+    if (camera->IsPlainCamera() || (shadowpassmask != nullptr && (entity->shadowmode & *shadowpassmask) != 0))
+        entity->Draw(camera, true, false);
 }
 }
 
@@ -124,7 +127,12 @@ bool Camera::CullsEntity(Entity* entity)
 
 void Camera::CollectVisibleEntities()
 {
-    if (world != nullptr) world->ForEachVisibleEntityDo(*this, Gather, nullptr);
+    if (world != nullptr)
+    {
+        // A light's shadow pass draws only the casters whose shadow mode shares a bit with the pass's.
+        Light* light = IsLight() ? static_cast<Light*>(this) : nullptr;
+        world->ForEachVisibleEntityDo(*this, Gather, light != nullptr ? &light->shadowpassmask : nullptr);
+    }
     RenderProjectedShadows();
 }
 

@@ -1,11 +1,16 @@
 #include "entities/Light.h"
 
+#include <cmath>
+
 #include "graphics/Buffer.h"
+#include "math/Math.h"
 #include "scene/World.h"
 
 namespace {
 // A light's far range until it is set; the near range stays the camera's.
 const float DefaultFarRange = 5;
+// A map size is the edge at the highest light quality (2): quality q uses 2^q / 4 of it.
+const float QualitySteps = 4;
 }
 
 Light::Light()
@@ -65,6 +70,12 @@ void Light::SetShadowMapSize(int size)
     shadowmapsize = size;
     ReleaseBuffers(dynamicbuffers);
     ReleaseBuffers(staticbuffers);
+}
+
+int Light::GetShadowMapEdge(int quality) const
+{
+    return static_cast<int>(Math::Round(static_cast<float>(shadowmapsize) * std::pow(2.0f, static_cast<float>(quality)) /
+                                        QualitySteps));
 }
 
 void Light::SetShadowOffset(float x, float y, int stage)
@@ -132,6 +143,8 @@ void Light::ClearLightLinks()
 void Light::UpdateLightLinks()
 {
     ClearLightLinks();
+    // Without this every draw would relink the casters and redraw the maps, and cached faces would never serve.
+    relinkneeded = false;
     int id = GetClass();
     if (world == nullptr || (id != PointLightClass && id != SpotLightClass)) return;
     world->ForEachEntityInAABBDo(aabb, LinkCallback, this);

@@ -39,6 +39,8 @@ public:
     // Edge in texels of one shadow map at the highest light quality; a new size releases every shadow buffer.
     virtual void SetShadowMapSize(int size);
     virtual int GetShadowMapSize() { return shadowmapsize; }
+    // Edge in texels of one shadow map at a light quality: Round(size x 2^quality / 4).
+    int GetShadowMapEdge(int quality) const;
     // Draws the shadow map of a point or spot light; nothing here.
     virtual void RenderShadow() {}
     // Stage 0-3; a stage outside them is ignored (and reads (0, 0)).
@@ -94,7 +96,10 @@ public:
     Ref<Buffer> dynamicbuffers[ShadowBufferCount];  // the map the lighting pass samples
     Vec2 shadowoffsets[ShadowStageCount];
     int shadowpassmask = 0;  // the entity shadow modes the running shadow pass draws
-    bool relinkneeded = false;
+    bool relinkneeded = false;  // cleared once UpdateLightLinks has run
+    // The last map size the driver refused, so that the warning is printed once per light and size.
+    int refusedshadowwidth = 0;
+    int refusedshadowheight = 0;
     float shadowsoftness = 1;
 
 protected:

@@ -434,10 +434,21 @@ Entity* Map::ReadCamera()
     stream->ReadFloat();
     if (version >= CameraPostEffectsVersion)
     {
-        // LATER(posteffects): a flag of 1 adds each ";"-separated path of posteffects
-        // to the camera (Camera::AddPostEffect), in order.
-        stream->ReadInt();
-        ReadString();
+        // A flag of 1 adds each ";"-separated path to the camera's post effects, in order.
+        int flag = stream->ReadInt();
+        std::string paths = ReadString();
+        if (flag == 1 && camera != nullptr)
+        {
+            size_t start = 0;
+            while (start <= paths.size())
+            {
+                size_t end = paths.find(';', start);
+                if (end == std::string::npos) end = paths.size();
+                std::string path = paths.substr(start, end - start);
+                if (!path.empty()) camera->AddPostEffect(path);
+                start = end + 1;
+            }
+        }
     }
     return camera;
 }

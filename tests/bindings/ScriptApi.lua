@@ -384,8 +384,6 @@ Class { "Time",
 -- it. The listing fails on a difference missing here, and on an entry here that
 -- is bound by now: take it out when that work lands.
 Pending {
-    ["Camera.ClearPostEffects"] = "shadows and post effects",
-    ["Camera.AddPostEffect"] = "shadows and post effects",
 }
 
 -- What each object argument that takes nil gives when it is nil ("#n" is the

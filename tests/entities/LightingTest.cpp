@@ -12,6 +12,7 @@
 #include "entities/PointLight.h"
 #include "entities/SpotLight.h"
 #include "entities/opengl/OpenGL4Camera.h"
+#include "entities/LightingScene.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Material.h"
 #include "graphics/Shader.h"
@@ -40,75 +41,6 @@ Rgba Shown(const std::vector<unsigned char>& pixels, int x, int y, bool)
     return ::testing::AssertionFailure() << "expected gray " << expected << " but got (" << pixel.r << "," << pixel.g
                                          << "," << pixel.b << ")";
 }
-
-// A world seen by one camera at the origin looking along +z, with white,
-// matte models (no specular light) and a blue background.
-class LightingScene
-{
-public:
-    LightingScene() : window(Width, Height)
-    {
-        world = World::Create();
-        world->SetAmbientLight(0.2f);
-        camera = static_cast<OpenGL4Camera*>(Camera::Create());
-        camera->SetRange(0.1f, 100);
-        camera->SetClearColor(0, 0, 1, 1);
-        material = Material::Create();
-        material->SetColor(1, 1, 1, 1, 0);
-        material->SetColor(0, 0, 0, 0, 1);
-    }
-    ~LightingScene()
-    {
-        window.context->Enable();
-        for (Entity* entity : entities) entity->Release();
-        camera->Release();
-        material->Release();
-        world->Release();
-        World::SetCurrent(nullptr);
-    }
-    LightingScene(const LightingScene&) = delete;
-    LightingScene& operator=(const LightingScene&) = delete;
-
-    // A white box of the given size at (x, y, z), turned about y by yaw degrees.
-    Model* AddBox(float sx, float sy, float sz, float x, float y, float z, float yaw = 0)
-    {
-        Model* box = Model::Box(sx, sy, sz);
-        box->SetMaterial(material);
-        box->SetPosition(x, y, z);
-        box->SetRotation(0, yaw, 0);
-        entities.push_back(box);
-        return box;
-    }
-    template <class T>
-    T* Add(T* entity)
-    {
-        entities.push_back(entity);
-        return entity;
-    }
-    // Renders the world into the window (true) or into a frame buffer of the window's size.
-    std::vector<unsigned char> Render(bool intowindow)
-    {
-        if (intowindow)
-        {
-            window.context->Enable();
-            world->Render();
-            return ReadColor(window.context);
-        }
-        Ref<Buffer> buffer = Ref<Buffer>::Adopt(Buffer::Create(Width, Height, 1, 1));
-        buffer->Enable();
-        world->Render();
-        std::vector<unsigned char> pixels = ReadColor(buffer);
-        window.context->Enable();
-        return pixels;
-    }
-
-    ShaderFolder shaders;
-    WindowContext window;
-    World* world = nullptr;
-    OpenGL4Camera* camera = nullptr;
-    Material* material = nullptr;
-    std::vector<Entity*> entities;
-};
 
 const bool Targets[] = {true, false};
 const char* TargetName(bool window)

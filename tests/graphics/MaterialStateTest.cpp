@@ -138,7 +138,6 @@ TEST_F(MaterialStateTest, SwitchesAndTheDecalOffset)
 TEST_F(MaterialStateTest, TheShaderOfEachRenderModeAndPass)
 {
     shaders.folder.Write("own.shader", SolidColorShaderFile(1, 0, 0));
-    shaders.folder.Write("Shaders/Model/Shadow/shadow.shader", SolidColorShaderFile(0, 0, 1));
     Ref<Shader> own = Ref<Shader>::Adopt(Shader::Load("own.shader"));
     ASSERT_NE(nullptr, own);
     Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(2, 2));

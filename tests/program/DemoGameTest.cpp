@@ -45,6 +45,11 @@ const int BoxTopX = 355, BoxTopY = 236;
 const int BoxFrontX = 355, BoxFrontY = 260;
 // How much brighter (red, green and blue added) the lit face must be.
 const int LitFaceMargin = 60;
+// The blue cylinder's shadow on the floor, and the sunlit floor just beyond it.
+const int ShadowX = 250, ShadowY = 198;
+const int SunlitX = 250, SunlitY = 212;
+// How much darker (red, green and blue added) the shadow must be.
+const int ShadowMargin = 150;
 
 std::string Lower(std::string text)
 {
@@ -116,6 +121,10 @@ TEST(Program, DemoGameShowsFramesAndTakesAScreenshot)
     TgaRgb front = TgaPixel(bytes, 640, 480, BoxFrontX, BoxFrontY);
     EXPECT_GT(top.r, 2 * top.g) << "the box is red";
     EXPECT_GT(Brightness(top), Brightness(front) + LitFaceMargin);
+    // The sun casts shadows: the cylinder's is darker than the floor beside it.
+    TgaRgb shadow = TgaPixel(bytes, 640, 480, ShadowX, ShadowY);
+    TgaRgb sunlit = TgaPixel(bytes, 640, 480, SunlitX, SunlitY);
+    EXPECT_GT(Brightness(sunlit), Brightness(shadow) + ShadowMargin);
     for (const auto& at : CratePixels)
     {
         TgaRgb crate = TgaPixel(bytes, 640, 480, at[0], at[1]);

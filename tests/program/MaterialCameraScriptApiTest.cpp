@@ -67,3 +67,16 @@ TEST(CameraScriptApi, SettingsConversionsAndErrors)
          "error: invalid type in variable assignment.|     value is 'number'; 'Buffer' expected.|"},
     });
 }
+
+TEST(CameraScriptApi, PostEffectsAnswerWithTheirPath)
+{
+    ExpectSnippets({
+        // Nothing loads from these paths: false, and the path comes back as the second result.
+        {"World:Create() c = Camera:Create() return c:AddPostEffect('Effects/none.txt')", "ok: false, Effects/none.txt"},
+        {"return c:AddPostEffect(nil)", "ok: false, "},
+        {"c:ClearPostEffects() return true", "ok: true"},
+        {"return c:AddPostEffect(5)", "ok: false, 5"},
+        {"return c:AddPostEffect({})",
+         "error: snippet:1: error in function 'AddPostEffect'.|     argument #2 is 'table'; 'string' expected.|"},
+    });
+}

@@ -41,6 +41,7 @@ TEST(ScriptApiSetters, LinksGoThroughTheEngineAndAPathLeavesTheCache)
          "c:Sync(false) Light.Static, Light.Dynamic, Light.Buffered = 1, 2, 4 return m:GetShadowMode()",
          "Loading shader \"{dir}/Shaders/Model/default.shader\"... / "
          "Loading shader \"{dir}/Shaders/Misc/occlusionquery.shader\"... / "
+         "Loading shader \"{dir}/Shaders/Model/Shadow/shadow.shader\"... / "
          "Loading shader \"{dir}/Shaders/Lighting/directionallight.shader\"... / "
          "Loading shader \"{dir}/Shaders/Lighting/pointlight.shader\"... / "
          "Loading shader \"{dir}/Shaders/Lighting/spotlight.shader\"... / ok: 123456789"},

@@ -20,6 +20,7 @@
 #include "scenefiles/MapFixture.h"
 #include "scripting/Component.h"
 #include "scripting/Connection.h"
+#include "scripting/Interpreter.h"
 #include "support/MathExpectations.h"
 
 using namespace SceneFile;
@@ -687,4 +688,30 @@ TEST_F(MapTest, StaticBrushesMergeIntoOneModelPerNodeAndSettings)
     EXPECT_NEAR(1, box.max.x, 1e-4f);
     EXPECT_NE(nullptr, merged->GetShape()) << "a collision mesh of its surfaces";
     EXPECT_EQ(1, navigable->CountSurfaces());
+}
+
+TEST_F(MapTest, ACameraRecordAddsItsPostEffectsInOrderWhenFlagged)
+{
+    const char* const Effect = "function Script:Start(camera) table.insert(started, self.name) end\n";
+    folder.Write("fx/a.lua", std::string("Script.name = 'a'\n") + Effect);
+    folder.Write("fx/b.lua", std::string("Script.name = 'b'\n") + Effect);
+    for (bool flagged : {true, false})
+    {
+        Interpreter::ExecuteString("started = {}");
+        Record camera = PivotRecord(1, "camera");
+        camera.kind = 3;
+        camera.kinddata = CameraData(23, 60, flagged, "fx/b.lua;;fx/a.lua");
+        Scene scene;
+        scene.entities = {camera};
+        ASSERT_TRUE(LoadScene(scene));
+        Camera* made = dynamic_cast<Camera*>(Named("camera"));
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(flagged ? 2u : 0u, made->posteffects.size()) << flagged;
+        Interpreter::ExecuteString("startorder = table.concat(started, ',')");
+        int size = Interpreter::GetStackSize();
+        Interpreter::GetGlobal("startorder");
+        EXPECT_EQ(flagged ? "b,a" : "", Interpreter::ToString(-1)) << flagged;
+        Interpreter::SetStackSize(size);
+        made->ClearPostEffects();
+    }
 }

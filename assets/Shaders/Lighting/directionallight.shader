@@ -49,6 +49,15 @@ uniform int isbackbuffer;
 uniform sampler2DShadow texture5;
 uniform float shadowmapsize;
 uniform mat3 lightnormalmatrix0;
+#if SHADOWSTAGES > 1
+uniform mat3 lightnormalmatrix1;
+#endif
+#if SHADOWSTAGES > 2
+uniform mat3 lightnormalmatrix2;
+#endif
+#if SHADOWSTAGES > 3
+uniform mat3 lightnormalmatrix3;
+#endif
 uniform vec2 lightshadowmapoffset[SHADOWSTAGES];
 uniform vec3 lightposition[SHADOWSTAGES];
 uniform float shadowstagerange[4];
@@ -78,13 +87,58 @@ vec3 ViewPosition(ivec2 coord, float depth)
     return vec3(ndc.x * z * scale * buffersize.x / buffersize.y, -ndc.y * z * scale, z);
 }
 
+#ifdef USESHADOW
+// Each cascade's map covers this depth on either side of its centre along the light.
+const float CascadeDepth = 150.0;
+
+// From the camera's space into a stage's map: x and y in stage diameters
+// (y downwards), z along the light in world units.
+mat3 StageMatrix(int stage)
+{
+#if SHADOWSTAGES > 1
+    if (stage == 1) return lightnormalmatrix1;
+#endif
+#if SHADOWSTAGES > 2
+    if (stage == 2) return lightnormalmatrix2;
+#endif
+#if SHADOWSTAGES > 3
+    if (stage == 3) return lightnormalmatrix3;
+#endif
+    return lightnormalmatrix0;
+}
+#endif
+
+// How much of the light reaches a camera-space point: the cascade whose
+// range holds the point's depth is sampled over KERNEL x KERNEL texels of its
+// column; beyond the last stage everything is lit.
 float Shadow(vec3 position)
 {
 #ifdef USESHADOW
     // An unset map size (0) means no map yet: the light is unshadowed.
     if (shadowmapsize > 0.0)
     {
-        // LATER(shadows): the cascade of the point's stage is sampled here.
+        for (int stage = 0; stage < SHADOWSTAGES; ++stage)
+        {
+            if (position.z > shadowstagerange[stage]) continue;
+            vec3 q = StageMatrix(stage) * (position - lightposition[stage]);
+            // The offset pulls the point towards the light (x, world units) and scales its depth (y).
+            vec2 offset = lightshadowmapoffset[stage];
+            float depth = (q.z * offset.y - offset.x) / (2.0 * CascadeDepth) + 0.5;
+            float texel = 1.0 / shadowmapsize;
+            vec2 uv = q.xy + 0.5;
+            float lit = 0.0;
+            for (int a = 0; a < KERNEL; ++a)
+            {
+                for (int b = 0; b < KERNEL; ++b)
+                {
+                    vec2 tap = uv + (vec2(a, b) - float(KERNEL - 1) * 0.5) * texel;
+                    // Taps stay inside the stage's own column.
+                    tap = clamp(tap, vec2(0.5 * texel), vec2(1.0 - 0.5 * texel));
+                    lit += texture(texture5, vec3((float(stage) + tap.x) / float(SHADOWSTAGES), tap.y, depth));
+                }
+            }
+            return lit / float(KERNEL * KERNEL);
+        }
     }
 #endif
     return 1.0;

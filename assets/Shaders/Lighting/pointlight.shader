@@ -45,7 +45,7 @@ uniform float camerazoom;
 uniform vec2 buffersize;
 uniform int isbackbuffer;
 #ifdef USESHADOW
-uniform samplerCube texture5;
+uniform samplerCubeShadow texture5;
 uniform float shadowmapsize;
 uniform vec3 lightglobalposition;
 uniform mat3 lightnormalmatrix;
@@ -53,6 +53,11 @@ uniform vec2 lightshadowmapoffset;
 #endif
 
 out vec4 fragData0;
+
+#ifdef USESHADOW
+// How far, in map texels, a sampled point is moved along its surface's normal.
+const float NormalOffsetTexels = 1.5;
+#endif
 
 // The specular term's sharpness: the cosine to the power 32, by five squarings
 // (pow is many times slower on software renderers).
@@ -76,13 +81,40 @@ vec3 ViewPosition(ivec2 coord, float depth)
     return vec3(ndc.x * z * scale * buffersize.x / buffersize.y, -ndc.y * z * scale, z);
 }
 
-float Shadow(vec3 position)
+// How much of the light reaches a camera-space point: the cube face that
+// holds the direction from the light is compared at the point's depth for
+// that face, over KERNEL x KERNEL taps across the direction.
+float Shadow(vec3 position, vec3 normal)
 {
 #ifdef USESHADOW
     // An unset map size (0) means no map yet: the light is unshadowed.
     if (shadowmapsize > 0.0)
     {
-        // LATER(shadows): the cube map is sampled here.
+        // The point moves off its surface by about a texel at its distance, so that the
+        // surface does not shadow itself where the light grazes it.
+        float reach = length(position - lightposition) * 2.0 / shadowmapsize;
+        vec3 direction = lightnormalmatrix * (position + normal * (NormalOffsetTexels * reach) - lightposition);
+        float major = max(abs(direction.x), max(abs(direction.y), abs(direction.z)));
+        // The offset pulls the point towards the light (x, world units) and scales its distance (y).
+        float z = max(major * lightshadowmapoffset.y - lightshadowmapoffset.x, lightrange.x);
+        float n = lightrange.x;
+        float f = lightrange.y;
+        float depth = ((f + n) / (f - n) - 2.0 * f * n / ((f - n) * z)) * 0.5 + 0.5;
+        vec3 axis = normalize(direction);
+        vec3 across = normalize(cross(axis, abs(axis.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0)));
+        vec3 up = cross(axis, across);
+        // One texel of the face at the point's distance.
+        float texel = 2.0 * major / shadowmapsize;
+        float lit = 0.0;
+        for (int a = 0; a < KERNEL; ++a)
+        {
+            for (int b = 0; b < KERNEL; ++b)
+            {
+                vec2 step = (vec2(a, b) - float(KERNEL - 1) * 0.5) * texel;
+                lit += texture(texture5, vec4(direction + across * step.x + up * step.y, depth));
+            }
+        }
+        return lit / float(KERNEL * KERNEL);
     }
 #endif
     return 1.0;
@@ -107,7 +139,7 @@ void main()
         tolight /= max(distance, 1e-6);
         vec4 normalspecular = texelFetch(texture2, coord, i);
         vec3 normal = normalize(normalspecular.xyz * 2.0 - 1.0);
-        float shadow = Shadow(position);
+        float shadow = Shadow(position, normal);
         float diffuse = max(dot(normal, tolight), 0.0);
         vec3 halfway = normalize(tolight - normalize(position));
         float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a;

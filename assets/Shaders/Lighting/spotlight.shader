@@ -45,10 +45,15 @@ uniform sampler2DShadow texture5;
 uniform float shadowmapsize;
 uniform float shadowsoftness;
 uniform vec2 lightshadowmapoffset;
-uniform mat4 lightprojectioncamerainversematrix;
+uniform mat3 lightnormalmatrix;
 #endif
 
 out vec4 fragData0;
+
+#ifdef USESHADOW
+// How far, in map texels, a sampled point is moved along its surface's normal.
+const float NormalOffsetTexels = 1.5;
+#endif
 
 // The specular term's sharpness: the cosine to the power 32, by five squarings
 // (pow is many times slower on software renderers).
@@ -72,13 +77,38 @@ vec3 ViewPosition(ivec2 coord, float depth)
     return vec3(ndc.x * z * scale * buffersize.x / buffersize.y, -ndc.y * z * scale, z);
 }
 
-float Shadow(vec3 position)
+// How much of the light reaches a camera-space point: the light's
+// perspective map is compared at the point's depth over KERNEL x KERNEL taps
+// spread by the softness.
+float Shadow(vec3 position, vec3 normal)
 {
 #ifdef USESHADOW
     // An unset map size (0) means no map yet: the light is unshadowed.
     if (shadowmapsize > 0.0)
     {
-        // LATER(shadows): the light's map is sampled here.
+        // x and y divided by minus the tangent of the outer angle, z along the light.
+        // The point moves off its surface by about a texel at its distance, so that the
+        // surface does not shadow itself where the light grazes it.
+        float reach = length(position - lightposition) * 2.0 / shadowmapsize;
+        vec3 q = lightnormalmatrix * (position + normal * (NormalOffsetTexels * reach) - lightposition);
+        if (q.z <= lightrange.x) return 1.0;
+        vec2 uv = vec2(-q.x, q.y) / q.z * 0.5 + 0.5;
+        // The offset pulls the point towards the light (x, world units) and scales its distance (y).
+        float z = max(q.z * lightshadowmapoffset.y - lightshadowmapoffset.x, lightrange.x);
+        float n = lightrange.x;
+        float f = lightrange.y;
+        float depth = ((f + n) / (f - n) - 2.0 * f * n / ((f - n) * z)) * 0.5 + 0.5;
+        float texel = shadowsoftness / shadowmapsize;
+        float lit = 0.0;
+        for (int a = 0; a < KERNEL; ++a)
+        {
+            for (int b = 0; b < KERNEL; ++b)
+            {
+                vec2 tap = uv + (vec2(a, b) - float(KERNEL - 1) * 0.5) * texel;
+                lit += texture(texture5, vec3(tap, depth));
+            }
+        }
+        return lit / float(KERNEL * KERNEL);
     }
 #endif
     return 1.0;
@@ -106,7 +136,7 @@ void main()
         if (fade <= 0.0) continue;
         vec4 normalspecular = texelFetch(texture2, coord, i);
         vec3 normal = normalize(normalspecular.xyz * 2.0 - 1.0);
-        float shadow = Shadow(position);
+        float shadow = Shadow(position, normal);
         float diffuse = max(dot(normal, tolight), 0.0);
         vec3 halfway = normalize(tolight - normalize(position));
         float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a;

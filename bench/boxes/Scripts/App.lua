@@ -3,7 +3,10 @@
 -- axis every frame, lit by one directional light without shadows over an
 -- ambient light of 0.25, in a 1024 x 768 window, for F frames. Before them
 -- the same number of bare frames (clear and present) gives the baseline of
--- this run. Run as: orvantesk +boxes N +frames F.
+-- this run. Run as: orvantesk +boxes N +frames F; +shadows Q (0, 1 or 2)
+-- lets the light cast shadows at light quality Q; +pointshadows M lights the
+-- boxes with a point light of shadow mode M (3 or 7) instead, and then only
+-- one box in a hundred (a dynamic caster) turns.
 
 local Width, Height = 1024, 768
 local ClearColor = { 60 / 255, 60 / 255, 80 / 255 }
@@ -17,6 +20,8 @@ end
 function App:Start()
     self.count = tonumber((System:GetProperty("boxes", "1000"))) or 1000
     self.frames = tonumber((System:GetProperty("frames", "100"))) or 100
+    self.shadows = tonumber((System:GetProperty("shadows", "-1"))) or -1
+    self.pointshadows = tonumber((System:GetProperty("pointshadows", "0"))) or 0
     self.window = Window:Create("Orvantesk boxes", 0, 0, Width, Height, Window.Titlebar)
     if self.window == nil then return false end
     self.context = Context:Create(self.window)
@@ -25,6 +30,7 @@ function App:Start()
 
     self.world = World:Create()
     self.world:SetAmbientLight(0.25)
+    if self.shadows >= 0 then self.world:SetLightQuality(self.shadows) end
     local side = math.ceil(math.sqrt(self.count))
     self.camera = Camera:Create()
     self.camera:SetRange(0.1, 1000)
@@ -36,18 +42,29 @@ function App:Start()
     target:Release()
 
     local light = DirectionalLight:Create()
-    light:SetShadowMode(0)
+    if self.shadows < 0 then light:SetShadowMode(0) end
     light:SetPosition(0, 50, -50)
     local origin = Pivot:Create()
     light:Point(origin)
     origin:Release()
+
+    if self.pointshadows > 0 then
+        light:Hide()
+        self.lamp = PointLight:Create()
+        self.lamp:SetRange(0.1, 2 * side)
+        self.lamp:SetPosition(0, side / 2, side)
+        self.lamp:SetShadowMode(self.pointshadows)
+    end
 
     self.boxes = {}
     local box = Model:Box()
     for i = 0, self.count - 1 do
         local instance = i == 0 and box or box:Instance()
         instance:SetPosition((i % side) * 2 - side, 0, math.floor(i / side) * 2)
-        self.boxes[i + 1] = instance
+        if self.pointshadows == 0 or i % 100 == 0 then
+            if self.pointshadows > 0 then instance:SetShadowMode(Light.Dynamic) end
+            self.boxes[#self.boxes + 1] = instance
+        end
     end
     return true
 end
@@ -72,8 +89,10 @@ function App:Loop()
         self.context:Sync(false)
     end
     local seconds, fps = Rate(self.frames, Time:Millisecs() - start)
-    System:Print(string.format("orvantesk %d boxes: %d frames in %.3f s = %.1f fps", self.count, self.frames, seconds,
-                               fps))
+    local shadows = self.shadows >= 0 and string.format(" with shadows at light quality %d", self.shadows) or ""
+    if self.pointshadows > 0 then shadows = string.format(" under a point light of shadow mode %d", self.pointshadows) end
+    System:Print(string.format("orvantesk %d boxes%s: %d frames in %.3f s = %.1f fps", self.count, shadows, self.frames,
+                               seconds, fps))
     self.world:Release()
     self.context:Release()
     self.window:Release()

@@ -2,6 +2,7 @@
 #include "core/Ref.h"
 #include "entities/Camera.h"
 
+class Shader;
 class Surface;
 
 // The OpenGL camera's shared layer: its construction settings (range 0.1 to
@@ -16,10 +17,13 @@ public:
 
     // Spacing and line count; a new count drops the grid surfaces.
     void SetGrid(float spacing, int count) override;
-    // LATER(renderer): the background grid (grid mode) draws here.
-    void DrawBackground() override {}
-    // LATER(renderer): the editor handle points draw here.
-    void DrawDebug() override {}
+    // With grid mode on: in orthographic mode tiles of the grid in the view's
+    // plane through the origin (the coarse grid when cells are under 8 pixels,
+    // none when major cells are), the world's border and the axes; in
+    // perspective mode tiles on the ground around the camera.
+    void DrawBackground() override;
+    // Draws the editor handle crosses and points at rounded pixels and empties their lists.
+    void DrawDebug() override;
     // Through the box or wire-box surface's instance batch. While the gathering
     // runs the box joins the batch and the main pass draws it (the clear that
     // follows the gathering would wipe it); otherwise it is drawn at once.
@@ -28,6 +32,13 @@ public:
 
     Ref<Surface> gridsurface;        // lines at grid spacing, made by the first grid drawing
     Ref<Surface> coarsegridsurface;  // the same lines, drawn at line-count times the spacing
+
+private:
+    void BuildGridSurfaces();
+    void DrawOrthographicGrid(Shader* shader, float width, float height, float size, const Vec3& offset);
+    void DrawPerspectiveGrid(Shader* shader);
+    // One line of the border or the axes between two points of the camera's space, clamped to the world.
+    void DrawGridLine(Shader* shader, Vec3 a, Vec3 b, float size);
 
 protected:
     bool gathering = false;  // the render's CollectVisibleEntities is running

@@ -95,6 +95,12 @@ void OpenGL4Camera::UpdateBuffers(int width, int height)
     }
 }
 
+Buffer* OpenGL4Camera::PictureBuffer(Buffer* target)
+{
+    if (gbuffer != nullptr && !posteffects.empty() && posteffectbuffers[0] != nullptr) return posteffectbuffers[0];
+    return target;
+}
+
 bool OpenGL4Camera::BuildProjection(float width, float height, bool mirror)
 {
     float n = range.x;
@@ -223,8 +229,9 @@ void OpenGL4Camera::Render(Entity* entity)
     // Queries that the lighting pass's culling queued wait for the next render's gathering.
     pendingqueries.clear();
 
-    // LATER(posteffects): with post effects and a render target, post-effect buffer 0 is enabled instead.
-    target->Enable();
+    // With post effects the lit picture and the sorted pass go into post-effect buffer 0.
+    Buffer* output = PictureBuffer(target);
+    output->Enable();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     if (entity == nullptr)
@@ -234,7 +241,7 @@ void OpenGL4Camera::Render(Entity* entity)
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     CallHooks<Camera*>(CameraRenderHook, this);
-    // LATER(posteffects): the post effects run here with the target.
+    if (output != target) RenderPostEffects(target);
 
     driver->renderingcamera = nullptr;
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

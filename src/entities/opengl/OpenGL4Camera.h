@@ -60,6 +60,10 @@ public:
     // The deferred lighting pass into target (the render's target).
     virtual void RenderLights(Buffer* target);
 
+    // Where the lit picture goes: post-effect buffer 0 when the camera has
+    // post effects (and a render target), else the render's target.
+    Buffer* PictureBuffer(Buffer* target);
+
     // The cached lighting shader of a row, or null while it is not loaded.
     Shader* GetCachedShader(LightKind kind, int level, int shadow, int quality);
 

@@ -149,8 +149,7 @@ Shader* OpenGL4Camera::LoadLightShader(LightKind kind, int level, int shadow, in
 
 void OpenGL4Camera::RenderLights(Buffer* target)
 {
-    // LATER(posteffects): with post effects the lit picture goes into post-effect buffer 0.
-    Buffer* output = target;
+    Buffer* output = PictureBuffer(target);
     if (output == nullptr || gbuffer == nullptr) return;
     bool mirror = dynamic_cast<Context*>(output) != nullptr;
     float width = static_cast<float>(output->GetWidth());

@@ -2,13 +2,22 @@
 #include "entities/DirectionalLight.h"
 
 // The directional light the OpenGL 4 driver makes: its render draws the
-// shadow cascades around the camera whose lighting pass asks for them.
+// shadow cascades around the camera whose lighting pass asks for them, side
+// by side in one depth texture (one column per stage).
 class OpenGL4DirectionalLight : public DirectionalLight
 {
 public:
     // Registered as the OpenGL driver's directional-light kind (OpenGLEntityKinds).
     static DirectionalLight* Make() { return new OpenGL4DirectionalLight; }
 
-    // LATER(shadows): the cascades around the viewing camera (the entity argument) are drawn here.
-    void Render(Entity* = nullptr) override {}
+    // The stage count of a light quality: 2, 3 or 4.
+    static int CountStages(int quality);
+
+    // Renders the cascades for the viewing camera (the entity, a Camera) and
+    // records it as the light's viewing camera; nothing for another entity.
+    void Render(Entity* viewer = nullptr) override;
+
+private:
+    // Points the light at stage i around the viewing camera and draws its casters into the stage's column.
+    void RenderStage(Camera* viewer, int stage, int edge);
 };

@@ -1,13 +1,14 @@
 #pragma once
 #include "entities/SpotLight.h"
 
-// The spot light the OpenGL 4 driver makes: its shadow render draws its map.
+// The spot light the OpenGL 4 driver makes: its shadow render draws one
+// perspective depth map along its cone (field of view twice the outer angle);
+// in cached mode it keeps a static map as the point light keeps its cube.
 class OpenGL4SpotLight : public SpotLight
 {
 public:
     // Registered as the OpenGL driver's spot-light kind (OpenGLEntityKinds).
     static SpotLight* Make() { return new OpenGL4SpotLight; }
 
-    // LATER(shadows): the shadow map of the linked casters is drawn here.
-    void RenderShadow() override {}
+    void RenderShadow() override;
 };

@@ -99,6 +99,7 @@ public:
     Ref<Surface> quadsurface;
     Ref<Surface> linesurface;
     Ref<Surface> pointsurface;
+    Ref<Surface> gridlinesurface;  // one line of the cameras' grid borders and axes, made by the first grid
 
 protected:
     // The version texts as three-digit numbers.
