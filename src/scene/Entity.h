@@ -460,6 +460,7 @@ public:
     bool shadowcaster = false;
     int shadowmode = 0;
     bool selected = false;
+    bool brushpoint = false;  // a brush marks its position in cameras that collect editor handles
     Ref<Component> component;
     std::vector<Bone*> bones;       // bone table of a model root; entries may be null
     std::vector<float> bonematrices;  // 16 floats per bone, filled by skinning (Surface::UpdateSkinning)

@@ -31,8 +31,8 @@ void Entity::Draw(SceneCamera* camera, bool recursive, bool sorted)
         if (hasdraweach) CallFunction("DrawEach");
         if (HasHook(DrawEachHook)) CallHooks<Entity*, Camera*>(DrawEachHook, this, camera->GetCamera());
     }
-    // LATER(brushes): a brush that collects brush points adds its projected position to the camera's
-    // first or second list (by its selection) in orthographic views.
+    // A brush that shows its brush point marks its position in the cameras that collect editor handles.
+    if (brushpoint && GetClass() == BrushClass) camera->AddBrushPoint(Vec3(mat.t.x, mat.t.y, mat.t.z), selected);
     if (camera->GetDebugEntityBoxesMode()) camera->DrawBox(aabb, true);
     if (camera->GetDebugPhysicsMode() && body != nullptr) DrawPhysicsShape(camera);
     if (recursive) DrawKids(camera, sorted);
