@@ -164,7 +164,8 @@ TEST(ShadowTest, ACasterOfBothModesShadowsTheGroundUnderPointAndSpotLightsAndThe
         std::vector<unsigned char> pixels = scene.Render(true);
         ASSERT_NE(nullptr, light->dynamicbuffers[test.face]) << test.name;
         // The box's top, 1 above the ground, is the nearest depth of the map.
-        EXPECT_NEAR(PerspectiveDepth(test.height - 1, 0.1f, 10), Nearest(ReadFace(light->dynamicbuffers[test.face])), DepthTolerance)
+        EXPECT_NEAR(PerspectiveDepth(test.height - 1, 0.1f, 10), Nearest(ReadFace(light->dynamicbuffers[test.face])),
+                    DepthTolerance)
             << test.name;
         int lit = scene.BrightnessAt(pixels, test.lit);
         EXPECT_LT(scene.BrightnessAt(pixels, test.shadowed) + ShadowMargin, lit) << test.name;
