@@ -219,6 +219,8 @@ public:
     bool RendersWithWorld() override;
     void RenderView() override { Render(nullptr); }
     RenderingCamera* GetRenderingCamera() override { return this; }
+    // In orthographic views with the editor handle mode on: a cross at the projected position.
+    void AddBrushPoint(const Vec3& position, bool selected) override;
     Camera* GetCamera() override { return this; }
     World* GetWorld() override { return world; }
     Vec3 GetViewPosition() override { return Vec3(mat.t.x, mat.t.y, mat.t.z); }
@@ -274,7 +276,8 @@ public:
     int occlusionqueriesissued = 0;    // by the last RenderOcclusionQueries
     bool editorhandlemode = false;
     // Editor handles in pixels of the target, gathered while entities and brushes draw and emptied by
-    // DrawDebug: crosses, then points; index 0 in the first editor colour, 1 (selected) in red.
+    // DrawDebug: crosses (the brush points), then points; index 0 in the first editor colour, 1
+    // (selected) in red.
     std::vector<Vec2> editorhandlecrosses[2];
     std::vector<Vec2> editorhandlepoints[2];
     bool debugnavigationmode = false;

@@ -154,6 +154,13 @@ void Camera::RenderOcclusionQueries()
     pendingqueries.clear();
 }
 
+void Camera::AddBrushPoint(const Vec3& position, bool selected)
+{
+    if (!editorhandlemode || projectionmode != Orthographic) return;
+    Vec3 pixel = Project(position);
+    editorhandlecrosses[selected ? 1 : 0].push_back(Vec2(pixel.x, pixel.y));
+}
+
 Vec3 Camera::Project(const Vec3& point)
 {
     Vec3 p = Transform::Point(point, Transform::Identity(), mat);

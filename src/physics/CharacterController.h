@@ -46,6 +46,8 @@ public:
                           float maxdeceleration, bool detailed);
     virtual bool GetCrouched() { return crouched; }
     virtual bool GetAirborne() { return airborne; }
+    // The index in shapes of the posture the character has now: crouched or standing.
+    int CurrentShape() const { return crouched ? 1 : 0; }
     // One physics step.
     virtual void Update() = 0;
     virtual void SetMatrix(const Mat4& matrix) = 0;

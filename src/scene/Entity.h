@@ -423,8 +423,8 @@ public:
     std::vector<int> sequencelengths;
 
     // The state the rest of the scene reads; changed only through the operations above.
-    // The graphics driver current when the entity was made (asking for it makes one on first use).
-    // LATER(renderer): the entity's occlusion queries are made on this driver.
+    // The graphics driver current when the entity was made (asking for it makes one on first use):
+    // the entity's occlusion queries are made on it, and its projected shadows ask it whether it has them.
     GraphicsDriver* driver = nullptr;
     std::unique_ptr<Body> body;  // made with the entity when its world has a physics driver
     Ref<CharacterController> controller;  // in CharacterPhysics mode only
@@ -460,6 +460,7 @@ public:
     bool shadowcaster = false;
     int shadowmode = 0;
     bool selected = false;
+    bool brushpoint = false;  // a brush marks its position in cameras that collect editor handles
     Ref<Component> component;
     std::vector<Bone*> bones;       // bone table of a model root; entries may be null
     std::vector<float> bonematrices;  // 16 floats per bone, filled by skinning (Surface::UpdateSkinning)

@@ -81,7 +81,7 @@ void Entity::CopyTo(Entity* target, int)
     target->localaabb = localaabb;
     target->aabb = aabb;
     target->shadowcaster = shadowcaster;
-    // LATER(brushes): the brushpoint flag (cameras collect the projected position of brushes) is copied here.
+    target->brushpoint = brushpoint;
     target->limb = limb;
     target->modelroot = modelroot;
     target->loadmat = Mat4(loadmat.i, loadmat.j, loadmat.k, loadmat.t);

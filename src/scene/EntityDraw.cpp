@@ -31,8 +31,8 @@ void Entity::Draw(SceneCamera* camera, bool recursive, bool sorted)
         if (hasdraweach) CallFunction("DrawEach");
         if (HasHook(DrawEachHook)) CallHooks<Entity*, Camera*>(DrawEachHook, this, camera->GetCamera());
     }
-    // LATER(brushes): a brush that collects brush points adds its projected position to the camera's
-    // first or second list (by its selection) in orthographic views.
+    // A brush that shows its brush point marks its position in the cameras that collect editor handles.
+    if (brushpoint && GetClass() == BrushClass) camera->AddBrushPoint(Vec3(mat.t.x, mat.t.y, mat.t.z), selected);
     if (camera->GetDebugEntityBoxesMode()) camera->DrawBox(aabb, true);
     if (camera->GetDebugPhysicsMode() && body != nullptr) DrawPhysicsShape(camera);
     if (recursive) DrawKids(camera, sorted);
@@ -40,8 +40,7 @@ void Entity::Draw(SceneCamera* camera, bool recursive, bool sorted)
 
 void Entity::DrawPhysicsShape(SceneCamera* camera)
 {
-    Surface* surface = shape != nullptr ? shape->GetSurface() : nullptr;
-    if (surface == nullptr || surface->batch == nullptr) return;
+    Shape* drawn = shape;
     Mat4 matrix;
     Vec4 color;
     if (physicsmode == RigidBodyPhysics)
@@ -52,10 +51,14 @@ void Entity::DrawPhysicsShape(SceneCamera* camera)
     }
     else
     {
-        // LATER(characters): the colour follows the controller's state and the shape its crouch state.
-        color = AwakeShapeColor;
+        // A character shows the shape of its posture, upright at its position.
+        if (controller == nullptr) return;
+        drawn = controller->shapes[controller->CurrentShape()];
+        color = controller->asleep ? RestingShapeColor : AwakeShapeColor;
         matrix.t = Vec4(mat.t.x, mat.t.y, mat.t.z, 1);
     }
+    Surface* surface = drawn != nullptr ? drawn->GetSurface() : nullptr;
+    if (surface == nullptr || surface->batch == nullptr) return;
     surface->batch->DrawInstance(camera->GetRenderingCamera(), matrix, color, this);
 }
 

@@ -5,6 +5,7 @@
 class AABB;
 class Entity;
 class RenderingCamera;
+class Vec3;
 
 // A camera as the world sees it. Cameras are entities of a subsystem above
 // the scene: they join their world's camera list through this interface, and
@@ -29,6 +30,9 @@ public:
     virtual bool GetDebugPhysicsMode() = 0;
     // Draws one box at once (a unit cube scaled and placed), filled or as its outline.
     virtual void DrawBox(const AABB& box, bool outline) = 0;
+    // Keeps a brush's global position as an editor handle when the camera collects them;
+    // a selected brush's goes apart.
+    virtual void AddBrushPoint(const Vec3& position, bool selected) = 0;
 
     ListLink<SceneCamera> cameralink;  // in the world's camera list
 };

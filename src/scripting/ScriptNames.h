@@ -13,7 +13,8 @@ constexpr const char* ErrorHandler = "LuaErrorHandler";
 constexpr const char* ComponentTable = "componenttable";        // component -> its instance table
 constexpr const char* ScriptBaseTable = "scriptbasetable";
 constexpr const char* EntityScriptTable = "entityscripttable";  // entity -> copy of a class table (older path)
-// LATER(posteffects): post-effect components keep their instance tables here.
+// Made with every state and reserved, but nothing of the engine reads or writes it: post-effect
+// components keep their instance tables in the component table like every other component.
 constexpr const char* PostEffectScriptTable = "posteffectscripttable";
 constexpr const char* EngineTables[] = {ComponentTable, ScriptBaseTable, EntityScriptTable, PostEffectScriptTable};
 

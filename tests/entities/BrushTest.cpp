@@ -1,8 +1,9 @@
 // Brushes on the CPU driver: the five shapes with their faces, planes and
 // surfaces, building from vertices and faces, texture coordinates through the
 // faces, boxes, smoothing across faces and across touching brushes, faces
-// culled for both projections, picks that name the face, convex shapes
-// through the test physics driver, editing and copies.
+// culled for both projections, brush points in orthographic editor views,
+// picks that name the face, convex shapes through the test physics driver,
+// editing and copies.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -330,6 +331,69 @@ TEST_F(BrushDrawTest, HiddenUndrawnAndLineDrawing)
         Drawn(brush, &color);
         ExpectVec4Near(c.color, color);
     }
+    brush->Release();
+}
+
+TEST_F(BrushDrawTest, BrushPointsMarkTheirPositionInOrthographicEditorViews)
+{
+    // Zoomed 10 times with no render target (1 x 1 pixel): x * 10 + 0.5 and -y * 10 + 0.5.
+    camera->SetZoom(10);
+    auto ExpectMarkedAt = [](const Vec2& cross) {
+        EXPECT_NEAR(20.5f, cross.x, 1e-4f);
+        EXPECT_NEAR(-29.5f, cross.y, 1e-4f);
+    };
+    Brush* brush = Brush::Box(2, 2, 2);
+    brush->SetPosition(2, 3, 5);
+    Pivot* pivot = Pivot::Create();
+    pivot->SetPosition(1, 1, 5);
+    pivot->brushpoint = true;
+    struct Case
+    {
+        const char* what;
+        int projection;
+        bool handlemode;
+        bool brushpoint;
+        bool selected;
+        size_t marked[2];  // crosses in each list
+    };
+    const Case cases[] = {
+        {"orthographic editor view", Camera::Orthographic, true, true, false, {1, 0}},
+        {"selected", Camera::Orthographic, true, true, true, {0, 1}},
+        {"perspective", Camera::Perspective, true, true, false, {0, 0}},
+        {"editor handles off", Camera::Orthographic, false, true, false, {0, 0}},
+        {"without its brush point", Camera::Orthographic, true, false, false, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera->SetProjectionMode(c.projection);
+        camera->editorhandlemode = c.handlemode;
+        brush->brushpoint = c.brushpoint;
+        brush->SetSelected(c.selected);
+        Drawn(brush);
+        pivot->Draw(camera, false, false);
+        for (int h = 0; h < 2; ++h)
+        {
+            ASSERT_EQ(c.marked[h], camera->editorhandlecrosses[h].size()) << h << ": only the brush marks itself";
+            if (c.marked[h] == 1) ExpectMarkedAt(camera->editorhandlecrosses[h][0]);
+            camera->editorhandlecrosses[h].clear();
+        }
+        EXPECT_TRUE(camera->editorhandlepoints[0].empty() && camera->editorhandlepoints[1].empty());
+    }
+
+    // A copy shows its brush point too.
+    camera->SetProjectionMode(Camera::Orthographic);
+    camera->editorhandlemode = true;
+    brush->brushpoint = true;
+    brush->SetSelected(false);
+    Entity* copy = brush->Copy(false);
+    EXPECT_TRUE(copy->brushpoint);
+    Drawn(static_cast<Brush*>(copy));
+    ASSERT_EQ(1u, camera->editorhandlecrosses[0].size());
+    ExpectMarkedAt(camera->editorhandlecrosses[0][0]);
+    camera->editorhandlecrosses[0].clear();
+    copy->Release();
+    pivot->Release();
     brush->Release();
 }
 

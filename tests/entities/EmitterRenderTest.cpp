@@ -1,11 +1,11 @@
 // Particle quads drawn by the OpenGL driver with the engine's own particle
 // material and shader (assets/), read back from a render target: the quads
 // face the camera by the view mode, carry their particle's colour, and frame
-// sheets tell blending shaders how far into a frame a particle is. Until the
-// camera's render draws its sorted pass, the test sets the rendering camera
-// and its matrices itself and draws the emitter as the sorted pass does.
-// LATER(particles): a sorting emitter drawn after the opaque geometry through
-// Camera::Render, read back, once the camera draws its batches and its sorted pass.
+// sheets tell blending shaders how far into a frame a particle is. Those
+// cases set the rendering camera and its matrices themselves and draw the
+// emitter as the sorted pass does; the last one renders a world through the
+// camera's own render, where the sorting emitter is drawn after the opaque
+// geometry, over the lit picture and behind nearer walls.
 #include <string>
 #include <vector>
 

@@ -297,9 +297,6 @@ TEST_F(LightTest, ShadowModesChooseTheCasterSetsFromEitherSideOfTheLink)
     lamp->Release();
 }
 
-// LATER(shadows): with the OpenGL 4 lights' shadow maps, a picture test under Xvfb shows the
-// shadow of a caster of both modes in a point and a spot light's map.
-
 TEST_F(LightTest, AnEntityWithTheLightFlagKeepsOneShadowMode)
 {
     // The entity's own setter reduces a light's mode; the light kinds store theirs as it is.

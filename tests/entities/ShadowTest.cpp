@@ -1,8 +1,9 @@
 // Shadow maps read back: depth from a spot map and a cube face, a box on a
 // plane darkening the ground beside it under a directional, a point and a
-// spot light, map sizes and stage counts by light quality, a map the driver
-// cannot make, and the redraw rules of point lights (flags, which casters
-// draw in shadow modes 3 and 7).
+// spot light, a box that casts as a static and a dynamic caster at once, map
+// sizes and stage counts by light quality, a map the driver cannot make, and
+// the redraw rules of point lights (flags, which casters draw in shadow modes
+// 3 and 7).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -126,6 +127,57 @@ TEST(ShadowTest, ABoxShadowsTheGroundBesideItUnderEachLightKind)
         // Without shadows the same point takes the light.
         light->SetShadowMode(0);
         pixels = scene.Render(true);
+        EXPECT_GT(scene.BrightnessAt(pixels, test.shadowed) + ShadowMargin / 2, lit) << test.name;
+    }
+}
+
+TEST(ShadowTest, ACasterOfBothModesShadowsTheGroundUnderPointAndSpotLightsAndTheShadowFollowsIt)
+{
+    // The box draws into the maps both as a static and as a dynamic caster.
+    struct Case
+    {
+        const char* name;
+        int face;  // of the map that looks down at the box
+        float height;  // of the light above the ground
+        Vec3 shadowed;
+        Vec3 lit;
+    };
+    const Case cases[] = {
+        {"point", 3, 3, Vec3(-1, 0, 5), Vec3(4, 0, 5)},
+        {"spot", 0, 4, Vec3(-0.85f, 0, 5), Vec3(3.85f, 0, 5)},
+    };
+    for (const Case& test : cases)
+    {
+        ShadowScene scene;
+        scene.box->SetShadowMode(Light::Static | Light::Dynamic);
+        Light* light = nullptr;
+        if (std::string(test.name) == "point")
+            light = scene.Add(PointLight::Create());
+        else
+        {
+            light = scene.Add(SpotLight::Create());
+            light->AlignToVector(0, -1, 0);
+        }
+        light->SetPosition(1.5f, test.height, 5);
+        light->SetRange(0.1f, 10);
+        light->SetShadowMapSize(SmallMapSize * 4);
+        std::vector<unsigned char> pixels = scene.Render(true);
+        ASSERT_NE(nullptr, light->dynamicbuffers[test.face]) << test.name;
+        // The box's top, 1 above the ground, is the nearest depth of the map.
+        EXPECT_NEAR(PerspectiveDepth(test.height - 1, 0.1f, 10), Nearest(ReadFace(light->dynamicbuffers[test.face])),
+                    DepthTolerance)
+            << test.name;
+        int lit = scene.BrightnessAt(pixels, test.lit);
+        EXPECT_LT(scene.BrightnessAt(pixels, test.shadowed) + ShadowMargin, lit) << test.name;
+
+        // Moved out of the light's reach, the box takes its shadow with it.
+        scene.box->SetPosition(0, 0.5f, 30);
+        EXPECT_TRUE(light->NeedsUpdate(Light::Dynamic)) << test.name;
+        pixels = scene.Render(true);
+        // Only the ground is left below the light.
+        EXPECT_NEAR(PerspectiveDepth(test.height, 0.1f, 10), Nearest(ReadFace(light->dynamicbuffers[test.face])),
+                    DepthTolerance)
+            << test.name;
         EXPECT_GT(scene.BrightnessAt(pixels, test.shadowed) + ShadowMargin / 2, lit) << test.name;
     }
 }

@@ -1,10 +1,13 @@
 // Character controllers as SetPhysicsMode makes them, the input that wakes
-// them, walking to points and following without a navigation mesh, and what
-// goes when a character or the entity it follows goes.
+// them, walking to points and following without a navigation mesh, what goes
+// when a character or the entity it follows goes, and how the debug physics
+// view draws a character.
 #include <string>
 
+#include "entities/Camera.h"
 #include "physics/CharacterFixture.h"
 #include "physics/bullet/BulletShape.h"
+#include "support/CpuGraphicsDriver.h"
 
 TEST_F(CharacterWorldTest, SetPhysicsModeMakesAControllerFacingTheEntity)
 {
@@ -110,6 +113,67 @@ TEST_F(CharacterWorldTest, ACharacterOutsideAWorldHasShapesButNoListOrAgent)
     EXPECT_NE(nullptr, controller->shapes[3].Get());
     EXPECT_EQ(0, world->controllers.Size());
     loose->Release();
+}
+
+TEST_F(CharacterWorldTest, TheDebugPhysicsViewDrawsThePostureShapeUprightInTheColourOfTheControllersState)
+{
+    ScopedCurrent<CpuGraphicsDriver> graphics;
+    CpuCamera* camera = static_cast<CpuCamera*>(Camera::Create());
+    camera->SetDebugPhysicsMode(true);
+    Pivot* character = Character(Vec3(1, 2, 3));
+    character->SetRotation(0, 30, 0);
+    ASSERT_NE(nullptr, character->body);
+    BulletCharacterController* controller = ControllerOf(character);
+    struct Case
+    {
+        const char* what;
+        bool crouched;
+        bool asleep;
+        int shape;  // of the controller's shapes
+        Vec4 color;
+    };
+    const Vec4 awake(1, 0.5f, 0, 0);
+    const Vec4 resting(0.5f, 0.5f, 1, 1);
+    const Case cases[] = {
+        {"standing and awake", false, false, 0, awake},
+        {"crouched and awake", true, false, 1, awake},
+        {"crouched and asleep", true, true, 1, resting},
+        {"standing and asleep", false, true, 0, resting},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        controller->crouched = c.crouched;
+        if (c.asleep)
+            controller->Sleep();
+        else
+            controller->Wake();
+        CpuBatch* posture = static_cast<CpuBatch*>(controller->shapes[c.shape]->GetSurface()->batch.get());
+        CpuBatch* other = static_cast<CpuBatch*>(controller->shapes[1 - c.shape]->GetSurface()->batch.get());
+        size_t drawn = posture->draws.size();
+        size_t otherdrawn = other->draws.size();
+        character->Draw(camera, false, false);
+        ASSERT_EQ(drawn + 1, posture->draws.size());
+        EXPECT_EQ(otherdrawn, other->draws.size()) << "the other posture's shape";
+        const std::vector<float>& record = posture->draws.back().records;
+        ASSERT_EQ(static_cast<size_t>(Batch::RecordFloats), record.size());
+        ExpectVec4Near(c.color, Vec4(record[3], record[7], record[11], record[15]));
+        // Unturned, whatever the entity's turn, at the entity's position.
+        const float upright[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int row = 0; row < 3; ++row)
+            ExpectVec3Near(Vec3(upright[row][0], upright[row][1], upright[row][2]),
+                           Vec3(record[row * 4], record[row * 4 + 1], record[row * 4 + 2]));
+        ExpectVec3Near(character->GetPosition(true), Vec3(record[12], record[13], record[14]));
+    }
+
+    // Without the debug physics view nothing is drawn.
+    camera->SetDebugPhysicsMode(false);
+    CpuBatch* standing = static_cast<CpuBatch*>(controller->shapes[0]->GetSurface()->batch.get());
+    size_t drawn = standing->draws.size();
+    character->Draw(camera, false, false);
+    EXPECT_EQ(drawn, standing->draws.size());
+    character->Release();
+    camera->Release();
 }
 
 TEST_F(CharacterWorldTest, AnInvalidPhysicsModeIsAnError)

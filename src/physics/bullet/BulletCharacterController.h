@@ -65,8 +65,6 @@ public:
     const BulletCollision* GetCollision(int index) const { return collisions[index].get(); }
     // The same as one library shape with the feet at its origin; null when the shape has none.
     btCollisionShape* GetLibraryShape(int index) const { return libraryshapes[index]; }
-    // The shape the character has now: crouched or standing.
-    int CurrentShape() const { return crouched ? 1 : 0; }
     // The slim copy the ground sweep uses.
     int SlimShape() const { return crouched ? 3 : 2; }
     // Builds the query collisions of the four shapes.
