@@ -167,6 +167,8 @@ public:
     virtual void DrawKids(SceneCamera* camera, bool sorted);
     // The debug view of the body's shape: its debug surface in the colour of the body's state.
     void DrawPhysicsShape(SceneCamera* camera);
+    // Where the debug view draws a rigid body's shape: the entity's global matrix.
+    virtual Mat4 GetPhysicsShapeMatrix() { return mat; }
     // A light's shadow drawing: with recursive, every shown child with
     // renderables that the camera does not cull draws its shadow. Kinds with
     // geometry draw their own first.

@@ -46,8 +46,7 @@ void Entity::DrawPhysicsShape(SceneCamera* camera)
     if (physicsmode == RigidBodyPhysics)
     {
         color = body->Active() ? AwakeShapeColor : RestingShapeColor;
-        matrix = mat;
-        // LATER(terrain): a terrain's shape is drawn with the identity moved by minus half its size in samples.
+        matrix = GetPhysicsShapeMatrix();
     }
     else
     {

@@ -233,6 +233,20 @@ void Terrain::UpdateAllPatchBoxes()
     }
 }
 
+Mat4 Terrain::GetPhysicsShapeMatrix()
+{
+    Vec3 position = GetPosition(true);
+    float half = size * scale.x * 0.5f;
+    Mat4 matrix;
+    matrix.t = Vec4(position.x - half, position.y, position.z - half, 1);
+    return matrix;
+}
+
+void Terrain::DropShapeMeshes()
+{
+    if (shape != nullptr && shape->kind == Shape::HeightfieldShape) shape->FinishParts();
+}
+
 void Terrain::UpdateShape()
 {
     if (physicsdriver == nullptr) return;

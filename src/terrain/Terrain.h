@@ -87,6 +87,9 @@ public:
     void SetScale(float x, float y, float z) override;
     // The terrain's own boxes are the world's; a new global box re-places every patch.
     void UpdateAABB(int mask) override;
+    // The heightfield has its corner sample at the shape's origin: it is drawn
+    // unturned, moved back by half the terrain's width so it lies under the patches.
+    Mat4 GetPhysicsShapeMatrix() override;
 
     // --- Heights (samples outside the terrain read 0 and are not written).
     // The normalised height (0 to 1) of a sample.
@@ -227,6 +230,8 @@ private:
     void UpdateAllPatchBoxes();
     // The same for the patches whose boxes lag behind the heights.
     void UpdateDirtyPatchBoxes();
+    // The shape's debug meshes show the samples of when they were made: every edit drops them.
+    void DropShapeMeshes();
     // Loads the shaders, the flat normal texture and the two quads.
     void CreateDrawingResources();
     // Entries 1 to 6 of the level ranges from the base range and factor.

@@ -54,6 +54,7 @@ void Terrain::SetHeight(int x, int z, float height, bool update)
     float clamped = height >= 0 ? Math::Clamp(height, 0, 1) : 0.0f;
     int value = std::clamp(static_cast<int>(Math::Round(clamped * LargestSample)), 0, LargestSample);
     samples[static_cast<size_t>(z) * size + x] = static_cast<unsigned short>(value);
+    DropShapeMeshes();
 
     TerrainPatch* touched[4];
     int count = GetPatchesAt(x, z, touched);
@@ -217,6 +218,7 @@ bool Terrain::LoadHeightmap(const std::string& path, float heightscale, int byte
     stream->Release();
     if (!loaded) return false;
     std::copy(read.begin(), read.end(), samples);
+    DropShapeMeshes();
     normalsdirty = true;
     boundsdirty = false;
     UpdateAllPatchBoxes();
@@ -228,6 +230,7 @@ void Terrain::ReadHeightmapTexture()
     if (heightmap == nullptr || samples == nullptr) return;
     if (heightmap->GetReadBackSize(0) != size * size * static_cast<int>(sizeof(unsigned short))) return;
     heightmap->GetPixels(reinterpret_cast<char*>(samples), 0, 0, 0);
+    DropShapeMeshes();
     // The boxes follow the heights read at the next update.
     for (const std::unique_ptr<TerrainPatch>& patch : patches) patch->boundsdirty = true;
     boundsdirty = true;

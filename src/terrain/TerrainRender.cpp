@@ -7,6 +7,8 @@
 #include "entities/Camera.h"
 #include "graphics/GraphicsDriver.h"
 #include "math/Math.h"
+#include "math/Transform.h"
+#include "scene/SceneLight.h"
 #include "scene/World.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainCache.h"
@@ -137,9 +139,17 @@ void Terrain::SetMaterialInputs(Material* material, TerrainCache* cache)
     }
     if (shader != nullptr && material == materials[TerrainMaterial])
     {
-        shader->SetVec4("lightdirection", Vec4(0, 0, 1, 0));
-        // LATER(lights): the first directional light of the world gives "lightdirection" (its global z
-        // axis, normalised, w 1) and "lightcolor" (its colour of mode 0).
+        // The first directional light of the world, when there is one: the way it shines and its colour.
+        SceneLight* sun = world != nullptr ? world->directionallights.Front() : nullptr;
+        Entity* light = sun != nullptr ? sun->GetEntity() : nullptr;
+        if (light == nullptr)
+            shader->SetVec4("lightdirection", Vec4(0, 0, 1, 0));
+        else
+        {
+            Vec3 direction = Transform::Normal(0, 0, 1, light->mat, Mat4());
+            shader->SetVec4("lightdirection", Vec4(direction.x, direction.y, direction.z, 1));
+            shader->SetVec4("lightcolor", light->GetColor(0));
+        }
     }
     if (cache != nullptr && shader != nullptr)
     {

@@ -1,5 +1,6 @@
 // The debug surfaces of shapes: how one face is drawn into the triangle and
 // line surfaces, what each kind of part draws, and when there is nothing to draw with.
+#include <algorithm>
 #include <functional>
 
 #include "physics/BulletFixture.h"
@@ -109,17 +110,13 @@ TEST_F(DebugSurfaceTest, EachPartDrawsItsFacesWoundOutwards)
     }
 }
 
-TEST_F(DebugSurfaceTest, PartsAddedLaterAreDrawnAndHeightfieldsAndMissingDriversDrawNothing)
+TEST_F(DebugSurfaceTest, PartsAddedLaterAreDrawnAndMissingDriversDrawNothing)
 {
     Ref<Surface> quad = MakeSurface({Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(1, 0, 1), Vec3(0, 0, 1)}, {{0, 2, 1}, {0, 3, 2}});
     Ref<BulletShape> shape = Ref<BulletShape>::Adopt(static_cast<BulletShape*>(Shape::PolyMesh(quad)));
     ASSERT_EQ(6, shape->GetSurface()->CountVertices());
     physics.driver->CreateConvexHullShape(MakeSurface(CubeCorners(), {}), shape);
     EXPECT_EQ(30, shape->GetSurface()->CountVertices());
-
-    Ref<BulletShape> field = Ref<BulletShape>::Adopt(
-        static_cast<BulletShape*>(physics.driver->CreateHeightfieldShape(4, nullptr, 1, 1)));
-    EXPECT_EQ(nullptr, field->GetSurface());
 
     Ref<BulletShape> box = Ref<BulletShape>::Adopt(static_cast<BulletShape*>(Shape::Box()));
     {
@@ -129,4 +126,49 @@ TEST_F(DebugSurfaceTest, PartsAddedLaterAreDrawnAndHeightfieldsAndMissingDrivers
         EXPECT_EQ(nullptr, GraphicsDriver::SetCurrent(nullptr));
     }
     EXPECT_NE(nullptr, box->GetSurface());
+}
+
+TEST_F(DebugSurfaceTest, AHeightfieldDrawsTwoUpwardTrianglesACellAtItsSamplesUntilItsPartsAreFinishedAgain)
+{
+    // 3 x 3 samples two units apart, 8 units high at the largest sample; the corner sample at the origin.
+    unsigned short grid[9] = {0, 0, 0, 0, 65535, 0, 0, 0, 32768};
+    Ref<BulletShape> field = Ref<BulletShape>::Adopt(
+        static_cast<BulletShape*>(physics.driver->CreateHeightfieldShape(3, grid, 2, 8)));
+    Surface* triangles = field->GetSurface();
+    ASSERT_NE(nullptr, triangles);
+    ASSERT_EQ(8, triangles->CountTriangles());
+    float highest = 0;
+    for (int t = 0; t < triangles->CountTriangles(); ++t)
+    {
+        Vec3 corners[3];
+        for (int c = 0; c < 3; ++c) corners[c] = triangles->GetVertexPosition(triangles->GetTriangleVertex(t, c));
+        Vec3 normal = (corners[1] - corners[0]).Cross(corners[2] - corners[0]);
+        EXPECT_GT(normal.y, 0) << "triangle " << t;
+        for (const Vec3& corner : corners)
+        {
+            EXPECT_TRUE(corner.x == 0 || corner.x == 2 || corner.x == 4) << corner.x;
+            EXPECT_TRUE(corner.z == 0 || corner.z == 2 || corner.z == 4) << corner.z;
+            int x = static_cast<int>(corner.x) / 2;
+            int z = static_cast<int>(corner.z) / 2;
+            EXPECT_NEAR(grid[z * 3 + x] / 65535.0f * 8, corner.y, 1e-4f) << x << ", " << z;
+            highest = std::max(highest, corner.y);
+        }
+    }
+    EXPECT_FLOAT_EQ(8, highest);
+
+    // Samples edited in place show once the parts are finished again.
+    field->GetElevations()[4] = 0;
+    EXPECT_EQ(triangles, field->GetSurface());
+    field->FinishParts();
+    Surface* redrawn = field->GetSurface();
+    ASSERT_NE(nullptr, redrawn);
+    // The middle's 8 gone: the highest left is the far corner at half height.
+    for (int v = 0; v < redrawn->CountVertices(); ++v)
+        EXPECT_LT(redrawn->GetVertexPosition(v).y, 4.01f) << v;
+
+    // A grid too small for a cell draws an empty surface.
+    Ref<BulletShape> none = Ref<BulletShape>::Adopt(
+        static_cast<BulletShape*>(physics.driver->CreateHeightfieldShape(1, nullptr, 1, 1)));
+    Surface* empty = none->GetSurface();
+    EXPECT_TRUE(empty == nullptr || empty->CountTriangles() == 0);
 }

@@ -2,12 +2,14 @@
 // shaders compile, levels are painted only when dirty or moved, layers blend
 // by their alpha maps, the material gets its textures and uniforms, the
 // normal map follows the heights, and the camera keeps its cache.
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "entities/Camera.h"
+#include "entities/DirectionalLight.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Shader.h"
 #include "graphics/Uniform.h"
@@ -19,6 +21,8 @@
 
 namespace {
 const int CacheSize = 32;
+// Software rendering and 8-bit buffers: lit values are compared within this many levels.
+const int LitTolerance = 4;
 const Rgba Red{255, 0, 0, 255};
 const Rgba Green{0, 255, 0, 255};
 const Rgba Marker{0, 0, 255, 255};
@@ -416,5 +420,45 @@ TEST_F(TerrainClipmapTest, TheCameraKeepsACacheWhileItShowsTheTerrain)
     EXPECT_FALSE(Terrain::UpdateCameraCache(camera));
 }
 
-// LATER(terrain): a lit screenshot of a textured terrain through the camera render (geometry
-// buffer, deferred lighting), compared with tolerances, once the camera draws its batches.
+TEST_F(TerrainClipmapTest, ALitTexturedRidgeShowsItsLayerColourBrightOnTheSunnySlopeUnderTheClearSky)
+{
+    ASSERT_NE(nullptr, terrain);
+    const int width = 160;
+    const int height = 120;
+    WindowContext screen(width, height);
+    // A ridge along z: the half at x < 0 rises towards +x (its slope faces -x), the other falls.
+    terrain->SetScale(1, 16, 1);
+    for (int z = 0; z < 64; ++z)
+        for (int x = 0; x < 64; ++x) terrain->SetHeight(x, z, 1.0f - std::abs(x - 32) / 32.0f, false);
+    terrain->SetLayerTexture(0, Solid(230, 150, 60));
+    world->SetAmbientLight(0.2f);
+    // Light going towards +x and down: it meets the slope facing -x, and grazes the other.
+    DirectionalLight* sun = DirectionalLight::Create();
+    sun->AlignToVector(1, -0.5f, 0);
+    // Above the near edge, looking along +z and down over the ridge to the sky beyond.
+    camera->SetPosition(0, 30, -50);
+    camera->AlignToVector(0, -0.45f, 1);
+    camera->SetRange(0.1f, 500);
+    camera->SetClearColor(0, 0, 1, 1);
+    // A small cache: llvmpipe paints every texel of every level.
+    GiveCache(256);
+
+    screen.context->Enable();
+    world->Render();
+    std::vector<unsigned char> pixels = ReadColor(screen.context);
+    Rgba sunny = PixelAt(pixels, width, width / 2 - 25, height * 2 / 3);
+    Rgba shaded = PixelAt(pixels, width, width / 2 + 25, height * 2 / 3);
+    Rgba sky = PixelAt(pixels, width, width / 2, 2);
+    EXPECT_TRUE(NearColor(Rgba{0, 0, 255, 255}, sky));
+    // The layer's colour, orange: red over green over blue on both slopes, the turned-away one in the ambient
+    // light alone (0.2 of the texture: about 46, 30, 12).
+    EXPECT_GT(sunny.r, 150);
+    EXPECT_GT(sunny.r, sunny.g + 40) << sunny.r << " " << sunny.g << " " << sunny.b;
+    EXPECT_GT(sunny.g, sunny.b + 40) << sunny.r << " " << sunny.g << " " << sunny.b;
+    EXPECT_NEAR(46, shaded.r, LitTolerance);
+    EXPECT_NEAR(30, shaded.g, LitTolerance);
+    EXPECT_NEAR(12, shaded.b, LitTolerance);
+    EXPECT_GT(sunny.r, shaded.r + 40) << sunny.r << " vs " << shaded.r;
+    EXPECT_GT(sunny.g, shaded.g + 25) << sunny.g << " vs " << shaded.g;
+    sun->Release();
+}

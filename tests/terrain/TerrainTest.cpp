@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "entities/Camera.h"
 #include "math/Math.h"
 #include "physics/Shape.h"
+#include "support/MathExpectations.h"
 #include "terrain/TerrainFixture.h"
 
 TEST_F(TerrainTest, CreateTakesPowersOfTwoFrom64AndOneTerrainPerWorld)
@@ -237,4 +239,48 @@ TEST_F(TerrainTest, UpdateVertexHeightsLiftsTheSharedMeshes)
             EXPECT_EQ(terrain->GetHeight(64 + static_cast<int>(p.x), static_cast<int>(p.z)), p.y) << level << " " << v;
         }
     }
+}
+
+TEST_F(TerrainTest, TheDebugPhysicsViewDrawsTheHeightfieldUnderThePatchesAsItIsNow)
+{
+    Terrain* terrain = Make(64);
+    terrain->SetScale(2, 10, 2);
+    terrain->SetHeight(32, 32, 1);
+    ASSERT_NE(nullptr, terrain->body);
+    Camera* camera = Camera::Create();
+    ASSERT_NE(nullptr, camera);
+    camera->SetDebugPhysicsMode(true);
+
+    // The shape's corner sample lies at the origin: it is drawn unturned, moved back by half the width.
+    ExpectVec3Near(Vec3(-64, 0, -64), terrain->GetPhysicsShapeMatrix().t.xyz());
+    auto* surface = static_cast<CpuSurface*>(terrain->GetShape()->GetSurface());
+    ASSERT_NE(nullptr, surface);
+    EXPECT_EQ(63 * 63 * 2, surface->CountTriangles());
+    terrain->Draw(camera, false, false);
+    ASSERT_EQ(1u, surface->GetBatch()->draws.size());
+    const std::vector<float>& record = surface->GetBatch()->draws[0].records;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) EXPECT_FLOAT_EQ(row == column ? 1.0f : 0.0f, record[row * 4 + column]);
+    EXPECT_FLOAT_EQ(-64, record[12]);
+    EXPECT_FLOAT_EQ(0, record[13]);
+    EXPECT_FLOAT_EQ(-64, record[14]);
+
+    // Where the raised sample is drawn is where the terrain stands highest.
+    float highest = -1;
+    Vec3 peak;
+    for (int v = 0; v < surface->CountVertices(); ++v)
+        if (surface->GetVertexPosition(v).y > highest)
+        {
+            highest = surface->GetVertexPosition(v).y;
+            peak = surface->GetVertexPosition(v) + Vec3(record[12], record[13], record[14]);
+        }
+    EXPECT_FLOAT_EQ(10, highest);
+    EXPECT_FLOAT_EQ(10, terrain->GetElevation(peak.x, peak.z));
+
+    // An edit shows at the next draw, without an update.
+    terrain->SetHeight(32, 32, 0, false);
+    Surface* redrawn = terrain->GetShape()->GetSurface();
+    ASSERT_NE(nullptr, redrawn);
+    for (int v = 0; v < redrawn->CountVertices(); ++v) EXPECT_EQ(0, redrawn->GetVertexPosition(v).y) << v;
+    camera->Release();
 }

@@ -68,6 +68,25 @@ std::unique_ptr<BulletCollision> BulletHeightfield::MakeCollision(const Vec3&) c
     return std::make_unique<BulletCollision>(std::move(piece));
 }
 
+void BulletHeightfield::ForEachPolygon(const PolygonFunction& polygon) const
+{
+    if (samples->empty()) return;
+    auto corner = [&](int x, int z) {
+        double sample = (*samples)[static_cast<size_t>(z) * resolution + x];
+        return Vec3(x * horizontalscale, static_cast<float>(sample / LargestSample * verticalscale),
+                    z * horizontalscale);
+    };
+    for (int z = 0; z + 1 < resolution; ++z)
+        for (int x = 0; x + 1 < resolution; ++x)
+        {
+            // Both wound to face up.
+            const Vec3 first[3] = {corner(x, z), corner(x, z + 1), corner(x + 1, z)};
+            const Vec3 second[3] = {corner(x + 1, z), corner(x, z + 1), corner(x + 1, z + 1)};
+            polygon(first, 3);
+            polygon(second, 3);
+        }
+}
+
 bool BulletHeightfield::GetBounds(AABB& bounds) const
 {
     if (samples->empty()) return false;

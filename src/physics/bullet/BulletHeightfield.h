@@ -22,8 +22,8 @@ public:
     std::unique_ptr<BulletCollision> MakeCollision(const Vec3& scale = Vec3(1, 1, 1)) const override;
     // A heightfield scales through the sizes it is made with, not through a body's scale.
     bool Scales() const override { return false; }
-    // None: heightfields are not drawn for debugging.
-    void ForEachPolygon(const PolygonFunction&) const override {}
+    // Two triangles a cell, split along the diagonal the library uses, from the samples as they are now.
+    void ForEachPolygon(const PolygonFunction& polygon) const override;
     bool GetBounds(AABB& bounds) const override;
 
     // The samples, which the caller may change in place; null for a grid below two samples per side.

@@ -228,7 +228,7 @@ Surface* BulletShape::GetDebugSurface(int index)
 void BulletShape::BuildDebugSurfaces()
 {
     // Physics never starts a graphics driver: without one there is nothing to draw with.
-    if (kind == HeightfieldShape || DriverRegistry<GraphicsDriver>::Current() == nullptr) return;
+    if (DriverRegistry<GraphicsDriver>::Current() == nullptr) return;
     debugsurfacesmade = true;
     Ref<Surface> triangles = Ref<Surface>::Adopt(Surface::Create());
     Ref<Surface> lines = Ref<Surface>::Adopt(Surface::Create());
