@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "entities/Camera.h"
+#include "entities/CameraDrawFixture.h"
 #include "entities/Model.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Material.h"
@@ -85,17 +85,15 @@ Vec4 Shade(int r, int g)
 }
 }
 
-class BatchDrawTest : public ::testing::Test
+class BatchDrawTest : public CameraDrawTest
 {
 protected:
+    BatchDrawTest() : CameraDrawTest(Width, Height) {}
+
     void SetUp() override
     {
-        ASSERT_NE(nullptr, window.context);
-        driver = GraphicsDriver::GetCurrent();
-        world = World::Create();
-        camera = Camera::Create();
-        target = Ref<Buffer>::Adopt(Buffer::Create(Width, Height, 1, 0));
-        ASSERT_NE(nullptr, target);
+        CameraDrawTest::SetUp();
+        if (HasFatalFailure()) return;
         camera->projectionviewmatrix = PixelProjection();
         // A unit square from (0, 0) to (1, 1).
         square = Ref<Surface>::Adopt(Surface::Create());
@@ -111,15 +109,9 @@ protected:
     }
     void TearDown() override
     {
-        driver->renderingcamera = nullptr;
-        driver->SetShader(nullptr);
-        window.context->Enable();
-        CheckGLError();
         square = nullptr;
         material = nullptr;
-        camera->Release();
-        world->Release();
-        World::SetCurrent(nullptr);
+        CameraDrawTest::TearDown();
     }
 
     Ref<Shader> Program(const char* vertex)
@@ -154,11 +146,6 @@ protected:
         return PixelAt(pixels, Width, static_cast<int>(x + size / 2), Height - 1 - static_cast<int>(y + size / 2));
     }
 
-    WindowContext window{64, 64};
-    GraphicsDriver* driver = nullptr;
-    World* world = nullptr;
-    Camera* camera = nullptr;
-    Ref<Buffer> target;
     Ref<Surface> square;
     Ref<Material> material;
 };

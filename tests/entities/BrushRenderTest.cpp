@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "entities/Brush.h"
-#include "entities/Camera.h"
+#include "entities/CameraDrawFixture.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Material.h"
 #include "graphics/Shader.h"
@@ -81,17 +81,15 @@ int Lit(const std::vector<unsigned char>& pixels)
 }
 }
 
-class BrushRenderTest : public ::testing::Test
+class BrushRenderTest : public CameraDrawTest
 {
 protected:
+    BrushRenderTest() : CameraDrawTest(Width, Height) {}
+
     void SetUp() override
     {
-        ASSERT_NE(nullptr, window.context);
-        driver = GraphicsDriver::GetCurrent();
-        world = World::Create();
-        camera = Camera::Create();
-        target = Ref<Buffer>::Adopt(Buffer::Create(Width, Height, 1, 0));
-        ASSERT_NE(nullptr, target);
+        CameraDrawTest::SetUp();
+        if (HasFatalFailure()) return;
         material = MaterialOf(ColorFragment);
         brush = Brush::Box(2, 2, 2);
         brush->SetMaterial(material);
@@ -99,14 +97,8 @@ protected:
     void TearDown() override
     {
         brush->Release();
-        driver->renderingcamera = nullptr;
-        driver->SetShader(nullptr);
-        window.context->Enable();
-        CheckGLError();
         material = nullptr;
-        camera->Release();
-        world->Release();
-        World::SetCurrent(nullptr);
+        CameraDrawTest::TearDown();
     }
 
     // A material that culls nothing, its shader of NormalVertex and fragment.
@@ -140,12 +132,7 @@ protected:
         return ReadColor(target);
     }
 
-    WindowContext window{64, 64};
     ShaderFolder shaders;
-    GraphicsDriver* driver = nullptr;
-    World* world = nullptr;
-    Camera* camera = nullptr;
-    Ref<Buffer> target;
     Ref<Material> material;
     Brush* brush = nullptr;
 };

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "entities/Camera.h"
+#include "entities/CameraDrawFixture.h"
 #include "entities/Emitter.h"
 #include "entities/Model.h"
 #include "graphics/GraphicsTestSupport.h"
@@ -46,18 +46,16 @@ int RedPixels(const std::vector<unsigned char>& pixels)
 }
 }
 
-class EmitterRenderTest : public ::testing::Test
+class EmitterRenderTest : public CameraDrawTest
 {
 protected:
+    EmitterRenderTest() : CameraDrawTest(Width, Height) {}
+
     void SetUp() override
     {
-        ASSERT_NE(nullptr, window.context);
         ASSERT_TRUE(assets.Entered());
-        driver = GraphicsDriver::GetCurrent();
-        world = World::Create();
-        camera = Camera::Create();
-        target = Ref<Buffer>::Adopt(Buffer::Create(Width, Height, 1, 0));
-        ASSERT_NE(nullptr, target);
+        CameraDrawTest::SetUp();
+        if (HasFatalFailure()) return;
         // One red particle of half size 2 that stays, fully opaque, at the origin.
         emitter = Emitter::Create(1);
         ASSERT_NE(nullptr, emitter->GetMaterial()) << "the engine's particle material";
@@ -73,13 +71,7 @@ protected:
     void TearDown() override
     {
         emitter->Release();
-        driver->renderingcamera = nullptr;
-        driver->SetShader(nullptr);
-        window.context->Enable();
-        CheckGLError();
-        camera->Release();
-        world->Release();
-        World::SetCurrent(nullptr);
+        CameraDrawTest::TearDown();
     }
 
     // Clears the target black and draws the emitter as the camera's sorted pass does.
@@ -97,12 +89,7 @@ protected:
         return ReadColor(target);
     }
 
-    WindowContext window{64, 64};
     ScopedWorkingFolder assets{std::string(ORVANTESK_SOURCE_DIR) + "/assets"};
-    GraphicsDriver* driver = nullptr;
-    World* world = nullptr;
-    Camera* camera = nullptr;
-    Ref<Buffer> target;
     Emitter* emitter = nullptr;
 };
 
