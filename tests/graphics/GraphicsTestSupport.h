@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,20 @@ inline std::vector<unsigned char> ReadColor(Buffer* buffer, int component = Buff
     std::vector<unsigned char> pixels(static_cast<size_t>(buffer->GetWidth()) * buffer->GetHeight() * 4, 0xEE);
     buffer->GetPixels(reinterpret_cast<char*>(pixels.data()), component);
     return pixels;
+}
+
+// Clears the target black, lets draw draw in white through the context, and
+// reads the colour back (a window's back buffer or a frame buffer's first target).
+inline std::vector<unsigned char> DrawWhiteOnBlack(Context* context, Buffer* target,
+                                                   const std::function<void(Context*)>& draw)
+{
+    GraphicsDriver* driver = GraphicsDriver::GetCurrent();
+    target->Enable();
+    driver->SetColor(0, 0, 0, 1);
+    target->Clear(Buffer::Color);
+    driver->SetColor(1, 1, 1, 1);
+    draw(context);
+    return ReadColor(target, target->IsBackBuffer() ? Buffer::Color : Buffer::Color0);
 }
 
 inline std::vector<float> ReadDepth(Buffer* buffer)

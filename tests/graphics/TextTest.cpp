@@ -135,12 +135,7 @@ protected:
     // Clears the target black, draws in white and reads the colour back.
     std::vector<unsigned char> Draw(Buffer* target, const std::function<void(Context*)>& draw)
     {
-        target->Enable();
-        driver->SetColor(0, 0, 0, 1);
-        target->Clear(Buffer::Color);
-        driver->SetColor(1, 1, 1, 1);
-        draw(window.context);
-        return ReadColor(target, target->IsBackBuffer() ? Buffer::Color : Buffer::Color0);
+        return DrawWhiteOnBlack(window.context, target, draw);
     }
 
     // The box font, loaded unmanaged from the working folder. One-bit glyphs
