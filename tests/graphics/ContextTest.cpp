@@ -1,6 +1,8 @@
 // Window contexts: creation, clearing, read-back, presentation and their life with the window.
 #include "graphics/GraphicsTestSupport.h"
+#include "graphics/Texture.h"
 #include "graphics/opengl/OpenGL.h"
+#include "graphics/opengl/OpenGL2Context.h"
 
 namespace {
 class ContextTest : public ::testing::Test
@@ -182,4 +184,41 @@ TEST_F(ContextTest, AContextOutlivingItsWindowGoesDark)
     target.context->SetColor(1, 1, 1, 1);
     target.context->Clear(Buffer::Color);
     EXPECT_TRUE(AllPixels(ReadColor(target.context), {255, 255, 255, 255}));
+}
+
+TEST_F(ContextTest, AClosedWindowsGLContextServesTheNextWindowAsIfNew)
+{
+    ShaderFolder shaders;
+    void* glcontext = nullptr;
+    {
+        WindowContext first(16, 16);
+        ASSERT_NE(nullptr, first.context);
+        glcontext = static_cast<OpenGL2Context*>(first.context)->GetGLContext();
+        // State that would spoil the next window's picture, and a texture left bound.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ZERO, GL_ZERO);
+        glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+        glEnable(GL_SCISSOR_TEST);
+        Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(4, 4, Texture::RGBA8, 0, 1, 0));
+        ASSERT_NE(nullptr, texture);
+        texture->Bind(3);
+    }
+    WindowContext second(16, 16);
+    ASSERT_NE(nullptr, second.context);
+    EXPECT_EQ(glcontext, static_cast<OpenGL2Context*>(second.context)->GetGLContext());
+    second.context->Enable();
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+    glActiveTexture(GL_TEXTURE3);
+    EXPECT_EQ(0, GetGLInteger(GL_TEXTURE_BINDING_2D));
+    glActiveTexture(GL_TEXTURE0);
+
+    std::vector<unsigned char> pixels = DrawWhiteOnBlack(second.context, second.context, [](Context*) {
+        GraphicsDriver::GetCurrent()->DrawRect(4, 4, 8, 8, 0);
+    });
+    EXPECT_TRUE(NearColor({255, 255, 255, 255}, PixelAt(pixels, 16, 8, 8)));
+    EXPECT_TRUE(NearColor({0, 0, 0, 255}, PixelAt(pixels, 16, 1, 1)));
 }

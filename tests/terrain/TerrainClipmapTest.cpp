@@ -10,6 +10,7 @@
 
 #include "entities/Camera.h"
 #include "entities/DirectionalLight.h"
+#include "fixtures/ShaderFileWriter.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Shader.h"
 #include "graphics/Uniform.h"
@@ -333,6 +334,53 @@ TEST_F(TerrainClipmapTest, TheMaterialGetsTheHeightmapLevelsAndNormalMapInItsUni
     terrain->PrepareRender(camera);
     for (int level = 0; level < Terrain::LodCount; ++level)
         EXPECT_EQ(terrain->GetMaterial(Terrain::TexturedMaterial), terrain->GetLodSurface(level)->material);
+}
+
+TEST_F(TerrainClipmapTest, TheLitMaterialGetsTheFirstSunsDirectionAndColour)
+{
+    ASSERT_NE(nullptr, terrain);
+    // A stand-in for the lit shader that reads both uniforms, so that the program keeps them.
+    shaders.folder.Write("Shaders/lit.shader",
+                         WriteShaderFile({
+                             {"@OpenGL4.Vertex",
+                              "#version 400\nin vec3 vertex_position;\nvoid main()\n{\n    gl_Position = "
+                              "vec4(vertex_position, 1.0);\n}"},
+                             {"@OpenGL4.Fragment",
+                              "#version 400\nuniform vec4 lightdirection;\nuniform vec4 lightcolor;\nout vec4 "
+                              "fragData0;\nvoid main()\n{\n    fragData0 = lightdirection + lightcolor;\n}"},
+                         }));
+    Ref<Shader> lit = Ref<Shader>::Adopt(Shader::Load("Shaders/lit.shader"));
+    ASSERT_NE(nullptr, lit);
+    Material* material = terrain->GetMaterial(Terrain::TerrainMaterial);
+    ASSERT_NE(nullptr, material);
+    material->SetShader(lit);
+
+    auto uniform = [&](const char* name) {
+        lit->Enable();
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        GLfloat value[4] = {-1, -1, -1, -1};
+        glGetUniformfv(program, glGetUniformLocation(program, name), value);
+        lit->Disable();
+        return Vec4(value[0], value[1], value[2], value[3]);
+    };
+    // Without a sun: straight along +z, w 0 for "no light".
+    terrain->PrepareRender(camera);
+    EXPECT_EQ(Vec4(0, 0, 1, 0), uniform("lightdirection"));
+
+    // The sun's own z axis, w 1, and its colour.
+    DirectionalLight* sun = DirectionalLight::Create();
+    ASSERT_NE(nullptr, sun);
+    sun->AlignToVector(1, -1, 0);
+    sun->SetColor(0.5f, 0.25f, 1.0f, 1.0f);
+    terrain->PrepareRender(camera);
+    Vec4 direction = uniform("lightdirection");
+    EXPECT_NEAR(0.7071f, direction.x, 0.001f);
+    EXPECT_NEAR(-0.7071f, direction.y, 0.001f);
+    EXPECT_NEAR(0, direction.z, 0.001f);
+    EXPECT_FLOAT_EQ(1, direction.w);
+    EXPECT_EQ(Vec4(0.5f, 0.25f, 1.0f, 1.0f), uniform("lightcolor"));
+    sun->Release();
 }
 
 TEST_F(TerrainClipmapTest, TheNormalMapFollowsTheHeightsAndTheFlatNormalTexturePointsUp)

@@ -5,6 +5,7 @@
 #include "core/Debug.h"
 #include "core/String.h"
 #include "graphics/Buffer.h"
+#include "graphics/Texture.h"
 #include "graphics/opengl/OpenGL2Context.h"
 #include "math/Vec4.h"
 #include "platform/SDLPlatform.h"
@@ -96,6 +97,42 @@ void* CreateGLContext(Window* window, OpenGL2Context* share, int major, int mino
 void DeleteGLContext(void* glcontext)
 {
     if (glcontext != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glcontext));
+}
+
+void ReleaseBindings()
+{
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (int unit = 0; unit < Texture::MaxUnits; ++unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        for (GLenum target : {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D_MULTISAMPLE}) glBindTexture(target, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void ResetDrawingState()
+{
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glDisable(GL_CLIP_DISTANCE0);
+    glEnable(GL_MULTISAMPLE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(0, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glPointSize(1);
+    glClearColor(0, 0, 0, 0);
+    SetPixelTransfer(0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 GLbitfield GetClearMask(int components)

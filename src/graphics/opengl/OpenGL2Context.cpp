@@ -6,6 +6,7 @@
 
 #include "core/Bank.h"
 #include "core/Debug.h"
+#include "graphics/opengl/GLContextKeeper.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2GraphicsDriver.h"
 #include "platform/SDLPlatform.h"
@@ -32,7 +33,8 @@ void ReadBackBuffer(char* pixels, int width, int height)
 }
 }
 
-OpenGL2Context::OpenGL2Context(Window* window, void* glcontext) : Context(window), glcontext(glcontext)
+OpenGL2Context::OpenGL2Context(Window* window, void* glcontext, int samples)
+    : Context(window), glcontext(glcontext), samples(samples)
 {
 }
 
@@ -59,14 +61,26 @@ void OpenGL2Context::MakeGLCurrent()
 void OpenGL2Context::DeleteGLContext()
 {
     if (glcontext == nullptr) return;
+    OpenGL2GraphicsDriver* gldriver = GetGLDriver();
+    OpenGL2Context* background = gldriver != nullptr ? gldriver->GetBackgroundContext() : nullptr;
+    // A window's GL context goes back to the driver, holding nothing alive.
+    bool retiring = background != nullptr && background != this;
+    if (retiring && window != nullptr)
+    {
+        GLContextKeeper keeper;
+        MakeGLCurrent();
+        ReleaseBindings();
+    }
     if (IsGLCurrent())
     {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
-        OpenGL2GraphicsDriver* gldriver = GetGLDriver();
-        if (gldriver != nullptr && gldriver->GetBackgroundContext() != this) gldriver->MakeBackgroundContextCurrent();
+        if (retiring) gldriver->MakeBackgroundContextCurrent();
     }
-    ::DeleteGLContext(glcontext);
+    if (retiring)
+        gldriver->RetireGLContext(glcontext, samples);
+    else
+        ::DeleteGLContext(glcontext);
     glcontext = nullptr;
 }
 
@@ -168,8 +182,7 @@ void OpenGL2Context::Sync(bool sync)
     Context::Sync(sync);
     if (glcontext == nullptr || window == nullptr) return;
     // SDL swaps and sets the interval only for the context in use: borrow it for the swap.
-    SDL_Window* previouswindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext previouscontext = SDL_GL_GetCurrentContext();
+    GLContextKeeper keeper;
     MakeGLCurrent();
     int interval = sync ? 1 : 0;
     if (interval != swapinterval)
@@ -178,7 +191,6 @@ void OpenGL2Context::Sync(bool sync)
         swapinterval = interval;
     }
     SDL_GL_SwapWindow(SDLPlatform::ToSDL(window));
-    if (previouscontext != nullptr && previouscontext != glcontext) SDL_GL_MakeCurrent(previouswindow, previouscontext);
 }
 
 void OpenGL2Context::SetMultisample(bool enable)

@@ -10,8 +10,8 @@ class OpenGL2GraphicsDriver;
 class OpenGL2Context : public Context
 {
 public:
-    // Takes over glcontext.
-    OpenGL2Context(Window* window, void* glcontext);
+    // Takes over glcontext, made for the sample count.
+    OpenGL2Context(Window* window, void* glcontext, int samples);
     ~OpenGL2Context() override;
 
     void SetMask(bool red, bool green, bool blue, bool alpha) override;
@@ -41,10 +41,13 @@ public:
 
 protected:
     OpenGL2GraphicsDriver* GetGLDriver() const;
-    // Releases the GL context; the background context takes over where it was current.
+    // Gives a window's GL context back to the driver for the next window (the
+    // background context's is deleted); the background context takes over where
+    // it was current.
     void DeleteGLContext();
 
 private:
     void* glcontext = nullptr;  // SDL_GLContext
+    int samples = 0;            // of the back buffer the GL context was made for
     int swapinterval = -1;      // the interval last set; -1 before the first Sync
 };

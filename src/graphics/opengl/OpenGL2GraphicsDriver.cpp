@@ -1,5 +1,8 @@
 #include "graphics/opengl/OpenGL2GraphicsDriver.h"
 
+#include <SDL.h>
+
+#include <iterator>
 #include <vector>
 
 #include "core/Debug.h"
@@ -13,6 +16,7 @@
 #include "graphics/opengl/OpenGLEntityKinds.h"
 #include "graphics/Shader.h"
 #include "graphics/opengl/OpenGL2Texture.h"
+#include "platform/SDLPlatform.h"
 #include "platform/Window.h"
 
 namespace {
@@ -33,6 +37,8 @@ OpenGL2GraphicsDriver::~OpenGL2GraphicsDriver()
     blanktexture = nullptr;
     ReleaseDriverAssets();
     extensions.clear();
+    for (const RetiredGLContext& retired : retiredglcontexts) DeleteGLContext(retired.glcontext);
+    retiredglcontexts.clear();
 }
 
 Texture* OpenGL2GraphicsDriver::GetBlankTexture()
@@ -218,6 +224,27 @@ void OpenGL2GraphicsDriver::RestoreBackgroundContext()
 void OpenGL2GraphicsDriver::UseBackgroundGLContext()
 {
     if (backgroundcontext != nullptr) backgroundcontext->MakeGLCurrent();
+}
+
+void OpenGL2GraphicsDriver::RetireGLContext(void* glcontext, int samples)
+{
+    if (glcontext != nullptr) retiredglcontexts.push_back({glcontext, samples});
+}
+
+void* OpenGL2GraphicsDriver::ReuseGLContext(Window* window, int samples)
+{
+    // The last closed first.
+    for (auto retired = retiredglcontexts.rbegin(); retired != retiredglcontexts.rend(); ++retired)
+    {
+        if (retired->samples != samples) continue;
+        auto* glcontext = static_cast<SDL_GLContext>(retired->glcontext);
+        // GLX refuses a context for a window of another frame-buffer configuration.
+        if (SDL_GL_MakeCurrent(SDLPlatform::ToSDL(window), glcontext) != 0) continue;
+        retiredglcontexts.erase(std::next(retired).base());
+        ResetDrawingState();
+        return glcontext;
+    }
+    return nullptr;
 }
 
 bool OpenGL2GraphicsDriver::InitializeOpenGL()

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <vector>
 #include <string>
 
 #include "core/Ref.h"
@@ -85,6 +86,16 @@ public:
     // The background GL context in use, the driver's records unchanged: render
     // targets do their frame-buffer work there, since frame buffers are not shared.
     void UseBackgroundGLContext();
+
+    // Window contexts' GL contexts live as long as the driver. A closed window's
+    // GL context is kept here and serves the next window of its sample count: a
+    // destroyed GL context left pieces of itself in objects the background context
+    // still held, and the software renderer's next background draw reached into
+    // the freed context (crashes and hangs inside Mesa).
+    void RetireGLContext(void* glcontext, int samples);
+    // A kept GL context of the sample count, made current on the window with the
+    // drawing state of a new one; null when none is kept or none takes the window.
+    void* ReuseGLContext(Window* window, int samples);
     OpenGL2Context* GetBackgroundContext() const { return backgroundcontext.Get(); }
 
     // Bytes of texture storage allocated, as the textures count it.
@@ -117,4 +128,12 @@ protected:
     int maxcontextsamples = 0;                      // largest sample count a window context took
     int maxtexturesamples = 0;
     bool textshaderenabled = false;                 // BeginText enabled a built-in text shader, which EndText disables
+
+private:
+    struct RetiredGLContext
+    {
+        void* glcontext;  // SDL_GLContext
+        int samples;
+    };
+    std::vector<RetiredGLContext> retiredglcontexts;
 };

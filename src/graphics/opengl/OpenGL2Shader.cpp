@@ -1,12 +1,11 @@
 #include "graphics/opengl/OpenGL2Shader.h"
 
-#include <SDL.h>
-
 #include <vector>
 
 #include "core/String.h"
 #include "core/System.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/opengl/GLContextKeeper.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2GraphicsDriver.h"
 #include "graphics/opengl/OpenGL2Uniform.h"
@@ -82,13 +81,10 @@ void OpenGL2Shader::DeleteProgram()
     // contexts: deleted from a window's context, a program that the background context
     // had drawn with too left the software renderer's background context a freed shader
     // variant, and its next draw crashed.
-    SDL_Window* previouswindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext previouscontext = SDL_GL_GetCurrentContext();
+    GLContextKeeper keeper;
     if (auto* gldriver = dynamic_cast<OpenGL2GraphicsDriver*>(driver)) gldriver->UseBackgroundGLContext();
     glDeleteProgram(program);
     program = 0;
-    if (previouscontext != nullptr && previouscontext != SDL_GL_GetCurrentContext())
-        SDL_GL_MakeCurrent(previouswindow, previouscontext);
 }
 
 Uniform* OpenGL2Shader::GetUniform(const std::string& name)

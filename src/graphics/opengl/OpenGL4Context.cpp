@@ -1,7 +1,6 @@
 #include "graphics/opengl/OpenGL4Context.h"
 
-#include <SDL.h>
-
+#include "graphics/opengl/GLContextKeeper.h"
 #include "graphics/opengl/OpenGL.h"
 
 namespace {
@@ -10,13 +9,10 @@ namespace {
 void DeleteVertexArray(OpenGL4Context& context, unsigned int& vertexarray)
 {
     if (vertexarray == 0 || context.GetGLContext() == nullptr) return;
-    SDL_Window* previouswindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext previouscontext = SDL_GL_GetCurrentContext();
+    GLContextKeeper keeper;
     context.MakeGLCurrent();
     glDeleteVertexArrays(1, &vertexarray);
     vertexarray = 0;
-    if (previouscontext != nullptr && previouscontext != context.GetGLContext())
-        SDL_GL_MakeCurrent(previouswindow, previouscontext);
 }
 }
 

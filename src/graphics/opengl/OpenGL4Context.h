@@ -6,7 +6,7 @@
 class OpenGL4Context : public OpenGL2Context
 {
 public:
-    OpenGL4Context(Window* window, void* glcontext) : OpenGL2Context(window, glcontext) {}
+    OpenGL4Context(Window* window, void* glcontext, int samples) : OpenGL2Context(window, glcontext, samples) {}
     ~OpenGL4Context() override;
 
     void DetachWindow() override;

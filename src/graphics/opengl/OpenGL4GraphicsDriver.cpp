@@ -115,10 +115,12 @@ Context* OpenGL4GraphicsDriver::CreateContext(Window* window, int samples)
     if (!probing) samples = std::min(samples, maxcontextsamples);
     if (!IsSampleCount(samples)) samples = 0;
     CheckGLError();
-    void* glcontext = CreateGLContext(window, backgroundcontext, ContextMajorVersion, ContextMinorVersion, samples);
+    void* glcontext = ReuseGLContext(window, samples);
+    if (glcontext == nullptr)
+        glcontext = CreateGLContext(window, backgroundcontext, ContextMajorVersion, ContextMinorVersion, samples);
     if (glcontext == nullptr) return nullptr;
     CheckGLError();
-    OpenGL4Context* context = new OpenGL4Context(window, glcontext);
+    OpenGL4Context* context = new OpenGL4Context(window, glcontext, samples);
     CheckGLError();
     context->Enable();
     glGenVertexArrays(1, &context->vertexarray);
