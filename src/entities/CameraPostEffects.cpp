@@ -71,6 +71,9 @@ void Camera::RenderPostEffects(Buffer* final)
         Buffer* source = posteffectbuffers[i % 2];
         Buffer* target = i + 1 == count ? final : posteffectbuffers[(i + 1) % 2].Get();
         if (source == nullptr || target == nullptr) break;
+        // Each effect starts without a shader: a script effect's drawing, like a shader effect's rectangle,
+        // would otherwise go through the shader effect before it.
+        driver->SetShader(nullptr);
         target->Enable();
         Texture* sourcecolor = source->GetColorTexture(0);
         if (sourcecolor != nullptr) sourcecolor->SetFilter(Texture::Smooth);

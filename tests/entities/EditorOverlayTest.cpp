@@ -121,3 +121,62 @@ TEST(EditorOverlayTest, HandlePointsDrawAtRoundedPixelsAndTheListsEmpty)
     EXPECT_TRUE(IsBlack(PixelAt(pixels, Width, 82, 60)));
     EXPECT_TRUE(scene.camera->editorhandlecrosses[0].empty());
 }
+
+TEST(EditorOverlayTest, ThePerspectiveGridReachesByTheCamerasHeightAndGoesCoarseFarUp)
+{
+    struct Case
+    {
+        Vec3 position;
+        float spacing;
+        OpenGL2Camera::PerspectiveGridTiles expected;
+    };
+    const Case cases[] = {
+        // Height 100, spacing 1, 10 lines: reach 200, coarse (2 > 1), drawn (1 > 0.4); tiles of 100 units.
+        {Vec3(0, 100, 0), 1, {200, true, true, -2, 2, -2, 2}},
+        // Spacing 0.3 at that height: a fiftieth of the reach over the lines (0.4) is more; nothing drawn.
+        {Vec3(0, 100, 0), 0.3f, {200, true, false, 0, 0, 0, 0}},
+        // Low and below the ground: the reach of 10, fine tiles of 10 units around the camera.
+        {Vec3(3, 2, -4), 1, {10, false, true, -1, 2, -2, 1}},
+        {Vec3(0, -5, 0), 1, {10, false, true, -1, 1, -1, 1}},
+    };
+    for (const Case& test : cases)
+    {
+        OpenGL2Camera::PerspectiveGridTiles tiles =
+            OpenGL2Camera::GetPerspectiveGridTiles(test.position, test.spacing, 10);
+        std::string name = std::to_string(test.position.y) + " " + std::to_string(test.spacing);
+        EXPECT_FLOAT_EQ(test.expected.reach, tiles.reach) << name;
+        EXPECT_EQ(test.expected.coarse, tiles.coarse) << name;
+        EXPECT_EQ(test.expected.drawn, tiles.drawn) << name;
+        if (!tiles.drawn) continue;
+        EXPECT_EQ(test.expected.x0, tiles.x0) << name;
+        EXPECT_EQ(test.expected.x1, tiles.x1) << name;
+        EXPECT_EQ(test.expected.z0, tiles.z0) << name;
+        EXPECT_EQ(test.expected.z1, tiles.z1) << name;
+    }
+
+    // Drawn: looking down from height 100 the coarse lines show; looking up from below the ground the fine ones
+    // do, the grid's faces drawn from both sides. At spacing 0.3 the view stays clear.
+    struct View
+    {
+        float height;
+        float spacing;
+        bool shows;
+    };
+    const View views[] = {{100, 1, true}, {-5, 1, true}, {100, 0.3f, false}};
+    for (const View& view : views)
+    {
+        EditorScene scene;
+        scene.camera->SetProjectionMode(Camera::Perspective);
+        scene.camera->SetGridMode(true);
+        scene.camera->SetGrid(view.spacing, 10);
+        scene.camera->SetPosition(0.5f, view.height, 0.5f);
+        scene.camera->AlignToVector(0, view.height > 0 ? -1.0f : 1.0f, 0.01f);
+        std::vector<unsigned char> pixels = scene.Render(true);
+        int drawn = 0;
+        for (int y = 0; y < Height; ++y) drawn += DrawnColumns(pixels, y);
+        if (view.shows)
+            EXPECT_GT(drawn, Width) << view.height << " " << view.spacing;
+        else
+            EXPECT_EQ(0, drawn) << view.height << " " << view.spacing;
+    }
+}

@@ -1,7 +1,8 @@
 // Camera post effects: what AddPostEffect answers and keeps, the order and
 // arguments of the script effects' calls, chains of one, two and three
 // effects ping-ponging into the window (a shader effect that inverts the
-// colour, script effects that copy their source), and ClearPostEffects.
+// colour, script effects that copy their source), ending in either kind,
+// and ClearPostEffects.
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ const char* const CopyScript =
     "function Script:Render(camera, context, target, depth, source, second)\n"
     "    table.insert(renders, {camera = camera, context = context, target = target, depth = depth,\n"
     "                           source = source, second = second})\n"
+    "    context:SetColor(1, 1, 1, 1)\n"
     "    context:DrawImage(source, 0, 0, target:GetWidth(), target:GetHeight())\n"
     "end\n"
     "function Script:Detach() table.insert(calls, 'Detach ' .. tostring(self.component ~= nil)) end\n";
@@ -116,15 +118,27 @@ TEST(PostEffectTest, AddPostEffectAnswersByKindAndKeepsWhatLoads)
 TEST(PostEffectTest, ChainsPingPongFromBufferZeroIntoTheWindow)
 {
     // Without effects the box shows white times the ambient light of 0.2 on the blue clear colour.
+    const Rgba box = {51, 51, 51, 255};
+    const Rgba background = {0, 0, 255, 255};
     const Rgba inverted = {204, 204, 204, 255};
     const Rgba invertedbackground = {255, 255, 0, 255};
-    const std::vector<std::vector<const char*>> chains = {
-        {"invert.shader"},
-        {"copy.lua", "invert.shader"},
-        {"copy.lua", "copy.lua", "invert.shader"},
-    };
-    for (const std::vector<const char*>& chain : chains)
+    struct Chain
     {
+        std::vector<const char*> effects;
+        Rgba centre;
+        Rgba corner;
+    };
+    const Chain chains[] = {
+        {{"invert.shader"}, inverted, invertedbackground},
+        {{"copy.lua", "invert.shader"}, inverted, invertedbackground},
+        {{"copy.lua", "copy.lua", "invert.shader"}, inverted, invertedbackground},
+        // A script effect copying into the window: alone, and after a shader effect, whose shader it must not draw with.
+        {{"copy.lua"}, box, background},
+        {{"invert.shader", "copy.lua"}, inverted, invertedbackground},
+    };
+    for (const Chain& test : chains)
+    {
+        const std::vector<const char*>& chain = test.effects;
         PostEffectScene scene;
         std::string name;
         for (const char* path : chain)
@@ -133,8 +147,8 @@ TEST(PostEffectTest, ChainsPingPongFromBufferZeroIntoTheWindow)
             name += std::string(path) + " ";
         }
         std::vector<unsigned char> pixels = scene.Render(true);
-        EXPECT_TRUE(NearColor(inverted, PixelAt(pixels, Width, Width / 2, Height / 2))) << name;
-        EXPECT_TRUE(NearColor(invertedbackground, PixelAt(pixels, Width, 2, 2))) << name;
+        EXPECT_TRUE(NearColor(test.centre, PixelAt(pixels, Width, Width / 2, Height / 2))) << name;
+        EXPECT_TRUE(NearColor(test.corner, PixelAt(pixels, Width, 2, 2))) << name;
         ASSERT_NE(nullptr, scene.camera->posteffectbuffers[0]) << name;
         EXPECT_EQ(chain.size() > 1, scene.camera->posteffectbuffers[1] != nullptr) << name;
 

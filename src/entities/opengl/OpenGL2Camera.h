@@ -30,6 +30,19 @@ public:
     void DrawBox(const AABB& box, bool outline) override;
     void RenderOcclusionQueries() override;
 
+    // The tiles of the perspective grid around a camera at a global position: it
+    // reaches twice the height around it (at least 10, also below the ground),
+    // goes coarse when a hundredth of the reach exceeds the spacing and is not
+    // drawn when a fiftieth of the reach over the line count does not stay under it.
+    struct PerspectiveGridTiles
+    {
+        float reach;
+        bool coarse;
+        bool drawn;
+        int x0, x1, z0, z1;  // tile numbers, end exclusive, in tiles of line count (squared when coarse) cells
+    };
+    static PerspectiveGridTiles GetPerspectiveGridTiles(const Vec3& position, float spacing, int linecount);
+
     Ref<Surface> gridsurface;        // lines at grid spacing, made by the first grid drawing
     Ref<Surface> coarsegridsurface;  // the same lines, drawn at line-count times the spacing
 

@@ -205,19 +205,31 @@ void OpenGL2Camera::DrawGridLine(Shader* shader, Vec3 a, Vec3 b, float size)
     line->Disable();
 }
 
+OpenGL2Camera::PerspectiveGridTiles OpenGL2Camera::GetPerspectiveGridTiles(const Vec3& p, float s, int linecount)
+{
+    float n = static_cast<float>(linecount);
+    PerspectiveGridTiles tiles{};
+    tiles.reach = std::max(2 * p.y, SmallestReach);
+    float r = tiles.reach;
+    tiles.coarse = r * CoarseReach > s;
+    tiles.drawn = s > r * VisibleReach / n;
+    if (!tiles.drawn) return tiles;
+    float cells = tiles.coarse ? n * n : n;
+    tiles.x0 = static_cast<int>(std::floor((p.x - r) / cells / s));
+    tiles.x1 = static_cast<int>(std::ceil((p.x + r) / cells / s));
+    tiles.z0 = static_cast<int>(std::floor((p.z - r) / cells / s));
+    tiles.z1 = static_cast<int>(std::ceil((p.z + r) / cells / s));
+    return tiles;
+}
+
 void OpenGL2Camera::DrawPerspectiveGrid(Shader* shader)
 {
     float n = static_cast<float>(gridlinecount);
     float s = gridspacing;
-    Vec3 p(mat.t.x, mat.t.y, mat.t.z);
-    float r = std::max(2 * p.y, SmallestReach);
-    bool coarse = r * CoarseReach > s;
-    if (!(s > r * VisibleReach / n)) return;
+    PerspectiveGridTiles tiles = GetPerspectiveGridTiles(Vec3(mat.t.x, mat.t.y, mat.t.z), s, gridlinecount);
+    if (!tiles.drawn) return;
+    bool coarse = tiles.coarse;
     float cells = coarse ? n * n : n;
-    int x0 = static_cast<int>(std::floor((p.x - r) / cells / s));
-    int x1 = static_cast<int>(std::ceil((p.x + r) / cells / s));
-    int z0 = static_cast<int>(std::floor((p.z - r) / cells / s));
-    int z1 = static_cast<int>(std::ceil((p.z + r) / cells / s));
     Surface* surface = coarse ? coarsegridsurface.Get() : gridsurface.Get();
     if (surface == nullptr) return;
     surface->Enable();
@@ -236,8 +248,8 @@ void OpenGL2Camera::DrawPerspectiveGrid(Shader* shader)
         shader->Enable();
         shader->SetVec4("Color", White);
         shader->SetVec4("materialcolordiffuse", White);
-        for (int a = x0; a < x1; ++a)
-            for (int b = z0; b < z1; ++b)
+        for (int a = tiles.x0; a < tiles.x1; ++a)
+            for (int b = tiles.z0; b < tiles.z1; ++b)
             {
                 m.t = Vec4(static_cast<float>(a) * cells * s, 0, static_cast<float>(b) * cells * s, 1);
                 shader->SetMat4("entitymatrix", m);
