@@ -136,6 +136,65 @@ bool SoundVertices(const unsigned char* data, const Layout& layout, const dtMesh
     return true;
 }
 
+// Twice the signed area of the corner a, b, c seen from above (x and z).
+float Turn(const float* a, const float* b, const float* c)
+{
+    return (b[0] - a[0]) * (c[2] - a[2]) - (c[0] - a[0]) * (b[2] - a[2]);
+}
+
+// The walk along a ray from polygon to polygon (raycasts, and the crowd's path
+// corridors through them) has no step limit: it ends only if every step moves
+// on. So each polygon must be convex and wound like the builder's, each inner
+// edge shared the other way round by the neighbour it names, and each edge
+// marked as leading to the next tile must lie on that side of the tile.
+bool SoundShapes(const unsigned char* data, const Layout& layout, const dtMeshHeader& header)
+{
+    // One cell: the builder puts border vertices on the tile's edge to within it.
+    const float tolerance = header.bvQuantFactor > 0 ? 1 / header.bvQuantFactor : VertexMargin;
+    auto vertex = [&](int index) { return Record<Point>(data, layout.verts, index); };
+    for (int p = 0; p < header.polyCount; ++p)
+    {
+        dtPoly poly = Record<dtPoly>(data, layout.polys, p);
+        int count = poly.vertCount;
+        float area = 0;
+        for (int v = 0; v < count; ++v)
+        {
+            Point a = vertex(poly.verts[v]);
+            Point b = vertex(poly.verts[(v + 1) % count]);
+            Point c = vertex(poly.verts[(v + 2) % count]);
+            // The builder winds its polygons clockwise seen from above (a negative turn); straight corners pass.
+            if (Turn(a.xyz, b.xyz, c.xyz) > 0) return false;
+            area += a.xyz[0] * b.xyz[2] - b.xyz[0] * a.xyz[2];
+        }
+        if (!(area < 0)) return false;
+        for (int v = 0; v < count; ++v)
+        {
+            unsigned short from = poly.verts[v];
+            unsigned short to = poly.verts[(v + 1) % count];
+            unsigned short neighbour = poly.neis[v];
+            if (neighbour == 0) continue;
+            if ((neighbour & DT_EXT_LINK) != 0)
+            {
+                // Sides 0, 2, 4 and 6: the tile's +x, +z, -x and -z edges.
+                int side = neighbour & 0xff;
+                if (side % 2 != 0 || side > 6) return false;
+                int axis = side == 0 || side == 4 ? 0 : 2;
+                float edge = side < 4 ? header.bmax[axis] : header.bmin[axis];
+                for (unsigned short end : {from, to})
+                    if (!(std::fabs(vertex(end).xyz[axis] - edge) <= tolerance)) return false;
+                continue;
+            }
+            dtPoly other = Record<dtPoly>(data, layout.polys, neighbour - 1);
+            bool shared = false;
+            for (int w = 0; w < other.vertCount && !shared; ++w)
+                shared = other.verts[w] == to && other.verts[(w + 1) % other.vertCount] == from &&
+                         other.neis[w] == p + 1;
+            if (!shared) return false;
+        }
+    }
+    return true;
+}
+
 bool SoundTree(const unsigned char* data, const Layout& layout, const dtMeshHeader& header)
 {
     for (int n = 0; n < header.bvNodeCount; ++n)
@@ -165,5 +224,5 @@ bool IsSoundTileData(const unsigned char* data, int size, int tilex, int tiley, 
     for (int axis = 0; axis < 3; ++axis)
         if (header.bmin[axis] > header.bmax[axis]) return false;
     return SoundVertices(data, layout, header) && SoundPolygons(data, layout, header) &&
-           SoundTree(data, layout, header);
+           SoundShapes(data, layout, header) && SoundTree(data, layout, header);
 }

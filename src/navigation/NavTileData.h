@@ -6,7 +6,9 @@
 // against the size (the sections of each count fill the bytes exactly), at
 // most maxpolygons polygons, every number inside that names a vertex,
 // polygon, detail vertex or triangle or tree node within its section, every
-// vertex within the tile's bounds, and a boundary edge among each polygon's
-// detail triangles (queries clamp to them). Tiles with off-mesh connections
+// vertex within the tile's bounds, a boundary edge among each polygon's
+// detail triangles (queries clamp to them), convex polygons wound as the
+// builder winds them, inner edges shared both ways and edges to the next
+// tile on the tile's side (so walks from polygon to polygon end). Tiles with off-mesh connections
 // (which the engine never builds) are refused too.
 bool IsSoundTileData(const unsigned char* data, int size, int tilex, int tiley, int maxpolygons);

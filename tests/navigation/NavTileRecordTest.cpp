@@ -1,6 +1,7 @@
 // The tile record of scene files: written and read back whole, and damaged
 // records (each count lying, cut short, bad indices, foreign Detour data)
 // refused with an error line and an empty tile.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -274,6 +275,46 @@ TEST_F(NavTileRecordTest, DamagedRecordsLeaveTheTileEmptyWithAnErrorLine)
          changedData([tree](std::string& d) { Poke<int>(d, tree + offsetof(dtBVNode, i), -100000); })},
         {"a bounding box not finite", changedData([](std::string& d) {
              Poke<float>(d, offsetof(dtMeshHeader, bmax), std::numeric_limits<float>::infinity());
+         })},
+        {"a polygon wound the other way", changedData([polygon](std::string& d) {
+             dtPoly poly = Peek<dtPoly>(d, polygon);
+             std::reverse(poly.verts, poly.verts + poly.vertCount);
+             Poke<dtPoly>(d, polygon, poly);
+         })},
+        {"an inner neighbour that does not name the polygon back", changedData([polygon](std::string& d) {
+             int count = Peek<int>(d, offsetof(dtMeshHeader, polyCount));
+             for (int p = 0; p < count; ++p)
+             {
+                 dtPoly poly = Peek<dtPoly>(d, polygon + p * sizeof(dtPoly));
+                 for (int v = 0; v < poly.vertCount; ++v)
+                     if (poly.neis[v] != 0 && (poly.neis[v] & DT_EXT_LINK) == 0)
+                     {
+                         // Itself as its own neighbour.
+                         poly.neis[v] = static_cast<unsigned short>(p + 1);
+                         Poke<dtPoly>(d, polygon + p * sizeof(dtPoly), poly);
+                         return;
+                     }
+             }
+         })},
+        {"an edge to the next tile inside the tile", changedData([polygon](std::string& d) {
+             dtMeshHeader header = Peek<dtMeshHeader>(d, 0);
+             size_t vertices = dtAlign4(sizeof(dtMeshHeader));
+             auto x = [&](unsigned short v) { return Peek<float>(d, vertices + v * 12); };
+             for (int p = 0; p < header.polyCount; ++p)
+             {
+                 dtPoly poly = Peek<dtPoly>(d, polygon + p * sizeof(dtPoly));
+                 for (int v = 0; v < poly.vertCount; ++v)
+                 {
+                     unsigned short a = poly.verts[v], b = poly.verts[(v + 1) % poly.vertCount];
+                     // A wall away from the +x side, marked as leading across it.
+                     if (poly.neis[v] == 0 && x(a) < header.bmax[0] - 2 && x(b) < header.bmax[0] - 2)
+                     {
+                         poly.neis[v] = DT_EXT_LINK | 0;
+                         Poke<dtPoly>(d, polygon + p * sizeof(dtPoly), poly);
+                         return;
+                     }
+                 }
+             }
          })},
         {"the data of another tile", changed([foreign](TestNavTileRecord& r) { r.data = foreign; })},
         {"garbage data", changed([](TestNavTileRecord& r) { r.data = std::string(200, '\x7f'); })},
