@@ -101,7 +101,8 @@ void DeleteGLContext(void* glcontext)
 
 void ReleaseBindings()
 {
-    glUseProgram(0);
+    // The program stays: taken out of use here, a program deleted meanwhile would be freed from this
+    // context while another still draws with it, which the software renderer does not survive.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     for (int unit = 0; unit < Texture::MaxUnits; ++unit)

@@ -28,8 +28,8 @@ void* CreateHelperGLContext(Window* window);
 // failure, with the previous context current again.
 void* CreateGLContext(Window* window, OpenGL2Context* share, int major, int minor, int samples);
 void DeleteGLContext(void* glcontext);
-// Leaves the current GL context holding no shared object: no program, no
-// textures on any unit, no frame or array buffer bound.
+// Leaves the current GL context holding no textures on any unit and no frame
+// or array buffer bound.
 void ReleaseBindings();
 // Puts back the drawing state a new GL context starts with, wherever the engine changes it.
 void ResetDrawingState();

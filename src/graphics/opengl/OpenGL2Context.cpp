@@ -63,14 +63,8 @@ void OpenGL2Context::DeleteGLContext()
     if (glcontext == nullptr) return;
     OpenGL2GraphicsDriver* gldriver = GetGLDriver();
     OpenGL2Context* background = gldriver != nullptr ? gldriver->GetBackgroundContext() : nullptr;
-    // A window's GL context goes back to the driver, holding nothing alive.
+    // A window's GL context goes back to the driver for the next window.
     bool retiring = background != nullptr && background != this;
-    if (retiring && window != nullptr)
-    {
-        GLContextKeeper keeper;
-        MakeGLCurrent();
-        ReleaseBindings();
-    }
     if (IsGLCurrent())
     {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -241,6 +241,7 @@ void* OpenGL2GraphicsDriver::ReuseGLContext(Window* window, int samples)
         // GLX refuses a context for a window of another frame-buffer configuration.
         if (SDL_GL_MakeCurrent(SDLPlatform::ToSDL(window), glcontext) != 0) continue;
         retiredglcontexts.erase(std::next(retired).base());
+        ReleaseBindings();
         ResetDrawingState();
         return glcontext;
     }
