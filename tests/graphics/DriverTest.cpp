@@ -125,6 +125,15 @@ TEST(DriverTest, TwoDimensionalStateStartsNeutralAndBuildsTheDrawMatrix)
     EXPECT_EQ(Vec4(0.5f, 0.5f, 0.5f, 0), driver->GetColor2());
     driver->SetBlendMode(GraphicsDriver::Alpha);
     EXPECT_EQ(GraphicsDriver::Alpha, driver->blendmode);
+
+    // The neutral state again for the tests that follow in this process.
+    driver->SetTranslation(0, 0);
+    driver->SetRotation(0);
+    driver->SetScale(1, 1);
+    driver->SetColor(1, 1, 1, 1);
+    driver->SetColor2(0, 0, 0, 0);
+    driver->SetBlendMode(GraphicsDriver::Solid);
+    ExpectMat4Near(Mat4(), driver->drawmatrix);
 }
 
 TEST(DriverTest, ScissorCountsFromTheTopOfTheTarget)

@@ -23,6 +23,8 @@ protected:
     {
         WorkingFolderTest::SetUp();
         ASSERT_NE(nullptr, window.context);
+        // No shader current from an earlier test in this process.
+        GraphicsDriver::GetCurrent()->SetShader(nullptr);
     }
 
     // Loads a file written into the working folder; its real path in real.

@@ -122,6 +122,8 @@ protected:
         ASSERT_NE(nullptr, window.context);
         driver = GraphicsDriver::GetCurrent();
         folder = &shaders.folder;
+        // A shader an earlier test left current in this process would draw the text instead.
+        driver->SetShader(nullptr);
     }
     void TearDown() override
     {
