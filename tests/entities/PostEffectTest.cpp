@@ -115,66 +115,80 @@ TEST(PostEffectTest, AddPostEffectAnswersByKindAndKeepsWhatLoads)
     EXPECT_EQ("Detach true,Detach true,Detach plain,Detach true", Evaluate("table.concat(calls, ',')"));
 }
 
+namespace {
+// Without effects the box shows white times the ambient light of 0.2 on the blue clear colour.
+const Rgba Box = {51, 51, 51, 255};
+const Rgba Background = {0, 0, 255, 255};
+const Rgba Inverted = {204, 204, 204, 255};
+const Rgba InvertedBackground = {255, 255, 0, 255};
+
+struct Chain
+{
+    std::vector<const char*> effects;
+    Rgba centre;
+    Rgba corner;
+};
+
+// Renders the chain into the window and checks the picture, the buffers and what each script effect was given.
+void CheckChain(const Chain& test)
+{
+    const std::vector<const char*>& chain = test.effects;
+    PostEffectScene scene;
+    std::string name;
+    for (const char* path : chain)
+    {
+        scene.Add(path);
+        name += std::string(path) + " ";
+    }
+    std::vector<unsigned char> pixels = scene.Render(true);
+    EXPECT_TRUE(NearColor(test.centre, PixelAt(pixels, Width, Width / 2, Height / 2))) << name;
+    EXPECT_TRUE(NearColor(test.corner, PixelAt(pixels, Width, 2, 2))) << name;
+    ASSERT_NE(nullptr, scene.camera->posteffectbuffers[0]) << name;
+    EXPECT_EQ(chain.size() > 1, scene.camera->posteffectbuffers[1] != nullptr) << name;
+
+    // Each script effect got the camera, the context, the render target's depth and second colour
+    // textures, and as its source what the effect before drew into.
+    int renders = 0;
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        if (std::string(chain[i]) != "copy.lua") continue;
+        ++renders;
+        std::string call = "renders[" + std::to_string(renders) + "]";
+        Buffer* source = scene.camera->posteffectbuffers[i % 2];
+        Buffer* target = i + 1 == chain.size() ? static_cast<Buffer*>(scene.window.context)
+                                               : scene.camera->posteffectbuffers[(i + 1) % 2].Get();
+        EXPECT_EQ("true", Evaluate(call + ".camera == startcamera and " + call + ".context ~= nil")) << name << i;
+        EXPECT_EQ(std::to_string(target->GetWidth()) + " " + std::to_string(source->GetWidth()),
+                  Evaluate(call + ".target:GetWidth() .. ' ' .. " + call + ".source:GetWidth()"))
+            << name << i;
+        EXPECT_EQ(i + 1 == chain.size() ? "Context" : "Buffer", Evaluate("tolua.type(" + call + ".target)"))
+            << name << i;
+        EXPECT_EQ("true", Evaluate(call + ".depth ~= nil and " + call + ".second ~= nil and " + call +
+                                   ".source ~= " + call + ".second"))
+            << name << i;
+    }
+    EXPECT_EQ(std::to_string(renders), Evaluate("#renders")) << name;
+}
+}
+
 TEST(PostEffectTest, ChainsPingPongFromBufferZeroIntoTheWindow)
 {
-    // Without effects the box shows white times the ambient light of 0.2 on the blue clear colour.
-    const Rgba box = {51, 51, 51, 255};
-    const Rgba background = {0, 0, 255, 255};
-    const Rgba inverted = {204, 204, 204, 255};
-    const Rgba invertedbackground = {255, 255, 0, 255};
-    struct Chain
-    {
-        std::vector<const char*> effects;
-        Rgba centre;
-        Rgba corner;
-    };
     const Chain chains[] = {
-        {{"invert.shader"}, inverted, invertedbackground},
-        {{"copy.lua", "invert.shader"}, inverted, invertedbackground},
-        {{"copy.lua", "copy.lua", "invert.shader"}, inverted, invertedbackground},
-        // A script effect copying into the window: alone, and after a shader effect, whose shader it must not draw with.
-        {{"copy.lua"}, box, background},
-        {{"invert.shader", "copy.lua"}, inverted, invertedbackground},
+        {{"invert.shader"}, Inverted, InvertedBackground},
+        {{"copy.lua", "invert.shader"}, Inverted, InvertedBackground},
+        {{"copy.lua", "copy.lua", "invert.shader"}, Inverted, InvertedBackground},
     };
-    for (const Chain& test : chains)
-    {
-        const std::vector<const char*>& chain = test.effects;
-        PostEffectScene scene;
-        std::string name;
-        for (const char* path : chain)
-        {
-            scene.Add(path);
-            name += std::string(path) + " ";
-        }
-        std::vector<unsigned char> pixels = scene.Render(true);
-        EXPECT_TRUE(NearColor(test.centre, PixelAt(pixels, Width, Width / 2, Height / 2))) << name;
-        EXPECT_TRUE(NearColor(test.corner, PixelAt(pixels, Width, 2, 2))) << name;
-        ASSERT_NE(nullptr, scene.camera->posteffectbuffers[0]) << name;
-        EXPECT_EQ(chain.size() > 1, scene.camera->posteffectbuffers[1] != nullptr) << name;
+    for (const Chain& test : chains) CheckChain(test);
+}
 
-        // Each script effect got the camera, the context, the render target's depth and second colour
-        // textures, and as its source what the effect before drew into.
-        int renders = 0;
-        for (size_t i = 0; i < chain.size(); ++i)
-        {
-            if (std::string(chain[i]) != "copy.lua") continue;
-            ++renders;
-            std::string call = "renders[" + std::to_string(renders) + "]";
-            Buffer* source = scene.camera->posteffectbuffers[i % 2];
-            Buffer* target = i + 1 == chain.size() ? static_cast<Buffer*>(scene.window.context)
-                                                   : scene.camera->posteffectbuffers[(i + 1) % 2].Get();
-            EXPECT_EQ("true", Evaluate(call + ".camera == startcamera and " + call + ".context ~= nil")) << name << i;
-            EXPECT_EQ(std::to_string(target->GetWidth()) + " " + std::to_string(source->GetWidth()),
-                      Evaluate(call + ".target:GetWidth() .. ' ' .. " + call + ".source:GetWidth()"))
-                << name << i;
-            EXPECT_EQ(i + 1 == chain.size() ? "Context" : "Buffer", Evaluate("tolua.type(" + call + ".target)"))
-                << name << i;
-            EXPECT_EQ("true", Evaluate(call + ".depth ~= nil and " + call + ".second ~= nil and " + call +
-                                       ".source ~= " + call + ".second"))
-                << name << i;
-        }
-        EXPECT_EQ(std::to_string(renders), Evaluate("#renders")) << name;
-    }
+TEST(PostEffectTest, AScriptEffectEndsAChainIntoTheWindow)
+{
+    // Alone, and after a shader effect, whose shader it must not draw with.
+    const Chain chains[] = {
+        {{"copy.lua"}, Box, Background},
+        {{"invert.shader", "copy.lua"}, Inverted, InvertedBackground},
+    };
+    for (const Chain& test : chains) CheckChain(test);
 }
 
 TEST(PostEffectTest, ACameraWithoutDeferredLightingNeverRunsItsEffects)
