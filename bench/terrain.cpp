@@ -26,6 +26,7 @@
 #include "core/System.h"
 #include "entities/Camera.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/GraphicsTestSupport.h"
 #include "scene/World.h"
 #include "support/TestSupport.h"
 #include "terrain/Terrain.h"
@@ -184,21 +185,6 @@ constexpr int FinestLevel = Terrain::ClipmapLevels - 1;
 // The camera steps between these two x: level 6 (cells of 4) changes cell, level 5 (cells of 8) does not.
 constexpr float CellStart = 0;
 constexpr float CellCrossed = 2.5f;
-
-Ref<Texture> SolidTexture(unsigned char r, unsigned char g, unsigned char b)
-{
-    Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(4, 4, Texture::RGBA, 0, 1, 0));
-    std::vector<unsigned char> texels(4 * 4 * 4);
-    for (size_t i = 0; i < texels.size(); i += 4)
-    {
-        texels[i] = r;
-        texels[i + 1] = g;
-        texels[i + 2] = b;
-        texels[i + 3] = 255;
-    }
-    texture->SetPixels(reinterpret_cast<const char*>(texels.data()));
-    return texture;
-}
 
 // A 256-sample terrain with two layers and a camera holding the cache of llvmpipe's size.
 class ClipmapScene

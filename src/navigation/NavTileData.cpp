@@ -136,12 +136,6 @@ bool SoundVertices(const unsigned char* data, const Layout& layout, const dtMesh
     return true;
 }
 
-// Twice the signed area of the corner a, b, c seen from above (x and z).
-float Turn(const float* a, const float* b, const float* c)
-{
-    return (b[0] - a[0]) * (c[2] - a[2]) - (c[0] - a[0]) * (b[2] - a[2]);
-}
-
 // The walk along a ray from polygon to polygon (raycasts, and the crowd's path
 // corridors through them) has no step limit: it ends only if every step moves
 // on. So each polygon must be convex and wound like the builder's, each inner
@@ -156,17 +150,19 @@ bool SoundShapes(const unsigned char* data, const Layout& layout, const dtMeshHe
     {
         dtPoly poly = Record<dtPoly>(data, layout.polys, p);
         int count = poly.vertCount;
+        // The builder winds its polygons so that Detour's signed area of every corner is positive
+        // (straight corners pass), and the whole polygon has some area.
+        Point first = vertex(poly.verts[0]);
         float area = 0;
         for (int v = 0; v < count; ++v)
         {
             Point a = vertex(poly.verts[v]);
             Point b = vertex(poly.verts[(v + 1) % count]);
             Point c = vertex(poly.verts[(v + 2) % count]);
-            // The builder winds its polygons clockwise seen from above (a negative turn); straight corners pass.
-            if (Turn(a.xyz, b.xyz, c.xyz) > 0) return false;
-            area += a.xyz[0] * b.xyz[2] - b.xyz[0] * a.xyz[2];
+            if (dtTriArea2D(a.xyz, b.xyz, c.xyz) < 0) return false;
+            area += dtTriArea2D(first.xyz, b.xyz, c.xyz);
         }
-        if (!(area < 0)) return false;
+        if (!(area > 0)) return false;
         for (int v = 0; v < count; ++v)
         {
             unsigned short from = poly.verts[v];

@@ -190,6 +190,9 @@ TEST_F(ContextTest, AClosedWindowsGLContextServesTheNextWindowAsIfNew)
 {
     ShaderFolder shaders;
     void* glcontext = nullptr;
+    // Still alive when the first window closes: its binding goes with the reuse, not with its deletion.
+    Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(4, 4, Texture::RGBA8, 0, 1, 0));
+    ASSERT_NE(nullptr, texture);
     {
         WindowContext first(16, 16);
         ASSERT_NE(nullptr, first.context);
@@ -199,8 +202,6 @@ TEST_F(ContextTest, AClosedWindowsGLContextServesTheNextWindowAsIfNew)
         glBlendFunc(GL_ZERO, GL_ZERO);
         glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
         glEnable(GL_SCISSOR_TEST);
-        Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(4, 4, Texture::RGBA8, 0, 1, 0));
-        ASSERT_NE(nullptr, texture);
         texture->Bind(3);
     }
     WindowContext second(16, 16);

@@ -15,6 +15,7 @@
 #include "graphics/Buffer.h"
 #include "graphics/Context.h"
 #include "graphics/GraphicsDriver.h"
+#include "graphics/Texture.h"
 #include "platform/Window.h"
 #include "support/TestSupport.h"
 
@@ -51,6 +52,24 @@ inline ::testing::AssertionResult AllPixels(const std::vector<unsigned char>& pi
         if (!result) return result << " at pixel " << i / 4;
     }
     return ::testing::AssertionSuccess();
+}
+
+// A 4 x 4 RGBA texture of one opaque colour.
+inline Ref<Texture> SolidTexture(unsigned char r, unsigned char g, unsigned char b)
+{
+    const int side = 4;
+    Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(side, side, Texture::RGBA, 0, 1, 0));
+    if (texture == nullptr) return texture;
+    std::vector<unsigned char> texels(side * side * 4);
+    for (size_t i = 0; i < texels.size(); i += 4)
+    {
+        texels[i] = r;
+        texels[i + 1] = g;
+        texels[i + 2] = b;
+        texels[i + 3] = 255;
+    }
+    texture->SetPixels(reinterpret_cast<const char*>(texels.data()));
+    return texture;
 }
 
 inline std::vector<unsigned char> ReadColor(Buffer* buffer, int component = Buffer::Color0)

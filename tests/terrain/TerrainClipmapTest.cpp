@@ -29,23 +29,6 @@ const Rgba Green{0, 255, 0, 255};
 const Rgba Marker{0, 0, 255, 255};
 const Rgba ClearGrey{128, 128, 128, 255};
 
-// A texture of one colour.
-Ref<Texture> Solid(unsigned char r, unsigned char g, unsigned char b)
-{
-    const int side = 4;
-    Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(side, side, Texture::RGBA, 0, 1, 0));
-    std::vector<unsigned char> texels(side * side * 4);
-    for (size_t i = 0; i < texels.size(); i += 4)
-    {
-        texels[i] = r;
-        texels[i + 1] = g;
-        texels[i + 2] = b;
-        texels[i + 3] = 255;
-    }
-    texture->SetPixels(reinterpret_cast<const char*>(texels.data()));
-    return texture;
-}
-
 // A window for the GL context, the engine's shaders, a world with a 64-sample terrain and a camera.
 class TerrainClipmapTest : public testing::Test
 {
@@ -146,7 +129,7 @@ TEST_F(TerrainClipmapTest, EveryTerrainShaderCompilesWithTheUniformsItIsGiven)
 TEST_F(TerrainClipmapTest, LevelsRepaintOnlyWhenTheirCellChangesOrTheyAreInvalidated)
 {
     ASSERT_NE(nullptr, terrain);
-    terrain->SetLayerTexture(0, Solid(255, 0, 0));
+    terrain->SetLayerTexture(0, SolidTexture(255, 0, 0));
     TerrainCache* cache = GiveCache();
 
     // Every level starts dirty: the first preparation paints all seven and rebuilds their mipmaps.
@@ -217,46 +200,46 @@ TEST_F(TerrainClipmapTest, LayersBlendOverEachOtherThroughTheirAlphaMaps)
     };
     const Case cases[] = {
         {"no layer has a diffuse texture: only cleared", [](Terrain*) {}, ClearGrey},
-        {"layer 0 alone covers the level", [](Terrain* t) { t->SetLayerTexture(0, Solid(255, 0, 0)); }, Red},
+        {"layer 0 alone covers the level", [](Terrain* t) { t->SetLayerTexture(0, SolidTexture(255, 0, 0)); }, Red},
         {"layer 1 over it where its channel is 1",
          [](Terrain* t) {
-             t->SetLayerTexture(0, Solid(255, 0, 0));
-             t->SetLayerTexture(1, Solid(0, 255, 0));
+             t->SetLayerTexture(0, SolidTexture(255, 0, 0));
+             t->SetLayerTexture(1, SolidTexture(0, 255, 0));
              t->FillLayerAlpha(1, 1);
          },
          Green},
         {"layer 1 with its channel 0 leaves layer 0",
          [](Terrain* t) {
-             t->SetLayerTexture(0, Solid(255, 0, 0));
-             t->SetLayerTexture(1, Solid(0, 255, 0));
+             t->SetLayerTexture(0, SolidTexture(255, 0, 0));
+             t->SetLayerTexture(1, SolidTexture(0, 255, 0));
              t->FillAlphaMap(1, 1, 0, 1, 1);
          },
          Red},
         {"layer 1 at half blends half",
          [](Terrain* t) {
-             t->SetLayerTexture(0, Solid(255, 0, 0));
-             t->SetLayerTexture(1, Solid(0, 255, 0));
+             t->SetLayerTexture(0, SolidTexture(255, 0, 0));
+             t->SetLayerTexture(1, SolidTexture(0, 255, 0));
              t->FillLayerAlpha(1, 0.5f);
          },
          // The level's alpha takes the blend too: 0.5 * 0.5 + 1 * 0.5.
          Rgba{128, 128, 0, 191}},
         {"layer 3 without layer 0 blends over the cleared level",
          [](Terrain* t) {
-             t->SetLayerTexture(3, Solid(0, 255, 0));
+             t->SetLayerTexture(3, SolidTexture(0, 255, 0));
              t->FillLayerAlpha(3, 1);
          },
          Green},
         {"a layer with a normal texture but no diffuse one is not drawn",
          [](Terrain* t) {
-             t->SetLayerTexture(0, Solid(255, 0, 0));
-             t->SetLayerTexture(1, Solid(0, 255, 0), 1);
+             t->SetLayerTexture(0, SolidTexture(255, 0, 0));
+             t->SetLayerTexture(1, SolidTexture(0, 255, 0), 1);
              t->FillLayerAlpha(1, 1);
          },
          Red},
         {"a slope constraint that the level ground misses hides the layer",
          [](Terrain* t) {
-             t->SetLayerTexture(0, Solid(255, 0, 0));
-             t->SetLayerTexture(1, Solid(0, 255, 0));
+             t->SetLayerTexture(0, SolidTexture(255, 0, 0));
+             t->SetLayerTexture(1, SolidTexture(0, 255, 0));
              t->FillLayerAlpha(1, 1);
              t->SetLayerSlopeConstraints(1, 30, 90, 1);
          },
@@ -439,7 +422,7 @@ TEST_F(TerrainClipmapTest, ClipmapShaderVariantsAreCompiledOncePerSetOfLayerText
 TEST_F(TerrainClipmapTest, TheCameraKeepsACacheWhileItShowsTheTerrain)
 {
     ASSERT_NE(nullptr, terrain);
-    terrain->SetLayerTexture(0, Solid(255, 0, 0));
+    terrain->SetLayerTexture(0, SolidTexture(255, 0, 0));
     window.context->Enable();
     ASSERT_TRUE(Terrain::UpdateCameraCache(camera));
     auto* cache = static_cast<TerrainCache*>(camera->terraincache.get());
@@ -478,7 +461,7 @@ TEST_F(TerrainClipmapTest, ALitTexturedRidgeShowsItsLayerColourBrightOnTheSunnyS
     terrain->SetScale(1, 16, 1);
     for (int z = 0; z < 64; ++z)
         for (int x = 0; x < 64; ++x) terrain->SetHeight(x, z, 1.0f - std::abs(x - 32) / 32.0f, false);
-    terrain->SetLayerTexture(0, Solid(230, 150, 60));
+    terrain->SetLayerTexture(0, SolidTexture(230, 150, 60));
     world->SetAmbientLight(0.2f);
     // Light going towards +x and down: it meets the slope facing -x, and grazes the other.
     DirectionalLight* sun = DirectionalLight::Create();

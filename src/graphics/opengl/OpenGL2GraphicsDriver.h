@@ -1,7 +1,7 @@
 #pragma once
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/Ref.h"
 #include "graphics/GraphicsDriver.h"
@@ -89,10 +89,9 @@ public:
 
     // Window contexts' GL contexts live as long as the driver. A closed window's
     // GL context is kept here, bindings and all, and serves the next window of its
-    // sample count: a
-    // destroyed GL context left pieces of itself in objects the background context
-    // still held, and the software renderer's next background draw reached into
-    // the freed context (crashes and hangs inside Mesa).
+    // sample count: a destroyed GL context left pieces of itself in objects the
+    // background context still held, and the software renderer's next background
+    // draw reached into the freed context (crashes and hangs inside Mesa).
     void RetireGLContext(void* glcontext, int samples);
     // A kept GL context of the sample count, made current on the window with the
     // bindings and drawing state of a new one; null when none is kept or none takes the window.
