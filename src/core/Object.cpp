@@ -64,7 +64,7 @@ int Object::Release()
     }
     // Dead to the engine: Lua's collector must not delete it as well, now or while it waits in the queue.
     if (Has(LuaOwned)) ForgetLuaOwnership();
-    if (System::GetGCSuspendCount() != 0)
+    if (System::ReleasesWait())
         releasequeue.push_back(this);
     else
         delete this;

@@ -11,6 +11,7 @@
 #include "core/ScriptHooks.h"
 #include "core/Stream.h"
 #include "core/String.h"
+#include "core/Watch.h"
 
 // The address sanitizer replaces the C allocator, whose statistics then stay at zero.
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,6 +27,8 @@
 
 std::string System::applicationname = "Orvantesk";
 int System::gcsuspendcount = 0;
+int System::enginesuspendcount = 0;
+int System::postponingcount = 0;
 System::EventCallback System::eventcallback = nullptr;
 System::ErrorCallback System::errorcallback = nullptr;
 System::TexturePathCallback System::texturepathcallback = nullptr;
@@ -36,6 +39,35 @@ bool printenabled = true;
 std::multimap<int, System::Hook> systemhooks;
 std::map<std::string, std::string> commandline;  // never saved
 std::map<std::string, std::string> settings;     // the settings file's contents
+
+// Work waiting for the end of the work that postpones deletions, with the object it is for.
+struct DeferredWork
+{
+    Watch<Object> object;
+    void (*work)(Object* object);
+};
+std::vector<DeferredWork> deferredwork;
+
+void RunDeferredWork()
+{
+    // The work may begin and end suspensions of its own, and defer more.
+    while (!deferredwork.empty())
+    {
+        std::vector<DeferredWork> due;
+        due.swap(deferredwork);
+        for (DeferredWork& item : due)
+            if (item.object != nullptr) item.work(item.object);
+    }
+}
+
+// The end of the last suspension: Lua collects only as far as its heap can
+// have changed since the last full collection (a large heap by steps); the
+// queue empties as always.
+void CollectAtResume()
+{
+    if (ScriptHooks::current.collectgarbageatresume != nullptr) ScriptHooks::current.collectgarbageatresume();
+    Object::DeleteQueuedObjects();
+}
 
 bool HoldsLineEnd(const std::string& text)
 {
@@ -177,18 +209,42 @@ int System::GCSuspend()
 
 void System::GCResume()
 {
+    // A script resumes only what it suspended itself: the engine's own
+    // suspensions end with the work they protect.
+    if (enginesuspendcount != 0 && gcsuspendcount <= enginesuspendcount) return;
     --gcsuspendcount;
-    if (gcsuspendcount != 0) return;
-    // Lua collects only as far as its heap can have changed since the last
-    // full collection (a large heap by steps); the queue empties as always.
-    if (ScriptHooks::current.collectgarbageatresume != nullptr) ScriptHooks::current.collectgarbageatresume();
-    Object::DeleteQueuedObjects();
+    if (gcsuspendcount == 0) CollectAtResume();
 }
 
 void System::CollectGarbage()
 {
     if (ScriptHooks::current.collectgarbage != nullptr) ScriptHooks::current.collectgarbage();
-    Object::DeleteQueuedObjects();
+    // What is released during the engine's work may still be in its hands.
+    if (enginesuspendcount == 0) Object::DeleteQueuedObjects();
+}
+
+void System::BeginEngineSuspension(bool postponedeletions)
+{
+    ++gcsuspendcount;
+    ++enginesuspendcount;
+    if (postponedeletions) ++postponingcount;
+}
+
+void System::EndEngineSuspension(bool postponedeletions)
+{
+    // The deferred work runs while this suspension still counts: what it releases waits for the collection below.
+    if (postponedeletions && --postponingcount == 0) RunDeferredWork();
+    --enginesuspendcount;
+    --gcsuspendcount;
+    if (gcsuspendcount == 0 && enginesuspendcount == 0) CollectAtResume();
+}
+
+void System::AfterPostponedDeletions(Object* object, void (*work)(Object* object))
+{
+    if (postponingcount == 0)
+        work(object);
+    else
+        deferredwork.push_back({Watch<Object>(object), work});
 }
 
 void System::ShowMessage(const std::string& text)

@@ -65,6 +65,24 @@ public:
     static void GCResume();
     static void CollectGarbage();
     static int GetGCSuspendCount() { return gcsuspendcount; }
+    // The engine's own suspensions (core/GCSuspension.h), around the work that
+    // calls scripts while it holds objects: a world's update and render (the
+    // physics step with them), the script walks, clears and scene loads. They
+    // count in GetGCSuspendCount like a script's, but no script ends them:
+    // while one lasts, GCResume never takes the count below them and
+    // CollectGarbage leaves the released objects waiting. With
+    // postponedeletions, the work cannot survive outright deletions either
+    // (DeletionsPostponed).
+    static void BeginEngineSuspension(bool postponedeletions);
+    static void EndEngineSuspension(bool postponedeletions);
+    // A release to 0 queues the object instead of deleting it.
+    static bool ReleasesWait() { return gcsuspendcount != 0 || enginesuspendcount != 0; }
+    // Work is under way that outright deletions must wait for (AfterPostponedDeletions).
+    static bool DeletionsPostponed() { return postponingcount != 0; }
+    // Calls work(object) once the work that postpones deletions has ended,
+    // before what was released meanwhile is deleted; not at all when the
+    // object is gone by then. Outside such work, at once.
+    static void AfterPostponedDeletions(Object* object, void (*work)(Object* object));
 
     // Bytes the process has allocated on its heap.
     static long GetMemoryUsage();
@@ -89,6 +107,8 @@ public:
 private:
     static std::string applicationname;
     static int gcsuspendcount;
+    static int enginesuspendcount;  // of gcsuspendcount, the engine's own
+    static int postponingcount;     // of enginesuspendcount, those that postpone deletions
     static EventCallback eventcallback;
     static ErrorCallback errorcallback;
     static TexturePathCallback texturepathcallback;

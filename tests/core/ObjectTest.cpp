@@ -1,12 +1,14 @@
 #include "core/Object.h"
 
 #include "core/BankStream.h"
+#include "core/GCSuspension.h"
 #include "core/System.h"
 
 #include <cstdlib>
 #include "support/CountsDestruction.h"
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -41,6 +43,85 @@ TEST(Object, ReleaseQueueHoldsObjectsWhileCollectionIsSuspended)
     EXPECT_EQ(0, destroyed) << "one resume of two keeps the object queued";
     System::GCResume();
     EXPECT_EQ(1, destroyed);
+}
+
+// Work of the engine that calls scripts holds a suspension of its own: what
+// the scripts release waits for the work's end, whatever they do to the
+// collection meanwhile, and the count is what it was before.
+TEST(Object, TheEnginesSuspensionOutlastsWhatScriptsDoToTheCollection)
+{
+    struct Case
+    {
+        const char* name;
+        int suspendedbefore;  // suspensions a script began before the work
+        void (*meddle)();
+    };
+    const Case cases[] = {
+        {"a resume never begun", 0, [] { System::GCResume(); }},
+        {"a forced collection", 0, [] { System::CollectGarbage(); }},
+        {"two resumes never begun, then a collection", 0,
+         [] {
+             System::GCResume();
+             System::GCResume();
+             System::CollectGarbage();
+         }},
+        {"a suspension and its resume", 0,
+         [] {
+             System::GCSuspend();
+             System::GCResume();
+         }},
+        {"the end of a suspension begun before, and one more resume", 1,
+         [] {
+             System::GCResume();
+             System::GCResume();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        int destroyed = 0;
+        Probe* probe = new Probe(&destroyed);
+        for (int i = 0; i < c.suspendedbefore; ++i) System::GCSuspend();
+        {
+            GCSuspension suspension;
+            probe->Release();
+            c.meddle();
+            EXPECT_EQ(0, destroyed) << c.name;
+        }
+        EXPECT_EQ(1, destroyed) << c.name;
+        EXPECT_EQ(0, System::GetGCSuspendCount()) << c.name;
+    }
+}
+
+TEST(Object, WorkDeferredToTheEndOfPostponedDeletionsRunsBeforeTheQueueEmpties)
+{
+    static std::vector<std::string> log;
+    log.clear();
+    static int destroyed;
+    destroyed = 0;
+    Probe* released = new Probe(&destroyed);
+    Object* target = new Object;
+    Object* gone = new Object;
+    auto note = [](Object*) { log.push_back(destroyed == 0 ? "work before the deletion" : "work after the deletion"); };
+    {
+        GCSuspension outer(GCSuspension::DeletionsPostponed);
+        {
+            GCSuspension inner(GCSuspension::DeletionsPostponed);
+            GCSuspension other;
+            System::AfterPostponedDeletions(target, note);
+            System::AfterPostponedDeletions(gone, note);
+            released->Release();
+        }
+        EXPECT_EQ(std::vector<std::string>{}, log) << "the outer work is not over";
+        delete gone;
+    }
+    EXPECT_EQ(std::vector<std::string>{"work before the deletion"}, log) << "none for an object that is gone";
+    EXPECT_EQ(1, destroyed);
+    {
+        GCSuspension plain;
+        System::AfterPostponedDeletions(target, note);
+        EXPECT_EQ(2u, log.size()) << "no work that postpones deletions: at once";
+    }
+    target->Release();
 }
 
 TEST(Object, DeleteHooksRunOncePerStoredEntry)
