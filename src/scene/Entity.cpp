@@ -100,6 +100,8 @@ Entity::~Entity()
 
     // Each child keeps its global placement and loses the reference its parent held.
     // A child's destruction runs its scripts, which may destroy its siblings too: watched.
+    // A child released to nothing already waits for its deletion (the work that
+    // released it is not over): that release took the parent's reference.
     std::vector<Watch<Entity>> snapshot;
     snapshot.reserve(kids.Size());
     kids.ForEach([&snapshot](Entity* child) { snapshot.emplace_back(child); });
@@ -107,7 +109,7 @@ Entity::~Entity()
     {
         if (child == nullptr || child->parent != this) continue;
         child->SetParent(nullptr, true);
-        child->Release();
+        if (child->GetRefCount() > 0) child->Release();
     }
     SetParent(nullptr, false);
 

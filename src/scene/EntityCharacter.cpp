@@ -41,7 +41,16 @@ void Entity::MakeController()
 
 void Entity::DropController()
 {
-    controller = nullptr;
+    // The entity holds the controller's only reference, and the controller
+    // works on the entity (its body, its world's list): it goes at once. A
+    // release while collection is suspended would queue it, to be updated or
+    // deleted after the entity is gone.
+    CharacterController* dropped = controller.Detach();
+    if (dropped == nullptr) return;
+    if (dropped->GetRefCount() == 1)
+        delete dropped;
+    else
+        dropped->Release();
 }
 
 void Entity::SetInput(float angle, float move, float strafe, float jump, bool crouch, float maxacceleration,

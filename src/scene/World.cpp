@@ -8,6 +8,7 @@
 #include "core/GCSuspension.h"
 #include "core/System.h"
 #include "core/Time.h"
+#include "core/Watch.h"
 #include "graphics/Context.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/LightModes.h"
@@ -66,20 +67,31 @@ struct ScriptWalk
         container.function = functionname;
     }
 
-    ScriptStackGuard stack;  // made first, so the size it notes is below the handler
+    // Made first and ended last: the scripts may release or clear what the walk
+    // holds (the world, its entities, the camera, the extra object), which stays
+    // until the walk is over.
+    GCSuspension suspension{GCSuspension::DeletionsPostponed};
+    ScriptStackGuard stack;  // made before the handler, so the size it notes is below it
     int handler;             // stack position of LuaErrorHandler
     LuaHookContainer container;
     Object* viewer = nullptr;  // the camera of a visibility walk, as scripts receive it
 };
 
+// An object released during the walk waits for its deletion: scripts hear of it no more (nil).
+Object* Unreleased(Object* object)
+{
+    return object != nullptr && object->GetRefCount() > 0 ? object : nullptr;
+}
+
 Object* WalkExtra(const ScriptWalk* walk)
 {
-    return static_cast<Object*>(walk->container.GetUserData());
+    return Unreleased(static_cast<Object*>(walk->container.GetUserData()));
 }
 
 void CallScriptForEntity(Entity* entity, void* extra)
 {
     ScriptWalk* walk = static_cast<ScriptWalk*>(extra);
+    if (Unreleased(entity) == nullptr) return;
     ScriptCall call(walk->handler);
     if (call.Global(walk->container.function)) call.Push(entity).Push(WalkExtra(walk)).Run();
 }
@@ -88,8 +100,10 @@ void CallScriptForEntity(Entity* entity, void* extra)
 void CallScriptForVisibleEntity(Camera*, Entity* entity, void* extra)
 {
     ScriptWalk* walk = static_cast<ScriptWalk*>(extra);
+    if (Unreleased(entity) == nullptr) return;
     ScriptCall call(walk->handler);
-    if (call.Global(walk->container.function)) call.Push(walk->viewer).Push(entity).Push(WalkExtra(walk)).Run();
+    if (call.Global(walk->container.function))
+        call.Push(Unreleased(walk->viewer)).Push(entity).Push(WalkExtra(walk)).Run();
 }
 }
 
@@ -122,7 +136,7 @@ World::World()
 
 World::~World()
 {
-    Clear(true);
+    ClearEntities(true, false);
     // Entities released but not yet deleted (collection suspended) outlive the world: they let go of it now.
     while (Entity* entity = entities.Front())
     {
@@ -285,7 +299,8 @@ void World::Update()
     Ref<World> hold(this);
     int start = Time::Millisecs();
     {
-        GCSuspension suspension;
+        // The step holds characters, bodies and contacts that its scripts may clear.
+        GCSuspension suspension(GCSuspension::DeletionsPostponed);
         if (simulation != nullptr) simulation->Update();
     }
     {
@@ -321,6 +336,9 @@ void World::Render()
     shadowsrendered = 0;
     UpdateOctree();
     {
+        // A camera holds what it gathered, and the world's render holds the cameras:
+        // the scripts they call ("Draw", "Render") may clear the world.
+        GCSuspension rendering(GCSuspension::DeletionsPostponed);
         LinkedList<SceneCamera, &SceneCamera::cameralink>::Walk walk(cameras);
         while (SceneCamera* camera = walk.Step())
             if (camera->RendersWithWorld()) camera->RenderView();
@@ -350,6 +368,8 @@ void World::SetAmbientLight(float gray)
 void World::ForEachVisibleEntityDo(SceneCamera* camera, const std::string& functionname, Object* extra)
 {
     if (camera == nullptr) return;
+    // The scripts may release or clear the camera: it stays until its setting is back.
+    GCSuspension suspension(GCSuspension::DeletionsPostponed);
     ForEachVisibleEntityDo(*camera, camera->GetEntity(), functionname, extra);
 }
 
@@ -385,6 +405,17 @@ void World::ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void
 
 void World::Clear(bool deleteall)
 {
+    // Deleting outright in the middle of work that holds entities (a render,
+    // a physics step, a walk or scene load that calls scripts) would pull
+    // them from under it: those there now go when the work ends.
+    ClearEntities(deleteall, deleteall && System::DeletionsPostponed());
+}
+
+void World::ClearEntities(bool deleteall, bool postpone)
+{
+    // The scripts the clear runs ("Delete", "Detach") may release the world
+    // and what it still works on: nothing is deleted before the clear ends.
+    GCSuspension suspension;
     ClearNavMesh();
     // The terrain goes next: it belongs to the world, and it releases its patches.
     if (terrain != nullptr && terrain->GetRefCount() > 0 && !terrain->Leaving()) terrain->Release();
@@ -400,9 +431,6 @@ void World::Clear(bool deleteall)
     for (Entity* entity = entities.Front(); entity != nullptr; entity = decltype(entities)::Next(entity))
     {
         if (entity->clearindex >= 0 || entity->Leaving()) continue;
-        // A child's reference is its parent's, dropped when the parent goes: releasing it here
-        // too would take a reference that someone else holds. Only the roots are released.
-        if (!deleteall && entity->parent != nullptr) continue;
         // Terrain patches belong to their terrain, which releases them; a terrain that outlived
         // the release above has given up the world's reference already.
         if (entity->GetClass() == Object::TerrainPatchClass) continue;
@@ -410,19 +438,71 @@ void World::Clear(bool deleteall)
         entity->clearindex = static_cast<int>(cleararray.size());
         cleararray.push_back(entity);
     }
+    if (postpone)
+    {
+        PostponeDeletion(first);
+        return;
+    }
+    for (size_t i = first; i < cleararray.size(); ++i) TakeClearEntry(i, deleteall);
+}
+
+void World::TakeClearEntry(size_t index, bool deleteall)
+{
+    Entity* entity = cleararray[index];
+    if (entity == nullptr) return;
+    cleararray[index] = nullptr;
+    entity->clearindex = -1;
+    // Released already and waiting for deletion: one more release or delete would be one too many.
+    if (entity->GetRefCount() == 0) return;
+    if (deleteall)
+    {
+        delete entity;
+        return;
+    }
+    // Every entity loses one reference. A child's own is the one its parent
+    // holds: a child somebody else holds too gives that one up and leaves its
+    // parent (keeping its place), so that its parent's going takes no second
+    // one. The same for the held children of this entity that wait for their
+    // turn.
+    std::vector<Entity*> heldchildren;
+    entity->kids.ForEach([&heldchildren](Entity* child) {
+        if (child->clearindex >= 0 && child->GetRefCount() > 1) heldchildren.push_back(child);
+    });
+    for (Entity* child : heldchildren) child->SetParent(nullptr, true);
+    if (entity->GetRefCount() > 1) entity->SetParent(nullptr, true);
+    entity->Release();
+}
+
+void World::PostponeDeletion(size_t first)
+{
     for (size_t i = first; i < cleararray.size(); ++i)
     {
         Entity* entity = cleararray[i];
         if (entity == nullptr) continue;
         cleararray[i] = nullptr;
         entity->clearindex = -1;
-        // Released already and waiting for deletion: one more release or delete would be one too many.
-        if (entity->GetRefCount() == 0) continue;
-        if (deleteall)
-            delete entity;
-        else
-            entity->Release();
+        postponeddeletions.emplace_back(entity);
     }
+    if (deletionpostponed) return;
+    deletionpostponed = true;
+    System::AfterPostponedDeletions(this, [](Object* world) { static_cast<World*>(world)->DeletePostponed(); });
+}
+
+void World::DeletePostponed()
+{
+    deletionpostponed = false;
+    std::vector<Watch<Entity>> due;
+    due.swap(postponeddeletions);
+    GCSuspension suspension;
+    ClearPass pass(*this);
+    size_t first = cleararray.size();
+    for (Entity* entity : due)
+    {
+        if (entity == nullptr || entity->clearindex >= 0 || entity->Leaving()) continue;
+        entity->clearindex = static_cast<int>(cleararray.size());
+        cleararray.push_back(entity);
+    }
+    for (size_t i = first; i < cleararray.size(); ++i) TakeClearEntry(i, true);
 }
 
 World::ClearPass::ClearPass(World& world) : world(world)

@@ -15,6 +15,7 @@
 #include "scene/SceneModel.h"
 #include "scene/WorldNavMesh.h"
 #include "core/LinkedList.h"
+#include "core/Watch.h"
 #include "physics/Body.h"
 #include "physics/CharacterController.h"
 
@@ -88,6 +89,8 @@ public:
     virtual Vec4 GetAmbientLight() { return ambientlight; }
     // Calls the Lua global functionname(camera, entity, extra) for each entity the camera
     // sees; a null camera sees nothing.
+    // An entity, camera or extra object that a script releases meanwhile is passed over (or
+    // given as nil) and deleted after the walk; the same for the box walk.
     virtual void ForEachVisibleEntityDo(SceneCamera* camera, const std::string& functionname,
                                         Object* extra = nullptr);
     // callback(camera, entity, extra) for each entity a view of the octree may draw.
@@ -98,8 +101,12 @@ public:
     // Calls the Lua global functionname(entity, extra) for each entity whose box meets box.
     virtual void ForEachEntityInAABBDo(const AABB& box, const std::string& functionname, Object* extra = nullptr);
     virtual void ForEachEntityInAABBDo(const AABB& box, EntityCallback callback, void* extra);
-    // Releases one reference of every root entity (children go with their parents), or deletes them all (deleteall).
-    // May be called again from inside (an entity's "Delete" function): no entity is released or deleted twice.
+    // Releases one reference of every entity, newest first, or deletes them all
+    // (deleteall). May be called again from inside (an entity's "Delete"
+    // function): no entity is released or deleted twice. Deleting waits for
+    // the end of the engine's work in progress that holds entities (a render,
+    // a physics step, a walk or scene load that calls scripts): the entities
+    // of the world at the call go then.
     virtual void Clear(bool deleteall = false);
     virtual void SetShadowDirection(const Vec3& direction);
     // The newest entity whose key "name" equals name.
@@ -184,6 +191,17 @@ private:
 
     int octreewalks = 0;  // octree walks in progress (the tree must stay while they run)
     int clearpasses = 0;  // Clear calls in progress
+    // Entities a clear is to delete once the engine's work that holds entities ends.
+    std::vector<Watch<Entity>> postponeddeletions;
+    bool deletionpostponed = false;  // the deletion of postponeddeletions is due
+
+    // Clear, deleting at once or, with postpone, once the engine's work in progress ends.
+    void ClearEntities(bool deleteall, bool postpone);
+    // Releases or deletes the entity of cleararray[index] (when it is still there).
+    void TakeClearEntry(size_t index, bool deleteall);
+    // Moves the entries of cleararray from first on to postponeddeletions.
+    void PostponeDeletion(size_t first);
+    void DeletePostponed();
 
     // bounds from size: x and z from -size/2 to size/2, y 10 lower at the bottom.
     void SetBoundsFromSize();

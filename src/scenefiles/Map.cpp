@@ -8,6 +8,7 @@
 
 #include "core/Bank.h"
 #include "core/Debug.h"
+#include "core/GCSuspension.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
@@ -91,12 +92,17 @@ bool Map::Load(const std::string& path, Callback callback, void* extra, int flag
 
 bool Map::LoadFromStream(Stream* stream, Callback callback, void* extra, int flags, const std::string& path)
 {
+    // The scripts a load runs ("Start", the hook, the script files themselves)
+    // may release or clear what it still works on (its entities, the models it
+    // merges brushes into, the world, the hook's object): nothing is deleted
+    // before the load ends. Made before the map, so that it ends after it.
+    GCSuspension suspension(GCSuspension::DeletionsPostponed);
     Map map(stream, path);
     bool ok = map.Read(flags);
     for (size_t i = 0; i < map.loadedentities.size(); ++i)
     {
         Entity* entity = map.loadedentities[i];
-        if (entity == nullptr) continue;
+        if (entity == nullptr || Released(entity)) continue;
         if (map.MergeStaticBrush(entity))
         {
             map.loadedentities[i] = nullptr;
@@ -112,8 +118,10 @@ bool Map::LoadFromStream(Stream* stream, Callback callback, void* extra, int fla
 void Map::LuaHookCallback(Entity* entity, void* container)
 {
     LuaHookContainer* hook = static_cast<LuaHookContainer*>(container);
+    Object* object = static_cast<Object*>(hook->GetUserData());
+    if (object != nullptr && Released(object)) object = nullptr;
     ScriptCall call;
-    if (call.Global(hook->function)) call.Push(entity).Push(static_cast<Object*>(hook->GetUserData())).Run();
+    if (call.Global(hook->function)) call.Push(entity).Push(object).Run();
 }
 
 Entity* Map::FindPrefabPart(Entity* parent, int n)
@@ -162,6 +170,11 @@ void Map::Forget(Object* object)
         for (auto it = blocks->begin(); it != blocks->end();)
             it = same(it->first) ? blocks->erase(it) : std::next(it);
     if (same(root)) root = nullptr;
+}
+
+bool Map::Released(Object* object)
+{
+    return object->GetRefCount() == 0;
 }
 
 bool Map::IsLoaded(Entity* entity) const
@@ -368,6 +381,6 @@ void Map::CallStart()
     for (size_t i = 0; i < loadedentities.size(); ++i)
     {
         Entity* entity = loadedentities[i];
-        if (entity != nullptr) entity->CallFunction("Start");
+        if (entity != nullptr && !Released(entity)) entity->CallFunction("Start");
     }
 }

@@ -204,6 +204,9 @@ protected:
     void Loaded(Entity* entity, int id);
     // Whether an entity a record made or matched still lives.
     bool IsLoaded(Entity* entity) const;
+    // Released to nothing by a script during the load: it waits for the load's
+    // end to be deleted and takes part in nothing more.
+    static bool Released(Object* object);
 
     // Script values.
     void ReadScriptBlock(Entity* entity, const Block& block);

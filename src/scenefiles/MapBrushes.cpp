@@ -88,7 +88,9 @@ void Map::FinishBrushModels()
         model->UpdateAABB(Entity::LocalAABB | Entity::GlobalAABB | Entity::RecursiveAABB);
         model->UpdateOctree(false);
     };
-    for (Model* model : models) finish(model);
+    for (Model* model : models)
+        if (!Released(model)) finish(model);
     for (auto& [node, list] : nodemodels)
-        for (Model* model : list) finish(model);
+        for (Model* model : list)
+            if (!Released(model)) finish(model);
 }

@@ -1,5 +1,7 @@
 // Wrong scripts get Lua errors, never a crash: each snippet runs in the game
 // program under pcall, and the program goes on to the next one.
+#include "core/Object.h"
+#include "fixtures/SceneWriter.h"
 #include "program/GameFolder.h"
 #include "program/ScriptSnippets.h"
 
@@ -149,8 +151,53 @@ TEST(ScriptSafety, CollectorsAndAccessorsCalledDirectlyCheckTheirObject)
     });
 }
 
+namespace {
+// A hidden window with its context, and a world whose camera keeps the
+// renderer's shaders loaded for the run (so that the stages load none).
+const char* const Backstage =
+    "win = Window:Create('stage', 0, 0, 32, 24, Window.Hidden) ctx = Context:Create(win) "
+    "keeper = World:Create() Camera:Create():SetPosition(0, 0, -4) Model:Box() keeper:Render() return true";
+// Runs play in a world with a camera looking at a box (rendered into the
+// backstage context), then releases the world and returns results.
+std::string Staged(const std::string& play, const std::string& results)
+{
+    return "local w = World:Create() local cam = Camera:Create() cam:SetPosition(0, 0, -4) local box = Model:Box() " +
+           play + " local r = {" + results + "} w:Release() return unpack(r)";
+}
+
+// What a script file prints when an entity takes it on, and when it goes.
+std::string Loading(const std::string& path)
+{
+    return "Loading component \"{dir}/" + path + "...\" / Executing file \"{dir}/" + path + "\" / ";
+}
+std::string Deleting(const std::string& path)
+{
+    return "Deleting script \"{dir}/" + path + "\" / ";
+}
+
+// Two static brushes the loader merges into one model, and two pivots the hook is called with.
+std::string BrushScene()
+{
+    using namespace SceneFile;
+    Scene scene;
+    for (int id : {1, 2})
+    {
+        Record brush = PivotRecord(id, "brush");
+        brush.kind = Object::BrushClass;
+        brush.kinddata = BrushData();
+        scene.entities.push_back(brush);
+    }
+    scene.entities.push_back(PivotRecord(3, "first"));
+    scene.entities.push_back(PivotRecord(4, "second"));
+    return Write(scene);
+}
+}
+
 // Scripts the engine calls while it works on an entity or a world, and which
-// destroy it: the run goes on.
+// destroy it: the run goes on. What a script releases or clears while the
+// engine works on it (a render, a physics step, a walk, a clear, a scene
+// load) is deleted when that work ends, whatever the script does to the
+// collection meanwhile.
 TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
 {
     // Entity scripts are found through their real path: the whole path is lower case.
@@ -159,31 +206,123 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
     game.Folder().Write("scripts/startclear.lua", "function Script:Start() World:GetCurrent():Clear(true) end\n");
     game.Folder().Write("scripts/deleteclear.lua", "function Script:Delete() World:GetCurrent():Clear(true) end\n");
     game.Folder().Write("scripts/updaterelease.lua", "function Script:UpdateWorld() World:GetCurrent():Release() end\n");
-    ExpectSnippets(game,
-        {
-            // "Start" releases its entity, or clears the world.
-            {"local p = Pivot:Create() local r = {p:SetScript('scripts/selfrelease.lua')} "
-             "r[3] = select(2, pcall(p.GetPosition, p)) return unpack(r)",
-             "Loading component \"{dir}/scripts/selfrelease.lua...\" / Executing file \"{dir}/scripts/selfrelease.lua\" / "
-             "Deleting script \"{dir}/scripts/selfrelease.lua\" / "
+    game.Folder().Write("scripts/drawclear.lua", "function Script:Draw(camera) World:GetCurrent():Clear(true) end\n");
+    game.Folder().Write("scripts/renderclear.lua", "function Script:Render() World:GetCurrent():Clear(true) end\n");
+    game.Folder().Write("scripts/effectclear.lua",
+                        "function Script:Render(camera, context, buffer) World:GetCurrent():Clear(true) end\n");
+    game.Folder().Write("scripts/collisionclear.lua",
+                        "function Script:Collision(other) World:GetCurrent():Clear(true) end\n");
+    game.Folder().Write("scripts/drawcollect.lua",
+                        "function Script:Draw(camera) self.entity:Release() System:CollectGarbage() end\n");
+    game.Folder().Write("scripts/drawresume.lua",
+                        "function Script:Draw(camera) self.entity:Release() System:GCResume() end\n");
+    game.Folder().Write("scripts/rendercollect.lua",
+                        "function Script:Render() self.entity:Release() System:GCResume() System:CollectGarbage() end\n");
+    game.Folder().Write("scripts/detachrelease.lua", "function Script:Detach() World:GetCurrent():Release() end\n");
+    game.Folder().Write("maps/brushes.scn", BrushScene());
+    const std::string map = "Loading map \"{dir}/maps/brushes.scn\"... / ";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // "Start" releases its entity, or clears the world.
+        {"local p = Pivot:Create() local r = {p:SetScript('scripts/selfrelease.lua')} "
+         "r[3] = select(2, pcall(p.GetPosition, p)) return unpack(r)",
+         Loading("scripts/selfrelease.lua") + Deleting("scripts/selfrelease.lua") +
              "ok: true, scripts/selfrelease.lua, invalid 'self' in function 'GetPosition'"},
-            {"local w = World:Create() local p = Pivot:Create() local ok = p:SetScript('scripts/startclear.lua') "
-             "local n = w:CountEntities() w:Release() return ok, n",
-             "Loading component \"{dir}/scripts/startclear.lua...\" / Executing file \"{dir}/scripts/startclear.lua\" / "
-             "Deleting script \"{dir}/scripts/startclear.lua\" / ok: true, 0"},
-            // "Delete" clears the world while it clears.
-            {"local w = World:Create() Pivot:Create():SetScript('scripts/deleteclear.lua', false) Pivot:Create() "
-             "w:Clear(true) local n = w:CountEntities() w:Release() return n",
-             "Loading component \"{dir}/scripts/deleteclear.lua...\" / Executing file \"{dir}/scripts/deleteclear.lua\" / "
-             "Deleting script \"{dir}/scripts/deleteclear.lua\" / ok: 0"},
-            // A walk's callback releases the world: the walk ends first.
-            {"local w = World:Create() Pivot:Create() Pivot:Create() visits = 0 "
-             "function Visit() visits = visits + 1 if visits == 1 then World:GetCurrent():Release() end end "
-             "w:ForEachEntityInAABBDo(AABB(-1, -1, -1, 1, 1, 1), 'Visit') return visits, pcall(w.CountEntities, w)",
-             "ok: 2, false, invalid 'self' in function 'CountEntities'"},
-            {"local w = World:Create() Pivot:Create():SetScript('scripts/updaterelease.lua', false) w:Update() "
-             "return pcall(w.Update, w)",
-             "Loading component \"{dir}/scripts/updaterelease.lua...\" / Executing file \"{dir}/scripts/updaterelease.lua\" / "
-             "Deleting script \"{dir}/scripts/updaterelease.lua\" / ok: false, invalid 'self' in function 'Update'"},
-        });
+        {"local w = World:Create() local p = Pivot:Create() local ok = p:SetScript('scripts/startclear.lua') "
+         "local n = w:CountEntities() w:Release() return ok, n",
+         Loading("scripts/startclear.lua") + Deleting("scripts/startclear.lua") + "ok: true, 0"},
+        // "Delete" clears the world while it clears.
+        {"local w = World:Create() Pivot:Create():SetScript('scripts/deleteclear.lua', false) Pivot:Create() "
+         "w:Clear(true) local n = w:CountEntities() w:Release() return n",
+         Loading("scripts/deleteclear.lua") + Deleting("scripts/deleteclear.lua") + "ok: 0"},
+        // A walk's callback releases the world: the walk ends first.
+        {"local w = World:Create() Pivot:Create() Pivot:Create() visits = 0 "
+         "function Visit() visits = visits + 1 if visits == 1 then World:GetCurrent():Release() end end "
+         "w:ForEachEntityInAABBDo(AABB(-1, -1, -1, 1, 1, 1), 'Visit') return visits, pcall(w.CountEntities, w)",
+         "ok: 2, false, invalid 'self' in function 'CountEntities'"},
+        {"local w = World:Create() Pivot:Create():SetScript('scripts/updaterelease.lua', false) w:Update() "
+         "return pcall(w.Update, w)",
+         Loading("scripts/updaterelease.lua") + Deleting("scripts/updaterelease.lua") +
+             "ok: false, invalid 'self' in function 'Update'"},
+        // A clear from a script the render or the physics step calls: the entity's "Draw", the camera's
+        // "Render", a post effect's "Render", a character's "Collision". The entities go when the work ends.
+        {Backstage, "Loading shader \"{dir}/Shaders/Model/default.shader\"... / "
+                    "Loading shader \"{dir}/Shaders/Misc/occlusionquery.shader\"... / "
+                    "Loading shader \"{dir}/Shaders/Lighting/ambientlight.shader\"... / ok: true"},
+        {Staged("box:SetScript('scripts/drawclear.lua', false) w:Render() local n = w:CountEntities() w:Render()",
+                "n, pcall(box.GetPosition, box)"),
+         Loading("scripts/drawclear.lua") + Deleting("scripts/drawclear.lua") +
+             "ok: 0, false, invalid 'self' in function 'GetPosition'"},
+        {Staged("cam:SetScript('scripts/renderclear.lua', false) w:Render()", "w:CountEntities()"),
+         Loading("scripts/renderclear.lua") + Deleting("scripts/renderclear.lua") + "ok: 0"},
+        {Staged("cam:AddPostEffect('scripts/effectclear.lua') w:Render()", "w:CountEntities()"),
+         Loading("scripts/effectclear.lua") + Deleting("scripts/effectclear.lua") + "ok: 0"},
+        {"local w = World:Create() local a, b = Pivot:Create(), Pivot:Create() a:SetPosition(0.1, 0, 0) "
+         "for _, e in ipairs({a, b}) do e:SetMass(1) e:SetPhysicsMode(Entity.CharacterPhysics) end "
+         "a:SetScript('scripts/collisionclear.lua', false) "
+         "for i = 1, 20 do Time:Step(10) w:Update() if w:CountEntities() == 0 then break end end "
+         "local n = w:CountEntities() w:Release() return n",
+         Loading("scripts/collisionclear.lua") + Deleting("scripts/collisionclear.lua") + "ok: 0"},
+        // A forced collection, or a resume the script never began, inside the render: what the
+        // script released is deleted after it (the drawn entity, the rendering camera).
+        {Staged("box:SetScript('scripts/drawcollect.lua', false) w:Render()", "pcall(box.GetPosition, box)"),
+         Loading("scripts/drawcollect.lua") + Deleting("scripts/drawcollect.lua") +
+             "ok: false, invalid 'self' in function 'GetPosition'"},
+        {Staged("box:SetScript('scripts/drawresume.lua', false) w:Render() local p = Pivot:Create() p:Release()",
+                "select(2, pcall(box.GetPosition, box)), pcall(p.GetPosition, p)"),
+         Loading("scripts/drawresume.lua") + Deleting("scripts/drawresume.lua") +
+             "ok: invalid 'self' in function 'GetPosition', false, invalid 'self' in function 'GetPosition'"},
+        {Staged("cam:SetScript('scripts/rendercollect.lua', false) w:Render()",
+                "w:CountEntities(), pcall(cam.GetPosition, cam)"),
+         Loading("scripts/rendercollect.lua") + Deleting("scripts/rendercollect.lua") +
+             "ok: 1, false, invalid 'self' in function 'GetPosition'"},
+        {"keeper:Release() ctx:Release() win:Release() return true",
+         "Deleting shader \"{dir}/Shaders/Lighting/ambientlight.shader\" / ok: true"},
+        // The visibility walk's callback releases the camera it looks through, and collects.
+        {"local w = World:Create() local cam = Camera:Create() for x = -1, 1 do Model:Box():SetPosition(x, 0, 4) end "
+         "looks = {} function Look(camera, entity) looks[#looks + 1] = tostring(camera ~= nil) "
+         "if camera then camera:Release() System:CollectGarbage() end end "
+         "w:ForEachVisibleEntityDo(cam, 'Look') local r = {table.concat(looks, ' '), pcall(cam.GetPosition, cam)} "
+         "w:Release() return unpack(r)",
+         "ok: true false false, false, invalid 'self' in function 'GetPosition'"},
+        // "Detach" releases the world while the world clears: it goes after the clear.
+        {"local w = World:Create() Pivot:Create():SetScript('scripts/detachrelease.lua', false) Pivot:Create() "
+         "w:Clear() return pcall(w.CountEntities, w)",
+         Loading("scripts/detachrelease.lua") + Deleting("scripts/detachrelease.lua") +
+             "ok: false, invalid 'self' in function 'CountEntities'"},
+        {"local w = World:Create() Pivot:Create():SetScript('scripts/detachrelease.lua', false) Pivot:Create() "
+         "w:Clear(true) return pcall(w.CountEntities, w)",
+         Loading("scripts/detachrelease.lua") + Deleting("scripts/detachrelease.lua") +
+             "ok: false, invalid 'self' in function 'CountEntities'"},
+        // A scene load's hook clears or releases the world before the loader has finished the model
+        // it merged the brushes into, or releases the hook's object: the load ends, then they go.
+        {"local w = World:Create() hooked = 0 "
+         "function Clearing(e) hooked = hooked + 1 World:GetCurrent():Clear(true) System:CollectGarbage() end "
+         "local ok = Map:Load('maps/brushes.scn', 'Clearing') local n = w:CountEntities() w:Release() "
+         "return ok, hooked, n",
+         map + "ok: true, 2, 0"},
+        {"local w = World:Create() hooked = 0 function Clearing(e) hooked = hooked + 1 World:GetCurrent():Clear() end "
+         "local ok = Map:Load('maps/brushes.scn', 'Clearing') local n = w:CountEntities() w:Release() "
+         "return ok, hooked, n",
+         map + "ok: true, 1, 0"},
+        {"World:Create() hooked = 0 "
+         "function Leaving(e) hooked = hooked + 1 if hooked == 1 then World:GetCurrent():Release() end end "
+         "local ok = Map:Load('maps/brushes.scn', 'Leaving') return ok, hooked, tostring(World:GetCurrent())",
+         map + "ok: true, 2, nil"},
+        {"local w = World:Create() local p = Pivot:Create() given = {} "
+         "function Dropping(e, o) given[#given + 1] = tostring(o == p) if o then o:Release() end end "
+         "local ok = Map:Load('maps/brushes.scn', 'Dropping', p) local r = {ok, table.concat(given, ' '), "
+         "select(2, pcall(p.GetPosition, p))} w:Release() return unpack(r)",
+         map + "ok: true, true false, invalid 'self' in function 'GetPosition'"},
+        // An object released to nothing waits for its deletion: one more release or a new reference is an error.
+        {"local w = World:Create() local p = Pivot:Create() "
+         "function Visit(e) if e == p then p:Release() again = {pcall(p.Release, p)} "
+         "again[3] = select(2, pcall(p.AddRef, p)) end end "
+         "w:ForEachEntityInAABBDo(AABB(-1, -1, -1, 1, 1, 1), 'Visit') again[4] = select(2, pcall(p.GetPosition, p)) "
+         "w:Release() return unpack(again)",
+         "ok: false, invalid call of 'Release': the object is released already, "
+         "invalid call of 'AddRef': the object is released already, invalid 'self' in function 'GetPosition'"},
+    };
+    std::vector<Snippet> snippets;
+    for (const auto& [code, expected] : cases) snippets.push_back({code.c_str(), expected.c_str()});
+    ExpectSnippets(game, snippets);
 }

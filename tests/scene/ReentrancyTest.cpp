@@ -55,14 +55,8 @@ TEST_F(EntityScriptTest, AClearInsideAClearTakesEachEntityOnce)
     {
         bool outer;
         const char* inner;
-        const char* told;  // a release-only clear takes the child with its parent, a deleting one in list order
     };
-    const Case cases[] = {
-        {true, "true", "last clearing child first"},
-        {true, "false", "last clearing child first"},
-        {false, "true", "last clearing first child"},
-        {false, "false", "last clearing first child"},
-    };
+    const Case cases[] = {{true, "true"}, {true, "false"}, {false, "true"}, {false, "false"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.outer ? "Clear(true)" : "Clear(false)") + " around Clear(" + c.inner + ")");
@@ -79,7 +73,8 @@ TEST_F(EntityScriptTest, AClearInsideAClearTakesEachEntityOnce)
         world->Clear(c.outer);
         EXPECT_EQ(0, world->CountEntities());
         EXPECT_TRUE(world->cleararray.empty());
-        EXPECT_EQ(c.told, Evaluate("table.concat(told, ' ')"));
+        // Releasing or deleting, a clear takes the entities in list order, children too.
+        EXPECT_EQ("last clearing child first", Evaluate("table.concat(told, ' ')"));
     }
 }
 

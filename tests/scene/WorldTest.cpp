@@ -1,5 +1,9 @@
 // Worlds: creation, the lazy update lists, clearing, sizes, settings, object streams.
+#include <algorithm>
+#include <memory>
+
 #include "core/BankStream.h"
+#include "core/GCSuspension.h"
 #include "core/System.h"
 #include "scene/SceneFixture.h"
 #include "files/DriverRegistry.h"
@@ -266,35 +270,100 @@ TEST_F(SceneTest, ClearReleasesOrDeletes)
     EXPECT_EQ(0, world->CountEntities());
 }
 
-TEST_F(SceneTest, ClearReleasesAChildOnceThroughItsParent)
+// Clear releases one reference of every entity, newest first, children too.
+// A child's own reference is the one its parent holds, so whatever the ages
+// of parents and children, and whether the clear runs inside the engine's work
+// (deletions waiting for its end) or not, every entity loses exactly one:
+// those nobody else holds all go, the held ones stay, a held child as a root.
+TEST_F(SceneTest, ClearReleasesEveryEntityOnce)
 {
-    // The parent drops the child's reference when it goes: the child held
-    // besides that survives, and so does the held parent's subtree.
-    static int deletions;
-    deletions = 0;
-    auto count = reinterpret_cast<HookFunction>(+[](Object*) { ++deletions; });
-    Pivot* parent = Pivot::Create();
-    Pivot* heldchild = Pivot::Create(parent);
-    // A child older than its parent: the parent goes first and leaves it a root.
-    Pivot* olderchild = Pivot::Create();
-    Pivot* youngerparent = Pivot::Create();
-    olderchild->SetParent(youngerparent);
-    Pivot* heldparent = Pivot::Create();
-    Pivot* child = Pivot::Create(heldparent);
-    for (Pivot* held : {heldchild, olderchild, heldparent}) held->AddRef();
-    for (Pivot* counted : {heldchild, olderchild, child}) counted->AddHook(Object::DeleteHook, count);
-    world->Clear();
-    EXPECT_EQ(0, deletions);
-    EXPECT_EQ(4, world->CountEntities());
-    for (Pivot* survivor : {heldchild, olderchild})
+    struct Node
     {
-        EXPECT_EQ(1, survivor->GetRefCount());
-        EXPECT_EQ(nullptr, survivor->GetParent());
+        int parent;  // index of the parent in the case's list, -1 for a root
+        bool held;   // somebody holds a reference besides its own
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Node> nodes;  // in the order they are made
+    };
+    const Case cases[] = {
+        {"roots", {{-1, false}, {-1, true}}},
+        {"a child younger than its parent", {{-1, false}, {0, false}}},
+        {"a child older than its parent", {{1, false}, {-1, false}}},
+        {"three generations, the middle one youngest", {{2, false}, {-1, false}, {1, false}}},
+        {"a held child younger than its parent", {{-1, false}, {0, true}}},
+        {"a held child older than its parent", {{1, true}, {-1, false}}},
+        {"a held parent", {{-1, true}, {0, false}}},
+        {"a held parent and a held child", {{-1, true}, {0, true}}},
+        {"a held grandchild below a held child", {{-1, false}, {0, true}, {1, true}}},
+        {"a held grandchild older than its elders", {{2, true}, {-1, false}, {1, false}}},
+    };
+    static std::vector<Object*> deleted;
+    auto note = reinterpret_cast<HookFunction>(+[](Object* object) { deleted.push_back(object); });
+    for (bool duringwork : {false, true})
+    {
+        for (const Case& c : cases)
+        {
+            std::string name = std::string(c.name) + (duringwork ? " (during the engine's work)" : "");
+            deleted.clear();
+            std::vector<Pivot*> made;
+            for (size_t i = 0; i < c.nodes.size(); ++i) made.push_back(Pivot::Create());
+            for (size_t i = 0; i < c.nodes.size(); ++i)
+            {
+                if (c.nodes[i].parent >= 0) made[i]->SetParent(made[static_cast<size_t>(c.nodes[i].parent)]);
+                if (c.nodes[i].held) made[i]->AddRef();
+                made[i]->AddHook(Object::DeleteHook, note);
+            }
+            {
+                std::unique_ptr<GCSuspension> work(
+                    duringwork ? new GCSuspension(GCSuspension::DeletionsPostponed) : nullptr);
+                world->Clear();
+            }
+            std::vector<Pivot*> held;
+            for (size_t i = 0; i < c.nodes.size(); ++i)
+            {
+                bool gone = std::count(deleted.begin(), deleted.end(), made[i]) != 0;
+                EXPECT_EQ(!c.nodes[i].held, gone) << name << ": entity " << i;
+                if (gone) continue;
+                held.push_back(made[i]);
+                EXPECT_EQ(1, made[i]->GetRefCount()) << name << ": entity " << i;
+                EXPECT_EQ(nullptr, made[i]->GetParent()) << name << ": entity " << i;
+            }
+            EXPECT_EQ(static_cast<int>(held.size()), world->CountEntities()) << name;
+            for (Pivot* survivor : held) survivor->Release();
+            EXPECT_EQ(c.nodes.size(), deleted.size()) << name << ": each deleted once";
+            EXPECT_EQ(0, world->CountEntities()) << name;
+        }
     }
-    EXPECT_EQ(child, heldparent->GetChild(0));
-    for (Pivot* held : {heldchild, olderchild, heldparent}) held->Release();
-    EXPECT_EQ(3, deletions);
-    EXPECT_EQ(0, world->CountEntities());
+}
+
+// Deleting in the middle of the engine's work that holds entities (a
+// script's clear during a render, a physics step, a walk or a load) waits for
+// the work's end, and takes the entities there at the call, not those made
+// after it.
+TEST_F(SceneTest, ClearDeletingDuringTheEnginesWorkWaitsForItsEnd)
+{
+    Pivot* held = Pivot::Create();
+    held->AddRef();
+    Pivot::Create(Pivot::Create());
+    Pivot* later = nullptr;
+    {
+        GCSuspension work(GCSuspension::DeletionsPostponed);
+        world->Clear(true);
+        world->Clear(true);  // twice: each entity goes once
+        EXPECT_EQ(3, world->CountEntities());
+        EXPECT_EQ(2, held->GetRefCount());
+        later = Pivot::Create();
+    }
+    ASSERT_EQ(1, world->CountEntities());
+    EXPECT_EQ(later, world->GetEntity(0));
+    // Work that survives deletions (the update's walk) sees them at once, as always.
+    {
+        GCSuspension walk;
+        world->Clear(true);
+        EXPECT_EQ(0, world->CountEntities());
+    }
 }
 
 TEST_F(SceneTest, ClearSkipsEntitiesAlreadyWaitingForDeletion)
