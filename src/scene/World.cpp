@@ -370,7 +370,13 @@ void World::ForEachVisibleEntityDo(SceneCamera* camera, const std::string& funct
     if (camera == nullptr) return;
     // The scripts may release or clear the camera: it stays until its setting is back.
     GCSuspension suspension(GCSuspension::DeletionsPostponed);
-    ForEachVisibleEntityDo(*camera, camera->GetEntity(), functionname, extra);
+    // The walk draws nothing that could answer occlusion queries: it issues
+    // none and goes by the frustum and the view ranges alone.
+    Entity* self = camera->GetEntity();
+    bool occlusion = self->GetOcclusionCullingMode();
+    self->SetOcclusionCullingMode(false);
+    ForEachVisibleEntityDo(*camera, self, functionname, extra);
+    self->SetOcclusionCullingMode(occlusion);
 }
 
 void World::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra)

@@ -88,7 +88,7 @@ public:
     virtual void SetAmbientLight(float gray);
     virtual Vec4 GetAmbientLight() { return ambientlight; }
     // Calls the Lua global functionname(camera, entity, extra) for each entity the camera
-    // sees; a null camera sees nothing.
+    // sees, with the camera's occlusion culling off for the walk; a null camera sees nothing.
     // An entity, camera or extra object that a script releases meanwhile is passed over (or
     // given as nil) and deleted after the walk; the same for the box walk.
     virtual void ForEachVisibleEntityDo(SceneCamera* camera, const std::string& functionname,

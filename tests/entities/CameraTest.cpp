@@ -345,6 +345,25 @@ TEST_F(CameraGatheringTest, DrawRunsOncePerFrameAndDrawEachForEveryCamera)
     entity->Release();
 }
 
+// The script walk draws nothing that could answer occlusion queries: it
+// looks with the camera's occlusion culling off and gives the setting back.
+TEST_F(CameraGatheringTest, TheScriptWalkLooksWithOcclusionCullingOff)
+{
+    Pivot* seen = Thing(0, 0, 10);
+    Camera* camera = Camera::Create();
+    Interpreter::ExecuteString("modes = '' "
+                               "function Note(camera, entity) modes = modes .. tostring(camera:GetOcclusionCullingMode()) .. ' ' end");
+    for (bool setting : {true, false})
+    {
+        camera->SetOcclusionCullingMode(setting);
+        world->ForEachVisibleEntityDo(camera, "Note");
+        EXPECT_EQ(setting, camera->GetOcclusionCullingMode());
+    }
+    EXPECT_EQ("false false ", Evaluate("modes"));
+    camera->Release();
+    seen->Release();
+}
+
 TEST_F(CameraGatheringTest, AnEntityReleasedByItsOwnDrawGoesAfterTheRender)
 {
     folder.Write("scripts/vanish.lua", "function Script:Draw(camera) self.entity:Release() end\n");
