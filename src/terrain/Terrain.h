@@ -109,6 +109,9 @@ public:
     virtual Vec3 GetNormal(float x, float z);
     // Degrees from level at world x and z.
     virtual float GetSlope(float x, float z);
+    // Degrees by which the rounding of the samples may tilt the slope between
+    // two neighbours: how far any slope measured on the terrain can be off.
+    float GetSlopeRounding();
     // Reads a raw height file of size x size samples of 1, 2, 3, 4 or 12
     // bytes (0: told by the file's size). heightscale scales 8-bit samples.
     // False, with the samples untouched, for a missing, short, long or
