@@ -535,6 +535,15 @@ protected:
 private:
     // Interpolate is placing the entity where its body already is: the body is not told.
     bool interpolating = false;
+    // SetMatrix is only turning the entity (SetQuaternion): the character
+    // controller keeps the feet where its last step put them.
+    bool turning = false;
+
+    // Puts the character controller's feet at the global position, with no
+    // interpolation across the jump. Only the placing operations (SetPosition,
+    // Move, SetMatrix) do: the entity's own placement lags a step behind the
+    // controller's, so any other rebuild would pull the character back.
+    void PlaceController(const Vec3& feet);
 
     // The character controller for CharacterPhysics mode, from the current driver.
     void MakeController();
