@@ -206,3 +206,18 @@ TEST_F(CharacterWorldTest, EveryPlacingOperationPutsTheFeetThereWithoutInterpola
         character->Release();
     }
 }
+
+TEST_F(CharacterWorldTest, ItsVelocityInItsOwnSpaceIsAlongWhereItFaces)
+{
+    Floor();
+    Pivot* character = Character(Vec3(0, 0, 0));
+    // Facing and walking along +x.
+    Walk(character, 3, 60, 90);
+    ExpectVec3Near(Vec3(3, 0, 0), character->GetVelocity(true), 0.01f);
+    ExpectVec3Near(Vec3(0, 0, 3), character->GetVelocity(false), 0.01f);
+    // Relative to the ground under the feet.
+    BulletCharacterController* controller = ControllerOf(character);
+    controller->groundvelocity = Vec3(1, 0, 0);
+    ExpectVec3Near(Vec3(2, 0, 0), character->GetVelocity(true), 0.01f);
+    ExpectVec3Near(Vec3(0, 0, 2), character->GetVelocity(false), 0.01f);
+}
