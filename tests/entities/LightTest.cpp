@@ -2,11 +2,13 @@
 // light lists, shadow settings and their needs-update flags (also when
 // scripts renumber the shadow modes), the links between point and spot
 // lights and the models that cast their shadows, the visible-light lists a
-// camera fills, the shadow passes' gathering of casters, and the debug boxes
-// that entities draw through the camera.
+// camera fills, the shadow passes' gathering of casters, the debug boxes
+// that entities draw through the camera, and object streams, which make no
+// lights.
 #include <algorithm>
 #include <string>
 
+#include "core/BankStream.h"
 #include "entities/DirectionalLight.h"
 #include "entities/Model.h"
 #include "entities/PointLight.h"
@@ -100,6 +102,27 @@ TEST_F(LightTest, EachKindHasItsDefaults)
     sun->Release();
     lamp->Release();
     EXPECT_TRUE(world->lights.Empty());
+}
+
+TEST_F(LightTest, ObjectStreamsMakeNoLights)
+{
+    PrintCapture capture;
+    for (Light* light : {static_cast<Light*>(DirectionalLight::Create()), static_cast<Light*>(PointLight::Create()),
+                         static_cast<Light*>(SpotLight::Create())})
+    {
+        SCOPED_TRACE(light->GetClassName());
+        const int id = light->GetClass();
+        BankStream stream(nullptr, true);
+        stream.WriteInt(id);
+        light->Write(&stream);
+        light->Release();
+        int entities = world->CountEntities();
+        stream.Seek(0);
+        EXPECT_ENGINE_ERROR(Object::ReadObject(&stream), "Invalid class id " + std::to_string(id));
+        stream.Seek(0);
+        EXPECT_EQ(nullptr, Object::ReadObjectChecked(&stream));
+        EXPECT_EQ(entities, world->CountEntities()) << "no light left behind";
+    }
 }
 
 TEST_F(LightTest, PointAndSpotLightBoxesFollowTheirRanges)
