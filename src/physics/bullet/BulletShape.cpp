@@ -147,7 +147,7 @@ bool BulletShape::Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, const V
 
     if (radius == Vec3(0, 0, 0))
     {
-        if (CastRay(target, from, to, closest, hit))
+        if (CastRay(target, from, to, hit))
         {
             result.position = Along(p0, p1, hit.fraction);
             result.normal = ToVec3(hit.normal);
