@@ -88,7 +88,7 @@ bool TestPhysicsShape::Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, co
 
 void TestPhysicsBody::SetShape(Shape* newshape, const Mat4&)
 {
-    shape.Reset(newshape);
+    shape = newshape;
 }
 
 void TestPhysicsBody::SetMatrix(const Mat4& m, const Quat& q)
