@@ -432,8 +432,8 @@ public:
     Ref<CharacterController> controller;  // in CharacterPhysics mode only
     float controllerangle = 0;            // degrees
     FollowerList followers;               // controllers that follow the entity
-    // Joints that hold the entity, as child or parent; the entity holds one
-    // reference of each, dropped when the entity goes.
+    // Joints that hold the entity, as child or parent; not owned: each is
+    // deleted when the entity goes.
     std::vector<Joint*> joints;
     float mass = 0;
     bool hidden = false;
@@ -551,8 +551,8 @@ private:
     void DropController();
     // Interpolate's placement from the character controller.
     void InterpolateCharacter(double fraction);
-    // Takes the joints' constraints out and drops the entity's reference of each.
-    void ReleaseJoints();
+    // Deletes the joints that hold the entity, whoever holds them.
+    void DeleteJoints();
 
     // Pushes the script table; true when it is a table.
     bool PushScriptTable();

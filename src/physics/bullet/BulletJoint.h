@@ -44,7 +44,8 @@ public:
     bool MotorEnabled() override { return motorenabled; }
     // Reports "Joint error" when the child has no library body.
     void Build() override;
-    // The constraint leaves the library: the joint stays, inert.
+    // The constraint leaves the library before its entity's body or its
+    // simulation goes.
     void Unlink(Entity* gone) override;
     // Wakes the joint's bodies that have mass.
     virtual void WakeBodies();

@@ -90,7 +90,8 @@ BulletSimulation::BulletSimulation() : clock(GameClock)
 
 BulletSimulation::~BulletSimulation()
 {
-    // Joints that outlive the world keep no constraint in it.
+    // Joints that outlive the world (theirs and their entities' deletion
+    // waits for a collection suspension to end) keep no constraint in it.
     while (library->getNumConstraints() > 0)
     {
         btTypedConstraint* constraint = library->getConstraint(library->getNumConstraints() - 1);
