@@ -200,6 +200,53 @@ TEST_F(JointTest, MotorsDriveAHingeToFortyFiveAndASliderToTwo)
     ExpectVec3Near(Vec3(7, 5, 0), carriage->GetPosition(true), 0.05f);
 }
 
+TEST_F(JointTest, SlowMotorsKeepTheirBodiesAwakeUntilThereAndWakeThemToDriveAgain)
+{
+    // A hinge at the default 10 degrees a second and a slider at half a unit:
+    // slow enough for the library to put their bodies to sleep on the way.
+    Pivot* wheel = Crate(Vec3(0, 5, 0));
+    Joint* hinge = Joint::Hinge(0, 5, 0, 0, 0, 1, wheel);
+    hinge->SetAngle(90);
+    hinge->EnableMotor();
+    Pivot* carriage = Crate(Vec3(5, 5, 0));
+    Joint* slider = Joint::Slider(5, 5, 0, 1, 0, 0, carriage);
+    slider->SetMotorSpeed(0.5f);
+    slider->SetAngle(3);
+    slider->EnableMotor();
+    Steps(600);
+    EXPECT_NEAR(90, hinge->GetAngle(), 1);
+    EXPECT_NEAR(3, slider->GetAngle(), 0.02f);
+    // At their targets they rest, and sleep.
+    Steps(180);
+    EXPECT_FALSE(BodyOf(wheel)->Awake());
+    EXPECT_FALSE(BodyOf(carriage)->Awake());
+
+    struct Case
+    {
+        std::string action;
+        float target;  // where the hinge ends
+    };
+    const Case cases[] = {{"SetMotorSpeed", 90}, {"SetAngle", 45}, {"EnableMotor", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.action);
+        if (c.action == "EnableMotor")
+        {
+            hinge->DisableMotor();
+            hinge->SetAngle(0);
+            Steps(180);
+        }
+        ASSERT_FALSE(BodyOf(wheel)->Awake());
+        if (c.action == "SetMotorSpeed") hinge->SetMotorSpeed(30);
+        if (c.action == "SetAngle") hinge->SetAngle(45);
+        if (c.action == "EnableMotor") hinge->EnableMotor();
+        EXPECT_TRUE(BodyOf(wheel)->Awake());
+        Steps(120);
+        EXPECT_NEAR(c.target, hinge->GetAngle(), 1);
+        Steps(180);
+    }
+}
+
 TEST_F(JointTest, ABallHoldsAPendulumAtItsLength)
 {
     Pivot* bob = Place(Shape::Sphere(), Vec3(1, 5, 0), 1);

@@ -162,6 +162,9 @@ void BulletSimulation::StepLibrary()
     btCollisionObjectArray& objects = library->getCollisionObjectArray();
     for (int n = 0; n < objects.size(); ++n)
         if (BulletBody* body = BodyOf(objects[n])) body->ApplyForces(gravity);
+    for (int n = 0; n < library->getNumConstraints(); ++n)
+        if (auto* joint = static_cast<BulletJoint*>(library->getConstraint(n)->getUserConstraintPtr()))
+            joint->WakeWhileDriving();
     library->stepSimulation(StepSeconds, 0);
 }
 
