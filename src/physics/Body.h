@@ -59,7 +59,9 @@ public:
     virtual void SetVelocity(float x, float y, float z) = 0;
     virtual void SetOmega(float x, float y, float z) = 0;
 
-    PhysicsDriver* driver = nullptr;
+    // The driver that made the body, whose response table its pairs follow;
+    // null once it is gone (a script may release a driver it made).
+    Watch<PhysicsDriver> driver;
     World* world = nullptr;  // the world that enlisted the body; not owned
     float mass = 0;
     ListLink<Body> worldlink;                                 // position in the world's list of bodies

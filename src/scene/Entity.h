@@ -7,6 +7,7 @@
 
 #include "core/Object.h"
 #include "core/Ref.h"
+#include "core/Watch.h"
 #include "math/AABB.h"
 #include "math/Mat4.h"
 #include "math/Quat.h"
@@ -449,7 +450,9 @@ public:
     bool aabbdirty = true;
     ListLink<Entity> octreelink;  // in the node's list of its view range
     AABB recursiveaabb;           // global box of the entity and its descendants
-    PhysicsDriver* physicsdriver = nullptr;
+    // The physics driver current when the entity was made; null once it is
+    // gone (a script may release a driver it made).
+    Watch<PhysicsDriver> physicsdriver;
     std::map<std::string, std::string> keys;  // byte-wise ordered
     bool limb = false;
     bool navigationmode = false;

@@ -187,3 +187,27 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
              "Deleting script \"{dir}/scripts/updaterelease.lua\" / ok: false, invalid 'self' in function 'Update'"},
         });
 }
+
+// Physics objects a script makes and then lets go of: the worlds go on stepping.
+TEST(ScriptSafety, WorldsGoOnSteppingWhateverAScriptDoesToTheirPhysics)
+{
+    ExpectSnippets({
+        // A driver released while a world it simulates goes on: the world holds it, and the box still lands.
+        {"local old = PhysicsDriver:GetCurrent() local d = NewtonDynamicsPhysicsDriver:Create() PhysicsDriver:SetCurrent(d) "
+         "local w = World:Create() local floor = Pivot:Create() floor:SetShape(Shape:Box(0, 0, 0, 0, 0, 0, 10, 1, 10)) "
+         "floor:SetPosition(0, -0.5, 0) local box = Pivot:Create() box:SetShape(Shape:Box()) box:SetPosition(0, 2, 0) "
+         "box:SetMass(1) local left = d:Release() PhysicsDriver:SetCurrent(old) "
+         "for i = 1, 10 do Time:Step(10) w:Update() end local y = box:GetPosition().y w:Release() "
+         "return left, math.floor(y * 10 + 0.5) / 10",
+         "ok: 1, 0.5"},
+        // Entities made while another driver was current, which the script then releases: nothing
+        // holds that one, and the entities' bodies and sphere picks go on without it.
+        {"local w = World:Create() local old = PhysicsDriver:GetCurrent() local d = NewtonDynamicsPhysicsDriver:Create() "
+         "PhysicsDriver:SetCurrent(d) local floor = Pivot:Create() floor:SetShape(Shape:Box(0, 0, 0, 0, 0, 0, 10, 1, 10)) "
+         "floor:SetPosition(0, -0.5, 0) local box = Pivot:Create() box:SetShape(Shape:Box()) box:SetPosition(0, 2, 0) "
+         "box:SetMass(1) local ball = Pivot:Create() ball:SetPickMode(Entity.SpherePick) PhysicsDriver:SetCurrent(old) "
+         "local left = d:Release() for i = 1, 10 do Time:Step(10) w:Update() end "
+         "local hit = ball:Pick(Vec3(0, 10, 0), Vec3(0, -10, 0), PickInfo(), 0, true) w:Release() return left, hit",
+         "ok: 0, true"},
+    });
+}

@@ -14,7 +14,7 @@ TestPhysicsDriver::TestPhysicsDriver()
 Simulation* TestPhysicsDriver::CreateSimulation()
 {
     TestPhysicsSimulation* simulation = new TestPhysicsSimulation;
-    simulation->driver = this;
+    simulation->driver = Ref<PhysicsDriver>(this);
     return simulation;
 }
 

@@ -133,8 +133,8 @@ void BulletCharacterController::ResolveCharacter(Entity* other, float)
     if (overlap <= 0) return;
     them->Wake();
     PhysicsDriver* driver = entity->world != nullptr && entity->world->simulation != nullptr
-                                ? entity->world->simulation->driver
-                                : entity->physicsdriver;
+                                ? entity->world->simulation->driver.Get()
+                                : entity->physicsdriver.Get();
     if (driver == nullptr) return;
     int response = driver->GetCollisionResponse(entity->GetCollisionType(), other->GetCollisionType());
     if (response == Collision::None) return;
