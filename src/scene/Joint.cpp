@@ -37,6 +37,9 @@ Joint* Joint::Create(int kind, const Vec3& position, const Vec3& pin, Entity* ch
     // Nothing to tie, an entity tied to itself, or one that is going.
     if (child == nullptr || child == parent || child->Leaving()) return nullptr;
     if (parent != nullptr && parent->Leaving()) return nullptr;
+    // Each world steps its own simulation: no constraint can hold bodies of two.
+    if (parent != nullptr && parent->world != nullptr && child->world != nullptr && parent->world != child->world)
+        return nullptr;
     PhysicsDriver* driver = PhysicsDriver::GetCurrent();
     if (driver == nullptr) return nullptr;
     Joint* joint = driver->CreateJoint();

@@ -24,7 +24,9 @@ public:
 
     // Each returns a new joint with one reference for the caller, or null
     // without a physics driver or a child, with the child as its own parent,
-    // or with an entity that is being destroyed. The pin is normalised.
+    // with an entity that is being destroyed, or with entities of two
+    // different worlds (no constraint spans two simulations). The pin is
+    // normalised.
     static Joint* Hinge(float x, float y, float z, float pinx, float piny, float pinz, Entity* child,
                         Entity* parent = nullptr);
     static Joint* Slider(float x, float y, float z, float pinx, float piny, float pinz, Entity* child,

@@ -188,7 +188,8 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
         });
 }
 
-// Physics objects a script makes and then lets go of: the worlds go on stepping.
+// Physics objects a script makes and then lets go of, or ties across worlds:
+// the worlds go on stepping.
 TEST(ScriptSafety, WorldsGoOnSteppingWhateverAScriptDoesToTheirPhysics)
 {
     ExpectSnippets({
@@ -209,5 +210,13 @@ TEST(ScriptSafety, WorldsGoOnSteppingWhateverAScriptDoesToTheirPhysics)
          "local left = d:Release() for i = 1, 10 do Time:Step(10) w:Update() end "
          "local hit = ball:Pick(Vec3(0, 10, 0), Vec3(0, -10, 0), PickInfo(), 0, true) w:Release() return left, hit",
          "ok: 0, true"},
+        // No joint ties bodies of two worlds; two entities of one world are tied whichever world is current.
+        {"local w1 = World:Create() local a = Pivot:Create() a:SetShape(Shape:Box()) a:SetMass(1) "
+         "local b = Pivot:Create() b:SetShape(Shape:Box()) b:SetMass(1) b:SetPosition(2, 0, 0) "
+         "local w2 = World:Create() local c = Pivot:Create() c:SetShape(Shape:Box()) c:SetMass(1) "
+         "local r = {tostring(Joint:Ball(0, 0, 0, a, c)), tostring(Joint:Hinge(0, 0, 0, 0, 1, 0, c, b)), "
+         "tolua.type(Joint:Ball(1, 0, 0, a, b))} "
+         "for i = 1, 3 do Time:Step(10) w1:Update() w2:Update() end w1:Release() w2:Release() return unpack(r)",
+         "ok: nil, nil, Joint"},
     });
 }
