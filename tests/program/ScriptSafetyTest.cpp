@@ -187,3 +187,46 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
              "Deleting script \"{dir}/scripts/updaterelease.lua\" / ok: false, invalid 'self' in function 'Update'"},
         });
 }
+
+// What a script releases or replaces leaves nothing behind that the engine goes on using.
+TEST(ScriptSafety, WhatAScriptReleasesOrReplacesIsNotUsedAfterwards)
+{
+    const std::string window = "local w = Window:Create('gone', 0, 0, 64, 48, Window.Hidden) local c = Context:Create(w) ";
+    const std::string frame = "world:Update() world:Render() c:Sync(false) ";
+    const std::string end = "world:Release() c:Release() w:Release() ";
+    std::string terrainloads, terraindeletes;
+    for (const char* name : {"stamp", "updatenormals", "clear", "clipmap", "terrain"})
+    {
+        terrainloads += std::string("Loading shader \"{dir}/Shaders/Terrain/") + name + ".shader\"... / ";
+        terraindeletes += std::string("Deleting shader \"{dir}/Shaders/Terrain/") + name + ".shader\" / ";
+    }
+    ExpectSnippets({
+        // Programs drawn with and then released: the particle program of an emitter, the terrain's.
+        {(window + "local world = World:Create() local cam = Camera:Create() cam:SetPosition(0, 0, -4) "
+                   "local e = Emitter:Create(20) " + frame + frame + "e:Release() " + frame +
+                   "local n = world:CountEntities() " + end + "return n").c_str(),
+         "Loading material \"{dir}/Materials/Effects/default.mat...\" / "
+         "Loading shader \"{dir}/Shaders/Effects/particle.shader\"... / "
+         "Loading shader \"{dir}/Shaders/Misc/occlusionquery.shader\"... / "
+         "Loading shader \"{dir}/Shaders/Lighting/ambientlight.shader\"... / "
+         "Deleting material \"{dir}/Materials/Effects/default.mat\" / "
+         "Deleting shader \"{dir}/Shaders/Effects/particle.shader\" / "
+         "Deleting shader \"{dir}/Shaders/Lighting/ambientlight.shader\" / ok: 1"},
+        {(window + "local world = World:Create() local cam = Camera:Create() cam:SetPosition(0, 5, -10) "
+                   "local t = Terrain:Create(64) " + frame + "t:Release() " + frame +
+                   "local n = world:CountEntities() " + end + "return n").c_str(),
+         (terrainloads + "Loading shader \"{dir}/Shaders/Lighting/ambientlight.shader\"... / " + terraindeletes +
+          "Deleting shader \"{dir}/Shaders/Lighting/ambientlight.shader\" / ok: 1").c_str()},
+        // A program drawn with in the window and in a render target, released, while both go on drawing.
+        {(window + "local b = Buffer:Create(64, 48, 1, 1) "
+                   "local source = io.open('Shaders/Drawing/drawprimitive.shader', 'rb'):read('*a') "
+                   "local f = io.open('mine.shader', 'wb') f:write(source) f:close() local s = Shader:Load('mine.shader') "
+                   "local function draw(target, shader) "
+                   "  Buffer:SetCurrent(target) c:SetShader(shader) c:DrawRect(0, 0, 8, 8) c:SetShader(nil) "
+                   "end "
+                   "draw(c, s) draw(b, s) draw(c) draw(b) s:Release() for i = 1, 2 do draw(c) draw(b) end "
+                   "Buffer:SetCurrent(c) b:Release() c:Release() w:Release() return 'drawn'").c_str(),
+         "Loading shader \"{dir}/mine.shader\"... / Loading shader \"{dir}/Shaders/Drawing/drawprimitive.shader\"... / "
+         "Deleting shader \"{dir}/mine.shader\" / ok: drawn"},
+    });
+}
