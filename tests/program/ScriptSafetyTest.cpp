@@ -228,5 +228,12 @@ TEST(ScriptSafety, WhatAScriptReleasesOrReplacesIsNotUsedAfterwards)
                    "Buffer:SetCurrent(c) b:Release() c:Release() w:Release() return 'drawn'").c_str(),
          "Loading shader \"{dir}/mine.shader\"... / Loading shader \"{dir}/Shaders/Drawing/drawprimitive.shader\"... / "
          "Deleting shader \"{dir}/mine.shader\" / ok: drawn"},
+        // A terrain's heights are its heightfield shape's: it keeps that shape.
+        {"local world = World:Create() local t = Terrain:Create(64) local held = t:GetShape() t:SetShape(nil) "
+         "local box = Shape:Box() t:SetShape(box) box:Release() local p = PickInfo() "
+         "local hit = world:Pick(3, 1000, 3, 3, -1000, 3, p, 0, true) "
+         "local r = {t:GetShape() == held, hit, p.entity == t, p.position.y} world:Release() return unpack(r)",
+         (terrainloads + "Warning: A terrain keeps its heightfield shape. / " +
+          "Warning: A terrain keeps its heightfield shape. / " + terraindeletes + "ok: true, true, true, 0").c_str()},
     });
 }
