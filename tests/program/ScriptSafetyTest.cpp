@@ -228,6 +228,11 @@ TEST(ScriptSafety, WhatAScriptReleasesOrReplacesIsNotUsedAfterwards)
                    "Buffer:SetCurrent(c) b:Release() c:Release() w:Release() return 'drawn'").c_str(),
          "Loading shader \"{dir}/mine.shader\"... / Loading shader \"{dir}/Shaders/Drawing/drawprimitive.shader\"... / "
          "Deleting shader \"{dir}/mine.shader\" / ok: drawn"},
+        // A pick result forgets what was released since.
+        {"local world = World:Create() local m = Model:Box() local p = PickInfo() "
+         "local hit = world:Pick(0, 5, 0, 0, -5, 0, p, 0, true) local found = p.entity == m and p.surface ~= nil "
+         "m:Release() local r = {hit, found, tostring(p.entity), tostring(p.surface)} world:Release() return unpack(r)",
+         "ok: true, true, nil, nil"},
         // A terrain's heights are its heightfield shape's: it keeps that shape.
         {"local world = World:Create() local t = Terrain:Create(64) local held = t:GetShape() t:SetShape(nil) "
          "local box = Shape:Box() t:SetShape(box) box:Release() local p = PickInfo() "
