@@ -159,6 +159,17 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
     game.Folder().Write("scripts/startclear.lua", "function Script:Start() World:GetCurrent():Clear(true) end\n");
     game.Folder().Write("scripts/deleteclear.lua", "function Script:Delete() World:GetCurrent():Clear(true) end\n");
     game.Folder().Write("scripts/updaterelease.lua", "function Script:UpdateWorld() World:GetCurrent():Release() end\n");
+    // "Delete" runs once the model's own part is gone: what is left is an entity.
+    game.Folder().Write("scripts/deletemodel.lua",
+                        "function Script:Delete()\n"
+                        "  local model = self.entity\n"
+                        "  local a = {pcall(function() return model:GetSurface(0):CountVertices() end)}\n"
+                        "  a[2] = string.gsub(a[2], '^.-:%d+: ', '')\n"
+                        "  local b = {pcall(Model.CountSurfaces, model)}\n"
+                        "  local text = table.concat({tostring(a[1]), a[2], tostring(b[1]), b[2], tolua.type(model), "
+                        "model:GetPosition().y}, ', ')\n"
+                        "  System:Print((string.gsub(text, '\\n', '|')))\n"
+                        "end\n");
     ExpectSnippets(game,
         {
             // "Start" releases its entity, or clears the world.
@@ -185,6 +196,13 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
              "return pcall(w.Update, w)",
              "Loading component \"{dir}/scripts/updaterelease.lua...\" / Executing file \"{dir}/scripts/updaterelease.lua\" / "
              "Deleting script \"{dir}/scripts/updaterelease.lua\" / ok: false, invalid 'self' in function 'Update'"},
+            // "Delete" calls its model's functions while the model goes: Lua errors, the entity's own still work.
+            {"local w = World:Create() local m = Model:Box() m:SetPosition(0, 2, 0) "
+             "m:SetScript('scripts/deletemodel.lua', false) m:Release() w:Release()",
+             "Loading component \"{dir}/scripts/deletemodel.lua...\" / Executing file \"{dir}/scripts/deletemodel.lua\" / "
+             "false, attempt to call method 'GetSurface' (a nil value), false, "
+             "error in function 'CountSurfaces'.|     argument #1 is 'Entity'; 'Model' expected.|, Entity, 2 / "
+             "Deleting script \"{dir}/scripts/deletemodel.lua\" / ok: "},
         });
 }
 
