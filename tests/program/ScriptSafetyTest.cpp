@@ -146,6 +146,16 @@ TEST(ScriptSafety, CollectorsAndAccessorsCalledDirectlyCheckTheirObject)
         {"return pcall(Vec3['.get'].r, io.stdout)", "ok: false, invalid 'self' in accessing variable 'r'"},
         {"local t = setmetatable({}, Vec3) rawset(t, '.c_instance', Event()) return pcall(Vec3['.get'].x, t)",
          "ok: false, invalid 'self' in accessing variable 'x'"},
+        // The camera's hand-written gbuffer setter too: a value, a pivot, a material, a deleted camera, a
+        // bare user data and a file handle are no camera.
+        {"local w = World:Create() local dead = Camera:Create() dead:Release() local e = Event() e:SetUserData(e) "
+         "local p, m = Pivot:Create(), Material:Create() local r = {} "
+         "for _, self in ipairs({Vec3(), p, m, dead, e:GetUserData(), io.stdout}) do "
+         "local ok, message = pcall(Camera['.set'].gbuffer, self, nil) r[#r + 1] = tostring(ok) .. ' ' .. message end "
+         "p:Release() m:Release() w:Release() return table.concat(r, '; ')",
+         "ok: false invalid 'self' in accessing variable 'gbuffer'; false invalid 'self' in accessing variable 'gbuffer'; "
+         "false invalid 'self' in accessing variable 'gbuffer'; false invalid 'self' in accessing variable 'gbuffer'; "
+         "false invalid 'self' in accessing variable 'gbuffer'; false invalid 'self' in accessing variable 'gbuffer'"},
     });
 }
 
