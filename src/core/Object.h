@@ -155,6 +155,11 @@ public:
 
 protected:
     void SetClass(int id) { classid = static_cast<short>(id); }
+    // For a destructor that calls scripts (an entity's "Delete"): a script handle
+    // of a class derived from classname becomes one of classname, what is left
+    // of the object, so that no script reaches a function of the parts already
+    // destroyed (it gets a Lua error instead).
+    void NarrowScriptHandle(const char* classname);
     // True while a destruction that ignores the count is under way (an entity
     // its world deletes): a release to 0 meanwhile must not delete it again.
     virtual bool Dying() const { return false; }

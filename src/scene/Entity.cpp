@@ -63,6 +63,9 @@ Entity::Entity()
 Entity::~Entity()
 {
     leaving = true;
+    // The kind's own destructor has run: the scripts told below (and those of
+    // the children, which reach this entity) see an entity and nothing more.
+    NarrowScriptHandle("Entity");
     // Nothing finds it for per-frame work, picks or box walks any more; the
     // world's entity list still counts it.
     Withdraw();

@@ -277,6 +277,29 @@ void ObjectScripting::EmptyScriptHandles(Object* object)
     lua_settop(L, size);
 }
 
+void ObjectScripting::NarrowScriptHandle(Object* object, const char* classname)
+{
+    if (!Interpreter::HasState()) return;
+    lua_State* L = Interpreter::GetState();
+    if (!lua_checkstack(L, 8)) return;
+    int size = lua_gettop(L);
+    PushToluaTable(L, &ObjectHandlesKey, RootTypeName, HandleTableName);
+    if (lua_istable(L, size + 1))
+    {
+        lua_pushlightuserdata(L, object);
+        lua_rawget(L, size + 1);
+        int handle = size + 2;
+        tolua_Error error;
+        // tolua++'s type test pushes while it looks: absolute indices only.
+        bool derived = lua_type(L, handle) == LUA_TUSERDATA && tolua_isusertype(L, handle, classname, 0, &error);
+        lua_settop(L, handle);
+        luaL_getmetatable(L, classname);
+        if (derived && lua_istable(L, -1))
+            lua_setmetatable(L, handle);
+    }
+    lua_settop(L, size);
+}
+
 bool ObjectScripting::SetObjectTableEntry(Object* object, bool registered)
 {
     ScriptStackGuard stack;

@@ -20,6 +20,9 @@ void ForgetLuaOwnership(Object* object);
 // of the handle goes, so that an object made later at the same address gets a
 // handle of its own.
 void EmptyScriptHandles(Object* object);
+// The object's handle, when it is of a class derived from classname, becomes
+// one of classname (Object::NarrowScriptHandle).
+void NarrowScriptHandle(Object* object, const char* classname);
 // objecttable[object] = object, or nil; false when there is no table "objecttable".
 bool SetObjectTableEntry(Object* object, bool registered);
 }

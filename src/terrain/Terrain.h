@@ -82,6 +82,10 @@ public:
     // children go through the entity pick.
     bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radius = 0, bool closest = false,
               bool recursive = false, int collisiontype = 0) override;
+    using Entity::SetShape;
+    // The heights are the heightfield shape's own array: the terrain keeps the
+    // shape it makes itself, and refuses any other (or none) with a warning.
+    void SetShape(Shape* shape, const Mat4& offset) override;
     using Entity::SetScale;
     // A new scale rebuilds the physics shape and the patch boxes; the same scale does nothing.
     void SetScale(float x, float y, float z) override;

@@ -146,6 +146,16 @@ TEST(ScriptSafety, CollectorsAndAccessorsCalledDirectlyCheckTheirObject)
         {"return pcall(Vec3['.get'].r, io.stdout)", "ok: false, invalid 'self' in accessing variable 'r'"},
         {"local t = setmetatable({}, Vec3) rawset(t, '.c_instance', Event()) return pcall(Vec3['.get'].x, t)",
          "ok: false, invalid 'self' in accessing variable 'x'"},
+        // The camera's hand-written gbuffer setter too: a value, a pivot, a material, a deleted camera, a
+        // bare user data and a file handle are no camera.
+        {"local w = World:Create() local dead = Camera:Create() dead:Release() local e = Event() e:SetUserData(e) "
+         "local p, m = Pivot:Create(), Material:Create() local r = {} "
+         "for _, self in ipairs({Vec3(), p, m, dead, e:GetUserData(), io.stdout}) do "
+         "local ok, message = pcall(Camera['.set'].gbuffer, self, nil) r[#r + 1] = tostring(ok) .. ' ' .. message end "
+         "p:Release() m:Release() w:Release() return table.concat(r, '; ')",
+         "ok: false invalid 'self' in accessing variable 'gbuffer'; false invalid 'self' in accessing variable 'gbuffer'; "
+         "false invalid 'self' in accessing variable 'gbuffer'; false invalid 'self' in accessing variable 'gbuffer'; "
+         "false invalid 'self' in accessing variable 'gbuffer'; false invalid 'self' in accessing variable 'gbuffer'"},
     });
 }
 
@@ -159,6 +169,17 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
     game.Folder().Write("scripts/startclear.lua", "function Script:Start() World:GetCurrent():Clear(true) end\n");
     game.Folder().Write("scripts/deleteclear.lua", "function Script:Delete() World:GetCurrent():Clear(true) end\n");
     game.Folder().Write("scripts/updaterelease.lua", "function Script:UpdateWorld() World:GetCurrent():Release() end\n");
+    // "Delete" runs once the model's own part is gone: what is left is an entity.
+    game.Folder().Write("scripts/deletemodel.lua",
+                        "function Script:Delete()\n"
+                        "  local model = self.entity\n"
+                        "  local a = {pcall(function() return model:GetSurface(0):CountVertices() end)}\n"
+                        "  a[2] = string.gsub(a[2], '^.-:%d+: ', '')\n"
+                        "  local b = {pcall(Model.CountSurfaces, model)}\n"
+                        "  local text = table.concat({tostring(a[1]), a[2], tostring(b[1]), b[2], tolua.type(model), "
+                        "model:GetPosition().y}, ', ')\n"
+                        "  System:Print((string.gsub(text, '\\n', '|')))\n"
+                        "end\n");
     ExpectSnippets(game,
         {
             // "Start" releases its entity, or clears the world.
@@ -185,6 +206,13 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
              "return pcall(w.Update, w)",
              "Loading component \"{dir}/scripts/updaterelease.lua...\" / Executing file \"{dir}/scripts/updaterelease.lua\" / "
              "Deleting script \"{dir}/scripts/updaterelease.lua\" / ok: false, invalid 'self' in function 'Update'"},
+            // "Delete" calls its model's functions while the model goes: Lua errors, the entity's own still work.
+            {"local w = World:Create() local m = Model:Box() m:SetPosition(0, 2, 0) "
+             "m:SetScript('scripts/deletemodel.lua', false) m:Release() w:Release()",
+             "Loading component \"{dir}/scripts/deletemodel.lua...\" / Executing file \"{dir}/scripts/deletemodel.lua\" / "
+             "false, attempt to call method 'GetSurface' (a nil value), false, "
+             "error in function 'CountSurfaces'.|     argument #1 is 'Entity'; 'Model' expected.|, Entity, 2 / "
+             "Deleting script \"{dir}/scripts/deletemodel.lua\" / ok: "},
         });
 }
 
@@ -218,5 +246,60 @@ TEST(ScriptSafety, WorldsGoOnSteppingWhateverAScriptDoesToTheirPhysics)
          "tolua.type(Joint:Ball(1, 0, 0, a, b))} "
          "for i = 1, 3 do Time:Step(10) w1:Update() w2:Update() end w1:Release() w2:Release() return unpack(r)",
          "ok: nil, nil, Joint"},
+    });
+}
+
+// What a script releases or replaces leaves nothing behind that the engine goes on using.
+TEST(ScriptSafety, WhatAScriptReleasesOrReplacesIsNotUsedAfterwards)
+{
+    const std::string window = "local w = Window:Create('gone', 0, 0, 64, 48, Window.Hidden) local c = Context:Create(w) ";
+    const std::string frame = "world:Update() world:Render() c:Sync(false) ";
+    const std::string end = "world:Release() c:Release() w:Release() ";
+    std::string terrainloads, terraindeletes;
+    for (const char* name : {"stamp", "updatenormals", "clear", "clipmap", "terrain"})
+    {
+        terrainloads += std::string("Loading shader \"{dir}/Shaders/Terrain/") + name + ".shader\"... / ";
+        terraindeletes += std::string("Deleting shader \"{dir}/Shaders/Terrain/") + name + ".shader\" / ";
+    }
+    ExpectSnippets({
+        // Programs drawn with and then released: the particle program of an emitter, the terrain's.
+        {(window + "local world = World:Create() local cam = Camera:Create() cam:SetPosition(0, 0, -4) "
+                   "local e = Emitter:Create(20) " + frame + frame + "e:Release() " + frame +
+                   "local n = world:CountEntities() " + end + "return n").c_str(),
+         "Loading material \"{dir}/Materials/Effects/default.mat...\" / "
+         "Loading shader \"{dir}/Shaders/Effects/particle.shader\"... / "
+         "Loading shader \"{dir}/Shaders/Misc/occlusionquery.shader\"... / "
+         "Loading shader \"{dir}/Shaders/Lighting/ambientlight.shader\"... / "
+         "Deleting material \"{dir}/Materials/Effects/default.mat\" / "
+         "Deleting shader \"{dir}/Shaders/Effects/particle.shader\" / "
+         "Deleting shader \"{dir}/Shaders/Lighting/ambientlight.shader\" / ok: 1"},
+        {(window + "local world = World:Create() local cam = Camera:Create() cam:SetPosition(0, 5, -10) "
+                   "local t = Terrain:Create(64) " + frame + "t:Release() " + frame +
+                   "local n = world:CountEntities() " + end + "return n").c_str(),
+         (terrainloads + "Loading shader \"{dir}/Shaders/Lighting/ambientlight.shader\"... / " + terraindeletes +
+          "Deleting shader \"{dir}/Shaders/Lighting/ambientlight.shader\" / ok: 1").c_str()},
+        // A program drawn with in the window and in a render target, released, while both go on drawing.
+        {(window + "local b = Buffer:Create(64, 48, 1, 1) "
+                   "local source = io.open('Shaders/Drawing/drawprimitive.shader', 'rb'):read('*a') "
+                   "local f = io.open('mine.shader', 'wb') f:write(source) f:close() local s = Shader:Load('mine.shader') "
+                   "local function draw(target, shader) "
+                   "  Buffer:SetCurrent(target) c:SetShader(shader) c:DrawRect(0, 0, 8, 8) c:SetShader(nil) "
+                   "end "
+                   "draw(c, s) draw(b, s) draw(c) draw(b) s:Release() for i = 1, 2 do draw(c) draw(b) end "
+                   "Buffer:SetCurrent(c) b:Release() c:Release() w:Release() return 'drawn'").c_str(),
+         "Loading shader \"{dir}/mine.shader\"... / Loading shader \"{dir}/Shaders/Drawing/drawprimitive.shader\"... / "
+         "Deleting shader \"{dir}/mine.shader\" / ok: drawn"},
+        // A pick result forgets what was released since.
+        {"local world = World:Create() local m = Model:Box() local p = PickInfo() "
+         "local hit = world:Pick(0, 5, 0, 0, -5, 0, p, 0, true) local found = p.entity == m and p.surface ~= nil "
+         "m:Release() local r = {hit, found, tostring(p.entity), tostring(p.surface)} world:Release() return unpack(r)",
+         "ok: true, true, nil, nil"},
+        // A terrain's heights are its heightfield shape's: it keeps that shape.
+        {"local world = World:Create() local t = Terrain:Create(64) local held = t:GetShape() t:SetShape(nil) "
+         "local box = Shape:Box() t:SetShape(box) box:Release() local p = PickInfo() "
+         "local hit = world:Pick(3, 1000, 3, 3, -1000, 3, p, 0, true) "
+         "local r = {t:GetShape() == held, hit, p.entity == t, p.position.y} world:Release() return unpack(r)",
+         (terrainloads + "Warning: A terrain keeps its heightfield shape. / " +
+          "Warning: A terrain keeps its heightfield shape. / " + terraindeletes + "ok: true, true, true, 0").c_str()},
     });
 }
