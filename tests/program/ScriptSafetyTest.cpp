@@ -1,5 +1,8 @@
 // Wrong scripts get Lua errors, never a crash: each snippet runs in the game
 // program under pcall, and the program goes on to the next one.
+#include <string>
+#include <vector>
+
 #include "program/GameFolder.h"
 #include "program/ScriptSnippets.h"
 
@@ -187,3 +190,35 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
              "Deleting script \"{dir}/scripts/updaterelease.lua\" / ok: false, invalid 'self' in function 'Update'"},
         });
 }
+
+// Interpreter functions work on the main thread's stack, which from a
+// coroutine is the frame that resumed it: their pushes pile up there until
+// the frame is full, and then the script gets an error.
+TEST(ScriptSafety, InterpreterPushesFromACoroutineStopAtAFullStack)
+{
+    // Each pushes 10,000 values from a coroutine, more than a frame holds.
+    auto pushing = [](const char* push) {
+        return std::string("local p = Pivot:Create() local co = coroutine.create(function() for i = 1, 10000 do ") +
+               push + " end end) local r = {coroutine.resume(co)} p:Release() return unpack(r)";
+    };
+    const std::string pushes[][2] = {
+        {pushing("Interpreter:PushInt(i)"), "ok: false, snippet:1: stack overflow in function 'PushInt'"},
+        {pushing("Interpreter:PushString('a text longer than the short ones')"),
+         "ok: false, snippet:1: stack overflow in function 'PushString'"},
+        {pushing("Interpreter:PushObject(p)"), "ok: false, snippet:1: stack overflow in function 'PushObject'"},
+        {pushing("Interpreter:PushVec3(Vec3(1, 2, 3))"), "ok: false, snippet:1: stack overflow in function 'PushVec3'"},
+        {pushing("Interpreter:NewTable()"), "ok: false, snippet:1: stack overflow in function 'NewTable'"},
+        {pushing("Interpreter:GetGlobal('print')"), "ok: false, snippet:1: stack overflow in function 'GetGlobal'"},
+        {pushing("Interpreter:PushValue(-1)"), "ok: false, snippet:1: stack overflow in function 'PushValue'"},
+        {"return pcall(coroutine.wrap(function() for i = 1, 10000 do Interpreter:PushNull() end end))",
+         "ok: false, snippet:1: stack overflow in function 'PushNull'"},
+        // A coroutine's own pushes, well within a frame, still work, and the program goes on.
+        {"local co = coroutine.wrap(function() for i = 1, 100 do Interpreter:PushFloat(i) end return 'done' end) "
+         "return co(), Interpreter:GetStackSize()",
+         "ok: done, 1"},
+    };
+    std::vector<Snippet> snippets;
+    for (const auto& push : pushes) snippets.push_back({push[0].c_str(), push[1].c_str()});
+    ExpectSnippets(snippets);
+}
+
