@@ -13,6 +13,9 @@
 -- - A getter of a field that is an object (an entity's position) pushes it
 --   through ScriptPushMember, which marks it as living inside its owner: no
 --   release from a script deletes it.
+-- - A function that makes objects pushes its result through ScriptPushCreated,
+--   which records that the script holds a reference of its own: only such a
+--   reference may move to Lua's collector (scripting/ObjectScripting.h).
 -- - An Interpreter function that pushes onto the main thread's stack first
 --   makes sure it has room there (scripting/ScriptStackRoom.h): from a
 --   coroutine its pushes pile up on the frame that resumed the coroutine.
@@ -47,6 +50,18 @@ local function MarkMembers(code)
     return (string.gsub(code, pattern, "ScriptPushMember(tolua_S,&self->%1,"))
 end
 
+-- Functions that give the caller a reference of its own to a new object (the
+-- engine's naming: each says "one reference for the caller"), whatever their
+-- class; "new" is a constructor, in both its plain and its Lua-owned form.
+local creators = {}
+for _, name in ipairs({
+    "new", "Create", "Load", "Copy", "Instance", "Box", "Cylinder", "Cone", "Sphere", "ConvexHull",
+    "ConvexDecomposition", "PolyMesh", "Hinge", "Slider", "Ball", "Fixed", "CubeMap", "Extract", "ReadFile",
+    "WriteFile", "OpenFile",
+}) do
+    creators[name] = true
+end
+
 -- The Interpreter functions that leave a value on the main thread's stack.
 local pushers = {}
 for _, name in ipairs({
@@ -55,6 +70,12 @@ for _, name in ipairs({
     "GetTable",
 }) do
     pushers[name] = true
+end
+
+-- "tolua_pushusertype(tolua_S,(void*)tolua_ret," pushes through ScriptPushCreated in a creator.
+local function MarkCreated(code, func)
+    if not creators[func.name] then return code end
+    return (string.gsub(code, "tolua_pushusertype%(tolua_S,%(void%*%)tolua_ret,", "ScriptPushCreated(tolua_S,(void*)tolua_ret,"))
 end
 
 -- The body of a pushing Interpreter function (after the argument checks,
@@ -102,7 +123,7 @@ end
 classPackage.register = Rewritten(classPackage.register, FinishOpening)
 -- Functions, constructors and operators; field getters and setters.
 classFunction.supcode = Rewritten(classFunction.supcode, function(code, func)
-    return CheckStackRoom(ClampIntegers(code), func)
+    return CheckStackRoom(MarkCreated(ClampIntegers(code), func), func)
 end)
 classVariable.supcode = Rewritten(classVariable.supcode, function(code)
     return MarkMembers(CheckFieldSelf(ClampIntegers(code)))

@@ -222,3 +222,38 @@ TEST(ScriptSafety, InterpreterPushesFromACoroutineStopAtAFullStack)
     ExpectSnippets(snippets);
 }
 
+// Lua's collector releases the reference it takes over: only one the script
+// holds may move to it, never the one by which an owner keeps its object.
+TEST(ScriptSafety, OnlyAReferenceTheScriptHoldsGoesToLuasCollector)
+{
+    ExpectSnippets({
+        // A model's surface is the model's.
+        {"local m = Model:Box() local ok, e = pcall(tolua.takeownership, m:GetSurface(0)) collectgarbage() "
+         "collectgarbage() local n = m:GetSurface(0):CountVertices() m:Release() return ok, e, n",
+         "ok: false, error in function 'tolua.takeownership'. the script does not own the object., 24"},
+        {"local m = Model:Box() Interpreter:PushObject(m:GetSurface(0), true) collectgarbage() collectgarbage() "
+         "local n = m:GetSurface(0):CountVertices() m:Release() return n",
+         "ok: 24"},
+        // So are a buffer's textures and the current driver.
+        {"local b = Buffer:Create(8, 8) Interpreter:PushObject(b:GetColorTexture(), true) collectgarbage() "
+         "collectgarbage() local w = b:GetColorTexture():GetWidth() b:Release() return w",
+         "ok: 8"},
+        {"return pcall(tolua.takeownership, GraphicsDriver:GetCurrent())",
+         "ok: false, error in function 'tolua.takeownership'. the script does not own the object."},
+        // A reference the script added is its own to hand over.
+        {"local m = Model:Box() local s = m:GetSurface(0) s:AddRef() local taken = tolua.takeownership(s) s = nil "
+         "collectgarbage() collectgarbage() local r = {taken, m:GetSurface(0):GetRefCount(), "
+         "m:GetSurface(0):CountVertices()} m:Release() return unpack(r)",
+         "ok: true, 1, 24"},
+        // A script that released what it made holds nothing of it any more.
+        {"local mat = Material:Create() local m = Model:Box() m:SetMaterial(mat) mat:Release() "
+         "local ok, e = pcall(tolua.takeownership, m:GetSurface(0):GetMaterial()) collectgarbage() collectgarbage() "
+         "local r = {ok, e, m:GetSurface(0):GetMaterial():GetRefCount()} m:Release() return unpack(r)",
+         "ok: false, error in function 'tolua.takeownership'. the script does not own the object., 2"},
+        // What the collector gives back is the script's again, to hand over once more.
+        {"local p = Pivot:Create() local r = {tolua.takeownership(p), tolua.releaseownership(p), "
+         "tolua.takeownership(p)} p = nil collectgarbage() collectgarbage() return unpack(r)",
+         "ok: true, true, true"},
+    });
+}
+
