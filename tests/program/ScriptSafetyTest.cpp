@@ -257,3 +257,18 @@ TEST(ScriptSafety, OnlyAReferenceTheScriptHoldsGoesToLuasCollector)
     });
 }
 
+// A folder copied into itself is copied as it stood before the copy began.
+TEST(ScriptSafety, CopyDirIntoItsOwnFolderCopiesTheSourceAsItStood)
+{
+    ExpectSnippets({
+        {"FileSystem:CreateDir('src/a/b', true) FileSystem:CreateFile('src/f.txt') FileSystem:CreateFile('src/a/g.txt') "
+         "local ok = FileSystem:CopyDir('src', 'src/a/copy') local t = FileSystem.GetFileType "
+         "return ok, t(FileSystem, 'src/a/copy/f.txt'), t(FileSystem, 'src/a/copy/a/g.txt'), "
+         "t(FileSystem, 'src/a/copy/a/b'), (t(FileSystem, 'src/a/copy/a/copy'))",
+         "ok: true, 1, 1, 2, 0"},
+        {"FileSystem:CreateDir('one', true) FileSystem:CreateFile('one/x') local ok = FileSystem:CopyDir('one', 'one') "
+         "return ok, FileSystem:GetFileType('one/x'), (FileSystem:GetFileType('one/one'))",
+         "ok: true, 1, 0"},
+    });
+}
+
