@@ -137,7 +137,8 @@ std::string FileSystem::RealPath(const std::string& path)
     // Segment 0 is the empty text before the leading "/": the root.
     std::vector<std::string> segments = String::Split(text, "/");
     int pending = 0;
-    std::string result;
+    // The segments kept, last first: joined once at the end, so a long path costs its length.
+    std::vector<const std::string*> kept;
     for (size_t i = segments.size(); i-- > 1;)
     {
         const std::string& segment = segments[i];
@@ -152,11 +153,17 @@ std::string FileSystem::RealPath(const std::string& path)
             --pending;
             continue;
         }
-        result = result.empty() ? segment : segment + "/" + result;
+        kept.push_back(&segment);
     }
     // Levels left over climbed above "/".
     if (pending > 0 || segments.empty() || !segments[0].empty()) return "";
-    return "/" + result;
+    std::string result = "/";
+    for (size_t i = kept.size(); i-- > 0;)
+    {
+        result += *kept[i];
+        if (i > 0) result += "/";
+    }
+    return result;
 }
 
 std::string FileSystem::ExtractDir(const std::string& path)

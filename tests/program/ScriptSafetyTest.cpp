@@ -272,3 +272,21 @@ TEST(ScriptSafety, CopyDirIntoItsOwnFolderCopiesTheSourceAsItStood)
     });
 }
 
+// Nothing can exist below a folder that does not: a path of 60,000 characters
+// there is answered at once, however many levels it names.
+TEST(ScriptSafety, ALongPathBelowAMissingFolderIsAnsweredAtOnce)
+{
+    std::string path = "missing";
+    for (int level = 0; level < 12000; ++level) path += "/abcd";
+    std::string material = "{dir}/" + path + ".mat";
+    std::string loading = "Loading material \"" + material + "...\" / Error: Failed to load material \"" + material + "\". / ";
+    std::string define = "p = 'missing' .. string.rep('/abcd', 12000) return #p";
+    ExpectSnippets({
+        {define.c_str(), "ok: 60007"},
+        {"return FileSystem:GetFileType(p) == 0, FileSystem:GetFileType(p .. '/x.mat') == 0", "ok: true, true"},
+        {"return Material:Load(p .. '.mat') == nil", (loading + "ok: true").c_str()},
+        {"local e = Pivot:Create() e:SetMaterial(p .. '.mat') local m = e:GetMaterial() e:Release() return m == nil",
+         (loading + "ok: true").c_str()},
+    });
+}
+
