@@ -290,3 +290,27 @@ TEST(ScriptSafety, ALongPathBelowAMissingFolderIsAnsweredAtOnce)
     });
 }
 
+// A primitive whose mesh would pass 2^20 vertices gives nil at once; the
+// largest counts below that are built whole.
+TEST(ScriptSafety, PrimitiveCountsPastTheLargestMeshGiveNil)
+{
+    auto built = [](const char* primitive) {
+        return std::string("local m = Model:") + primitive +
+               " local s = m:GetSurface(0) local r = {s:CountVertices(), s:CountTriangles()} m:Release() "
+               "return unpack(r)";
+    };
+    const std::string largest[][2] = {
+        {built("Sphere(362)"), "ok: 1046904, 522728"},
+        {built("Cylinder(262144)"), "ok: 1048576, 1048574"},
+        {built("Cone(349524)"), "ok: 1048575, 699048"},
+    };
+    std::vector<Snippet> snippets;
+    for (const auto& row : largest) snippets.push_back({row[0].c_str(), row[1].c_str()});
+    for (const char* past : {"return Model:Sphere(363) == nil", "return Model:Sphere(65536) == nil",
+                             "return Model:Sphere(2^30) == nil", "return Model:Sphere(2^31 - 1) == nil",
+                             "return Model:Cylinder(262145) == nil", "return Model:Cylinder(2^31 - 1) == nil",
+                             "return Model:Cone(349525) == nil", "return Model:Cone(2^31 - 1) == nil"})
+        snippets.push_back({past, "ok: true"});
+    ExpectSnippets(snippets);
+}
+
