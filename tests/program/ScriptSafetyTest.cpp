@@ -314,3 +314,42 @@ TEST(ScriptSafety, PrimitiveCountsPastTheLargestMeshGiveNil)
     ExpectSnippets(snippets);
 }
 
+// Only the part of a segment over the terrain can hit it: a pick from far
+// away, or to far away, answers at once and as an ordinary one does; one that
+// has an end at infinity, or not a number, hits no terrain.
+TEST(ScriptSafety, TerrainPicksAlongLongAndNonFiniteSegmentsAnswerAtOnce)
+{
+    std::string loads;
+    std::string deletes;
+    for (const char* shader : {"stamp", "updatenormals", "clear", "clipmap", "terrain"})
+    {
+        loads += std::string("Loading shader \"{dir}/Shaders/Terrain/") + shader + ".shader\"... / ";
+        deletes += std::string("Deleting shader \"{dir}/Shaders/Terrain/") + shader + ".shader\" / ";
+    }
+    ExpectSnippets({
+        {"w = World:Create() t = Terrain:Create(64) "
+         "local function text(v) return (string.format('%.3f', v):gsub('^%-(0%.000)$', '%1')) end "
+         "function pick(x0, y0, z0, x1, y1, z1, closest) local p = PickInfo() "
+         "local hit = w:Pick(Vec3(x0, y0, z0), Vec3(x1, y1, z1), p, 0, closest) "
+         "if not hit then return false end "
+         "return true, text(p.position.x) .. ' ' .. text(p.position.y) .. ' ' .. text(p.position.z), p.entity == t end "
+         "return t ~= nil",
+         (loads + "ok: true").c_str()},
+        // Ordinary segments, and the same lines from and to far away.
+        {"return pick(0, 10, 0, 0, -10, 0, true)", "ok: true, 0.000 0.000 0.000, true"},
+        {"return pick(0, 10, 0, 20, -10, 0, true)", "ok: true, 10.000 0.000 0.000, true"},
+        {"return pick(0, 10, 0, 1.4e12, -1.4e12 + 10, 0, true)", "ok: true, 10.000 0.000 0.000, true"},
+        {"return pick(0, 10, 0, 1.4e12, -1.4e12 + 10, 0, false)", "ok: true, 10.000 0.000 0.000, true"},
+        {"return pick(-1.4e12, 1.4e12, 0, 20, -20, 0, true)", "ok: true, 0.000 0.000 0.000, true"},
+        {"return pick(5, 1e12, 5, 5, -1e12, 5, true)", "ok: true, 5.000 0.000 5.000, true"},
+        {"return pick(1e12, 10, 0, 2e12, -10, 0, true)", "ok: false"},
+        // Ends at infinity, or not numbers.
+        {"return pick(0, 10, 0, 0, -1/0, 0, true)", "ok: false"},
+        {"return pick(0, 10, 0, 1/0, -1/0, 1/0, false)", "ok: false"},
+        {"return pick(-1/0, 10, 0, 0, -10, 0, true)", "ok: false"},
+        {"return pick(0, 10, 0, 0/0, -10, 0, true)", "ok: false"},
+        {"return pick(0/0, 0/0, 0/0, 0, -10, 0, false)", "ok: false"},
+        {"local r = {pick(0, 10, 0, 0, -10, 0, true)} t:Release() w:Release() return unpack(r)",
+         (deletes + "ok: true, 0.000 0.000 0.000, true").c_str()},
+    });
+}
