@@ -87,9 +87,8 @@ bool CutToField(const Vec3& lo, const Vec3& hi, float margin, Vec3& p0, Vec3& p1
         return Vec3(static_cast<float>(a[0] + (b[0] - a[0]) * f), static_cast<float>(a[1] + (b[1] - a[1]) * f),
                     static_cast<float>(a[2] + (b[2] - a[2]) * f));
     };
-    Vec3 start = at(first);
+    p0 = at(first);
     p1 = at(last);
-    p0 = start;
     return true;
 }
 
