@@ -134,6 +134,14 @@ void ScriptPushUserType(lua_State* L, void* value, const char* type)
     if (object->IsLuaOwned()) EnsureCollector(L, -1);
 }
 
+void ScriptPushCreated(lua_State* L, void* value, const char* type)
+{
+    int size = lua_gettop(L);
+    ScriptPushUserType(L, value, type);
+    if (value == nullptr || lua_gettop(L) == size || !ScriptHoldsObject(L, -1)) return;
+    static_cast<Object*>(value)->SetScriptOwned(true);
+}
+
 void ScriptPushMember(lua_State* L, Object* member, const char* type)
 {
     member->MarkMember();
@@ -229,7 +237,12 @@ int ScriptTakeOwnership(lua_State* L, int index)
     if (ScriptHoldsObject(L, index))
     {
         Object* object = static_cast<Object*>(tolua_tousertype(L, index, nullptr));
-        if (object != nullptr) object->SetLuaOwned(true);
+        if (object != nullptr)
+        {
+            object->SetLuaOwned(true);
+            // The reference Lua's collector now holds is no longer the script's.
+            object->SetScriptOwned(false);
+        }
     }
     return result;
 }

@@ -53,6 +53,10 @@ void* ScriptFieldSelf(lua_State* state, const char* type);
 // tolua_pushusertype for the generated code: also records on an engine object
 // that a script handle for it exists.
 void ScriptPushUserType(lua_State* state, void* value, const char* type);
+// The push of the result of a function that makes objects (Create, Load,
+// Copy, new...): the script holds the reference it was given, which it alone
+// may hand to Lua's collector (Object::SetScriptOwned).
+void ScriptPushCreated(lua_State* state, void* value, const char* type);
 // The push of a field getter whose value is an object inside its owner (an
 // entity's position): the object is marked as a member (Object::MarkMember).
 void ScriptPushMember(lua_State* state, Object* member, const char* type);
