@@ -165,6 +165,10 @@ public:
     virtual void EndText() = 0;
     // Texels one to one onto the pixels of the whole render target, from the top-left corner.
     virtual void DrawFullScreenImage(Texture* texture) = 0;
+    // Draws what 2-D drawing has gathered to draw at once. The driver's own
+    // operations do it first where it matters; code that reads a target back
+    // or draws with the graphics API itself calls it.
+    virtual void FlushDrawing() {}
     // Enables the shader for drawing; null makes no program and no shader current.
     virtual void SetShader(Shader* shader) = 0;
     // The draw colour, also the clear colour of contexts and buffers.
