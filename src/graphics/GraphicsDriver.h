@@ -100,6 +100,10 @@ public:
     // One of the vendor codes above.
     virtual int GetVendor() = 0;
     virtual std::string GetDeviceName() = 0;
+    // Whether the device is a rasteriser that runs on the processor (llvmpipe
+    // and its kin), by its name: every texel it samples and every pixel it
+    // fills costs processor time.
+    bool IsSoftwareRasteriser();
     // An initialised texture, not counted as live; null when it cannot be made.
     virtual Texture* CreateTexture(int width, int height, int format, int flags, int faces) = 0;
     // An empty texture of this driver, counted by CountTextures while it lives.
