@@ -39,6 +39,7 @@ Surface* OpenGL4Surface::Copy()
 
 void OpenGL4Surface::Enable(int flags, int mode)
 {
+    FlushDrawing();
     Surface::Enable(flags, mode);
     CheckUploadedArrays();
 }
@@ -85,6 +86,7 @@ void OpenGL4Surface::CheckUploadedArrays()
 
 void OpenGL4Surface::Draw(int instances)
 {
+    FlushDrawing();
     OpenGL2Shader* shader = dynamic_cast<OpenGL2Shader*>(Shader::GetCurrent());
     if (shader == nullptr) return;
     if (positions == nullptr || positions->data->GetSize() == 0) return;
@@ -109,6 +111,7 @@ void OpenGL4Surface::Draw(int instances)
     if (!drawable || !shader->CanDraw(mode)) return;
     // The current shader's program draws, whatever was made current since it was enabled.
     glUseProgram(shader->GetProgram());
+    shader->NoteDraw();
     if (patchvertices > 0) glPatchParameteri(GL_PATCH_VERTICES, patchvertices);
     if (indices != nullptr)
     {
