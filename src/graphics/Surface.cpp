@@ -574,7 +574,9 @@ void Surface::Update(bool force)
 {
     if (force || aabboutgrown) UpdateAABB();
     if (force || tangentsstale) UpdateTangentsAndBinormals();
-    pickshape = Ref<Shape>::Adopt(BuildPickShape(0));
+    // The pick shape's tree costs more than reading the arrays; most surfaces
+    // are never picked, so the first pick makes it.
+    pickshape = nullptr;
 }
 
 void Surface::SetArraysModified()

@@ -86,7 +86,8 @@ public:
     // The segment p0-p1 (swept by radius) against the pick shape, made on demand.
     virtual bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, const Vec3& radius = Vec3(),
                       bool closest = false);
-    // The box when outgrown (or forced), tangents when stale (or forced), then a new pick shape.
+    // The box when outgrown (or forced), tangents when stale (or forced); the
+    // pick shape is dropped and made again by the next pick or extraction.
     virtual void Update(bool force = false);
     // Reverses every triangle's winding and negates every normal.
     virtual void FlipNormals();
