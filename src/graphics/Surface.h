@@ -132,6 +132,13 @@ public:
     // Red, green and blue are stored inverted, each cut to a byte without clamping.
     virtual void SetVertexColor(int v, float r, float g, float b, float a);
     virtual void SetVertexColor(int v, const Vec4& color);
+    // Runs of count vertices from first, left as the one-vertex setters leave
+    // them, for writers that rewrite many vertices each frame (particle quads):
+    // positions from xyz (3 floats each), texture coordinates of a set from uv
+    // (2 floats each), and one colour given to every vertex of the run.
+    void SetVertexPositionRun(int first, int count, const float* xyz);
+    void SetVertexTexCoordRun(int first, int count, const float* uv, int set);
+    void SetVertexColorRun(int first, int count, float r, float g, float b, float a);
     virtual void SetVertexTangent(int v, float x, float y, float z);
     virtual void SetVertexBinormal(int v, float x, float y, float z);
     virtual Vec3 GetVertexPosition(int v);
