@@ -1,6 +1,7 @@
 // Models: loading a model file of 100,352 triangles (positions, normals,
 // texture coordinates, tangents) through Model::Load against fread of the
-// same bytes, a load of a path already cached (a new instance of it), and a
+// same bytes and against that read plus the upload of arrays of the grid's
+// sizes (the goal's baseline), a load of a path already cached (a new instance of it), and a
 // batch of 10,000 instances of one box drawn in chunks of 256 against the
 // same 10,000 drawn one by one, each frame finished with glFinish. A GL
 // query counts the triangles of one frame of each draw, so neither can pass
@@ -150,6 +151,49 @@ void FreadOfTheFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(FreadOfTheFile)->Unit(benchmark::kMillisecond);
+
+// The baseline of a first load: the file read as above, then arrays of the
+// grid's sizes (positions, normals, texture coordinates, tangents, 16-bit
+// indices) uploaded from its bytes into new GL buffers, released again as
+// the released model releases its own.
+void ReadAndUploadArrays(benchmark::State& state)
+{
+    Stage& stage = GetStage();
+    std::vector<char> bytes(static_cast<size_t>(std::filesystem::file_size(stage.path)));
+    const size_t vertices = static_cast<size_t>(GridSide) * GridSide;
+    const size_t indices = static_cast<size_t>(GridSide - 1) * (GridSide - 1) * 6;
+    const size_t sizes[5] = {vertices * 12, vertices * 12, vertices * 8, vertices * 12, indices * 2};
+    const GLenum targets[5] = {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER, GL_ARRAY_BUFFER, GL_ARRAY_BUFFER,
+                               GL_ELEMENT_ARRAY_BUFFER};
+    if (bytes.size() < sizes[0] + sizes[1] + sizes[2] + sizes[3] + sizes[4])
+    {
+        state.SkipWithError("the file is smaller than its arrays");
+        return;
+    }
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    for (auto _ : state)
+    {
+        FILE* file = std::fopen(stage.path.c_str(), "rb");
+        size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        GLuint buffers[5];
+        glGenBuffers(5, buffers);
+        size_t offset = 0;
+        for (int n = 0; n < 5; ++n)
+        {
+            glBindBuffer(targets[n], buffers[n]);
+            glBufferData(targets[n], static_cast<GLsizeiptr>(sizes[n]), bytes.data() + offset, GL_STATIC_DRAW);
+            offset += sizes[n];
+        }
+        glDeleteBuffers(5, buffers);
+        benchmark::DoNotOptimize(read);
+    }
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &vao);
+}
+BENCHMARK(ReadAndUploadArrays)->Unit(benchmark::kMillisecond);
 
 // A path already cached: a new instance sharing the master's surfaces.
 void CachedModelLoad(benchmark::State& state)

@@ -215,9 +215,12 @@ void Particle::Draw(Camera* camera)
         Vec3 motion = Transform::Vector(position - previousposition, Transform::Identity(), m).Normalize();
         rotation = Math::ATan2(motion.y, motion.x);
     }
+    // The quad's four vertices go in one write per array: a large emitter
+    // rewrites every quad each frame.
+    float corners[4][3] = {};
     if (age <= 0 || age >= life)
     {
-        for (int k = 0; k < 4; ++k) surface->SetVertexPosition(first + k, 0, 0, 0);
+        surface->SetVertexPositionRun(first, 4, corners[0]);
         return;
     }
 
@@ -229,11 +232,13 @@ void Particle::Draw(Camera* camera)
         float q = CornerSigns[k][1] * h;
         float x = p * c - q * s;
         float y = p * s + q * c;
-        surface->SetVertexPosition(first + k, m.t.x + m.i.x * x + m.j.x * y, m.t.y + m.i.y * x + m.j.y * y,
-                                   m.t.z + m.i.z * x + m.j.z * y);
+        corners[k][0] = m.t.x + m.i.x * x + m.j.x * y;
+        corners[k][1] = m.t.y + m.i.y * x + m.j.y * y;
+        corners[k][2] = m.t.z + m.i.z * x + m.j.z * y;
     }
+    surface->SetVertexPositionRun(first, 4, corners[0]);
     Vec3 rgb = HSVToRGB(color.x, color.y, color.z);
-    for (int k = 0; k < 4; ++k) surface->SetVertexColor(first + k, rgb.x, rgb.y, rgb.z, color.w);
+    surface->SetVertexColorRun(first, 4, rgb.x, rgb.y, rgb.z, color.w);
     WriteFrame(first);
 }
 
@@ -245,8 +250,7 @@ void Particle::WriteFrame(int first)
     int nc = e.animationcolumns;
     if (nr == 1 && nc == 1)
     {
-        for (int set = 0; set < 2; ++set)
-            for (int k = 0; k < 4; ++k) surface->SetVertexTexCoords(first + k, WholeTexture[k][0], WholeTexture[k][1], set);
+        for (int set = 0; set < 2; ++set) surface->SetVertexTexCoordRun(first, 4, WholeTexture[0], set);
         return;
     }
     float life = static_cast<float>(e.duration);
@@ -262,10 +266,8 @@ void Particle::WriteFrame(int first)
         float right = (col + 1) / columns;
         float top = r / rows;
         float bottom = (r + 1) / rows;
-        surface->SetVertexTexCoords(first, right, top, set);
-        surface->SetVertexTexCoords(first + 1, right, bottom, set);
-        surface->SetVertexTexCoords(first + 2, left, bottom, set);
-        surface->SetVertexTexCoords(first + 3, left, top, set);
+        const float corners[8] = {right, top, right, bottom, left, bottom, left, top};
+        surface->SetVertexTexCoordRun(first, 4, corners, set);
     };
     frame(column, row, 0);
 

@@ -4,6 +4,7 @@
 // SurfaceSkinning.cpp; the stream record in SurfaceRecord.cpp.
 #include "graphics/Surface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -479,6 +480,42 @@ void Surface::SetVertexColor(int v, float r, float g, float b, float a)
     color->SetModified();
 }
 
+void Surface::SetVertexPositionRun(int first, int count, const float* xyz)
+{
+    if (count <= 0) return;
+    aabbstale = true;
+    aabboutgrown = true;
+    tangentsstale = true;
+    if (positions == nullptr) Debug::Error("Illegal bank offset.");
+    positions->data->PokeMem(first * Vec3Bytes, xyz, count * Vec3Bytes);
+    positions->SetModified();
+    pickshape = nullptr;
+}
+
+void Surface::SetVertexTexCoordRun(int first, int count, const float* uv, int set)
+{
+    if (count <= 0 || (set != 0 && set != 1)) return;
+    tangentsstale = true;
+    std::unique_ptr<VertexArray>& array = texcoords[set];
+    // As vertex by vertex: zeros make no array, and a new array starts zeroed.
+    if (array == nullptr && std::all_of(uv, uv + 2 * count, [](float value) { return value == 0; })) return;
+    VertexArray* target = Demand(array, set == 0 ? VertexArray::TexCoords0 : VertexArray::TexCoords1,
+                                 VertexArray::Float, 2);
+    target->data->PokeMem(first * Vec2Bytes, uv, count * Vec2Bytes);
+    target->SetModified();
+}
+
+void Surface::SetVertexColorRun(int first, int count, float r, float g, float b, float a)
+{
+    if (count <= 0 || (colors == nullptr && r == 1 && g == 1 && b == 1 && a == 1)) return;
+    VertexArray* color = Demand(colors, VertexArray::Color, VertexArray::UnsignedByte, ByteQuad);
+    const unsigned char bytes[ByteQuad] = {
+        static_cast<unsigned char>(LowByte(255 - r * 255)), static_cast<unsigned char>(LowByte(255 - g * 255)),
+        static_cast<unsigned char>(LowByte(255 - b * 255)), static_cast<unsigned char>(LowByte(a * 255))};
+    for (int v = first; v < first + count; ++v) color->data->PokeMem(v * ByteQuad, bytes, ByteQuad);
+    color->SetModified();
+}
+
 void Surface::SetVertexBoneWeight(int v, int slot, float weight)
 {
     Debug::Assert(v < CountVertices());
@@ -574,7 +611,9 @@ void Surface::Update(bool force)
 {
     if (force || aabboutgrown) UpdateAABB();
     if (force || tangentsstale) UpdateTangentsAndBinormals();
-    pickshape = Ref<Shape>::Adopt(BuildPickShape(0));
+    // The pick shape's tree costs more than reading the arrays; most surfaces
+    // are never picked, so the first pick makes it.
+    pickshape = nullptr;
 }
 
 void Surface::SetArraysModified()

@@ -86,7 +86,8 @@ public:
     // The segment p0-p1 (swept by radius) against the pick shape, made on demand.
     virtual bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, const Vec3& radius = Vec3(),
                       bool closest = false);
-    // The box when outgrown (or forced), tangents when stale (or forced), then a new pick shape.
+    // The box when outgrown (or forced), tangents when stale (or forced); the
+    // pick shape is dropped and made again by the next pick or extraction.
     virtual void Update(bool force = false);
     // Reverses every triangle's winding and negates every normal.
     virtual void FlipNormals();
@@ -131,6 +132,13 @@ public:
     // Red, green and blue are stored inverted, each cut to a byte without clamping.
     virtual void SetVertexColor(int v, float r, float g, float b, float a);
     virtual void SetVertexColor(int v, const Vec4& color);
+    // Runs of count vertices from first, left as the one-vertex setters leave
+    // them, for writers that rewrite many vertices each frame (particle quads):
+    // positions from xyz (3 floats each), texture coordinates of a set from uv
+    // (2 floats each), and one colour given to every vertex of the run.
+    void SetVertexPositionRun(int first, int count, const float* xyz);
+    void SetVertexTexCoordRun(int first, int count, const float* uv, int set);
+    void SetVertexColorRun(int first, int count, float r, float g, float b, float a);
     virtual void SetVertexTangent(int v, float x, float y, float z);
     virtual void SetVertexBinormal(int v, float x, float y, float z);
     virtual Vec3 GetVertexPosition(int v);

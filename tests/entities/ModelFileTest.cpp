@@ -16,7 +16,9 @@
 #include "fixtures/MaterialWriter.h"
 #include "fixtures/ModelFileWriter.h"
 #include "graphics/Material.h"
+#include "math/PickInfo.h"
 #include "math/Quat.h"
+#include "physics/Shape.h"
 #include "scene/SceneFixture.h"
 
 using namespace ModelFile;
@@ -154,6 +156,51 @@ TEST_F(ModelFileTest, SurfacesTakeTheirArraysAsTheyStand)
     ExpectVec3Near(Vec3(1, 1, 0), Vec3(third->GetSurface(0)->GetVertexTexCoords(0, 0).x, third->GetSurface(0)->GetVertexTexCoords(0, 0).y, 0));
     ExpectVec3Near(Vec3(3, 3, 0), Vec3(third->GetSurface(0)->GetVertexTexCoords(0, 1).x, third->GetSurface(0)->GetVertexTexCoords(0, 1).y, 0));
     third->Release();
+}
+
+// Loading makes no pick shape; the first pick makes it, and every pick hits
+// what a shape made at once from the loaded arrays hits.
+TEST_F(ModelFileTest, PicksMakeTheSurfacesPickShapeAndHitAsOneMadeAtLoading)
+{
+    // A floor quad at y 0 and a wall triangle standing at z 2.
+    TestChunk surface = SurfaceChunk({
+        FloatArray(Positions, 3, {-2, 0, -2, 2, 0, -2, 2, 0, 2, -2, 0, 2, -2, 0, 2, 2, 0, 2, 0, 3, 2}),
+        Indices(Short, {0, 3, 2, 2, 1, 0, 4, 5, 6}),
+    });
+    Model* model = Load("picked.mdl", File(Root({ModelNode(At(0, 0, 0), {surface})})));
+    ASSERT_NE(nullptr, model);
+    Surface* s = model->GetSurface(0);
+    EXPECT_EQ(nullptr, s->pickshape);
+    Ref<Shape> eager = Ref<Shape>::Adopt(Shape::PolyMesh(s));
+    ASSERT_NE(nullptr, eager);
+
+    struct Case
+    {
+        Vec3 p0, p1;
+        float radius;
+        bool closest;
+    };
+    const Case cases[] = {
+        {Vec3(1, 5, 1), Vec3(1, -5, 1), 0, true},          // down onto the floor
+        {Vec3(0, 1, -5), Vec3(0, 1, 5), 0, true},          // along z into the wall
+        {Vec3(0, 0.5f, 5), Vec3(0, 0.5f, -5), 0, false},   // the wall's back face
+        {Vec3(2.2f, 5, 0), Vec3(2.2f, -5, 0), 0.5f, true}, // past the edge, reached by the radius
+        {Vec3(9, 5, 9), Vec3(9, -5, 9), 0, true},          // a miss
+    };
+    for (const Case& test : cases)
+    {
+        PickInfo expected, lazy;
+        bool hit = eager->Pick(test.p0, test.p1, expected, Vec3(test.radius, test.radius, test.radius), test.closest);
+        EXPECT_EQ(hit, model->Pick(test.p0, test.p1, lazy, test.radius, test.closest)) << test.p0.x;
+        if (!hit) continue;
+        ExpectVec3Near(expected.position, lazy.position);
+        ExpectVec3Near(expected.normal, lazy.normal);
+        EXPECT_EQ(expected.triangle, lazy.triangle);
+        EXPECT_EQ(s, lazy.surface.Get());
+    }
+    EXPECT_NE(nullptr, s->pickshape);
+    eager = nullptr;
+    model->Release();
 }
 
 TEST_F(ModelFileTest, PropertiesSetKeysOfNodesAndTheMaterialOfSurfaces)

@@ -1,10 +1,14 @@
 // Surfaces: lazy attribute arrays, the stored forms of colours and bones,
 // indices and their widening, counting, the box, copies and uploads.
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "graphics/MeshTestSupport.h"
 #include "graphics/Vertex.h"
+#include "math/PickInfo.h"
+#include "support/ScopedCurrent.h"
+#include "support/TestPhysicsDriver.h"
 
 namespace {
 // The four stored bytes of vertex v's colour.
@@ -113,6 +117,61 @@ TEST_F(MeshTest, SettersMakeArraysOnlyForNonDefaultValues)
     surface->SetVertexTexCoords(1, 7, 7, -1);
     EXPECT_EQ(0, surface->GetVertexTexCoords(1, 2).x);
     EXPECT_EQ((std::vector<int>{0, 3, 5, 7}), ArraysOf(surface));
+}
+
+// Runs of vertices leave the arrays, flags and pick shape as the one-vertex setters do.
+TEST_F(MeshTest, RunSettersLeaveTheSurfaceAsVertexByVertexSetters)
+{
+    ScopedCurrent<TestPhysicsDriver> physics;
+    const float corners[4][3] = {{1, 2, 3}, {-1, 0.5f, 2}, {0, 0, -7}, {4, 4, 4}};
+    struct Case
+    {
+        const char* what;
+        float uv[8];
+        int set;
+        float color[4];
+    };
+    const Case cases[] = {
+        {"zeros and white make no arrays", {0, 0, 0, 0, 0, 0, 0, 0}, 1, {1, 1, 1, 1}},
+        {"a run starting with zeros makes a zeroed array", {0, 0, 0, 0, 1, 0.5f, 0, 1}, 1, {0.2f, 2, -1, 0.5f}},
+        {"set 0", {1, 0, 1, 1, 0, 1, 0, 0}, 0, {0, 0.5f, 1, 0}},
+        {"no set 2", {1, 1, 1, 1, 1, 1, 1, 1}, 2, {1, 1, 1, 0.25f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Surface* single = NewQuad();
+        Surface* run = NewQuad();
+        single->Update();
+        run->Update();
+        PickInfo pick;
+        ASSERT_TRUE(run->Pick(Vec3(0.25f, 1, 0.75f), Vec3(0.25f, -1, 0.75f), pick));
+        for (int v = 0; v < 4; ++v)
+        {
+            single->SetVertexPosition(v, corners[v][0], corners[v][1], corners[v][2]);
+            single->SetVertexTexCoords(v, c.uv[2 * v], c.uv[2 * v + 1], c.set);
+            single->SetVertexColor(v, c.color[0], c.color[1], c.color[2], c.color[3]);
+        }
+        run->SetVertexPositionRun(0, 4, corners[0]);
+        run->SetVertexTexCoordRun(0, 4, c.uv, c.set);
+        run->SetVertexColorRun(0, 4, c.color[0], c.color[1], c.color[2], c.color[3]);
+
+        EXPECT_EQ(ArraysOf(single), ArraysOf(run));
+        for (int attribute : ArraysOf(single))
+        {
+            Bank* a = single->GetArray(attribute)->data.get();
+            Bank* b = run->GetArray(attribute)->data.get();
+            ASSERT_EQ(a->GetSize(), b->GetSize()) << attribute;
+            EXPECT_EQ(0, std::memcmp(a->GetBuffer(), b->GetBuffer(), static_cast<size_t>(a->GetSize()))) << attribute;
+        }
+        EXPECT_EQ(nullptr, run->pickshape);
+        EXPECT_TRUE(run->aabbstale && run->aabboutgrown && run->tangentsstale);
+        run->Update();
+        ExpectVec3Near(Vec3(-1, 0, -7), run->GetAABB().min);
+        ExpectVec3Near(Vec3(4, 4, 4), run->GetAABB().max);
+    }
+    // The shapes go before their physics driver.
+    made.clear();
 }
 
 TEST_F(MeshTest, ColoursAreStoredInvertedWithTheRoundingOfEachSetter)

@@ -420,10 +420,12 @@ TEST_F(MeshTest, PickingAndExtractionGoThroughAPolyMeshShape)
     EXPECT_FALSE(quad->Pick(Vec3(1.2f, 1, 0.5f), Vec3(1.2f, -1, 0.5f), pick));
     EXPECT_TRUE(quad->Pick(Vec3(1.2f, 1, 0.5f), Vec3(1.2f, -1, 0.5f), pick, Vec3(0.3f, 0.3f, 0.3f)));
 
-    // Any vertex or index change drops the shape; Update makes it again.
+    // Any vertex or index change drops the shape, and so does Update; the next pick makes it again.
     quad->SetVertexPosition(0, 0, 0, 0);
     EXPECT_EQ(nullptr, quad->pickshape);
     quad->Update();
+    EXPECT_EQ(nullptr, quad->pickshape);
+    EXPECT_TRUE(quad->Pick(Vec3(0.25f, 1, 0.75f), Vec3(0.25f, -1, 0.75f), pick));
     EXPECT_NE(nullptr, quad->pickshape);
 
     // Extraction selects the triangles whose bounds touch the box: a second

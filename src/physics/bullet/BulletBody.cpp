@@ -189,8 +189,10 @@ void BulletBody::SetMatrix(const Mat4& m, const Quat& q)
 {
     // Each axis row made unit length: the scale lives in scale. A row without
     // length (a zero scale) takes the direction the rotation gives it.
+    // The rotation's rows are made only for such a row: an animated skeleton
+    // places every limb's body on each frame.
     Mat4 turn;
-    turn.SetRotation(q);
+    bool turned = false;
     Vec4* rows[3] = {&prevmatrix.i, &prevmatrix.j, &prevmatrix.k};
     const Vec4* given[3] = {&m.i, &m.j, &m.k};
     const Vec4* fallback[3] = {&turn.i, &turn.j, &turn.k};
@@ -198,6 +200,11 @@ void BulletBody::SetMatrix(const Mat4& m, const Quat& q)
     {
         Vec3 row = RowXYZ(*given[n]);
         float length = row.Length();
+        if (!(length > ShortestAxisRow) && !turned)
+        {
+            turn.SetRotation(q);
+            turned = true;
+        }
         Vec3 unit = length > ShortestAxisRow ? row / length : RowXYZ(*fallback[n]).Normalize();
         *rows[n] = Vec4(unit.x, unit.y, unit.z, given[n]->w);
     }
