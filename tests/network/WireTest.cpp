@@ -49,7 +49,10 @@ void ExpectDataMessages(NextMessage next)
         EXPECT_EQ(packet.id, message->id);
         EXPECT_EQ(nullptr, message->peer) << packet.id;
         EXPECT_EQ(packet.data, Bytes(message->data)) << packet.id;
-        if (packet.data.empty()) EXPECT_EQ(nullptr, message->data) << packet.id;
+        if (packet.data.empty())
+        {
+            EXPECT_EQ(nullptr, message->data) << packet.id;
+        }
     }
 }
 
