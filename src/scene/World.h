@@ -13,6 +13,7 @@
 #include "scene/SceneEmitter.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
+#include "scene/SceneTerrain.h"
 #include "scene/WorldNavMesh.h"
 #include "core/LinkedList.h"
 #include "physics/Body.h"
@@ -130,7 +131,7 @@ public:
     int renderframe = 0;  // World::Render calls so far
     std::unique_ptr<Simulation> simulation;  // made when a physics driver is current
     Ref<OctreeNode> octree;                  // the root
-    Entity* terrain = nullptr;               // the world's one terrain; set and cleared by the terrain
+    SceneTerrain* terrain = nullptr;         // the world's one terrain; set and cleared by the terrain
     Ref<WorldNavMesh> navmesh;               // made for the world's size; null without a registered maker
     AABB bounds;
 
