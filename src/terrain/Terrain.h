@@ -46,7 +46,8 @@ public:
     static constexpr int PatchSize = 64;  // samples per patch side
     static constexpr int LayerCount = 16;
     static constexpr int StampLayerCount = 64;
-    static constexpr int AlphaMapCount = LayerCount / 4;  // one map per group of four layers
+    static constexpr int LayersPerGroup = 4;  // one alpha map channel each
+    static constexpr int AlphaMapCount = LayerCount / LayersPerGroup;  // one map per group of layers
     static constexpr int LodCount = 5;
     // The materials the patches draw with, by the camera's render mode.
     static constexpr int TerrainMaterial = 0;

@@ -25,7 +25,7 @@ const float RiserSlope = 89;
 // standing height; the push on a body with mass and the controller's share of
 // the correction against it use the same factor.
 const float Half = 0.5f;
-const float StepsPerSecond = BulletCharacterController::StepsPerSecond;
+const float StepsPerSecond = Simulation::StepsPerSecond;
 
 const std::string CollisionFunction = "Collision";
 

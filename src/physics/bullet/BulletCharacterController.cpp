@@ -275,8 +275,8 @@ void BulletCharacterController::Update()
     if (navigating && agent != nullptr)
     {
         Vec3 walker = agent->GetPosition();
-        desired.x = (walker.x - t.x) * StepsPerSecond;
-        desired.z = (walker.z - t.z) * StepsPerSecond;
+        desired.x = (walker.x - t.x) * Simulation::StepsPerSecond;
+        desired.z = (walker.z - t.z) * Simulation::StepsPerSecond;
     }
     else if (GetAirborne())
     {
@@ -321,7 +321,7 @@ void BulletCharacterController::Update()
     }
     if (navigating && velocity.Length() > RestSpeed)
         angle = Math::IncAngle(Math::ATan2(velocity.x, velocity.z), angle, NavigationTurn);
-    if (entity->GetGravityMode() && entity->world != nullptr) velocity += entity->world->gravity / StepsPerSecond;
+    if (entity->GetGravityMode() && entity->world != nullptr) velocity += entity->world->gravity / Simulation::StepsPerSecond;
 
     Move();
 
@@ -342,7 +342,7 @@ void BulletCharacterController::Move()
 {
     airborne = true;
     Vec3 start = matrix.GetTranslation();
-    Vec3 step = velocity / StepsPerSecond;
+    Vec3 step = velocity / Simulation::StepsPerSecond;
     GatherNearbyEntities();
     bool landed = false;
     for (int n = 0; n < SubSteps; ++n)
@@ -356,7 +356,7 @@ void BulletCharacterController::Move()
             step.y = 0;
         }
     }
-    velocity = (matrix.GetTranslation() - start) * StepsPerSecond;
+    velocity = (matrix.GetTranslation() - start) * Simulation::StepsPerSecond;
     if (!airborne) velocity.y = Math::Min(velocity.y, 0.0f);
     if (landed) velocity.y = 0;
 }

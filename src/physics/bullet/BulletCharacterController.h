@@ -26,8 +26,6 @@ class btCollisionShape;
 class BulletCharacterController : public CharacterController
 {
 public:
-    // Physics steps per second.
-    static constexpr float StepsPerSecond = 60;
     // Game milliseconds.
     using Clock = int (*)();
 
