@@ -8,6 +8,7 @@
 #include "entities/opengl/OpenGL4PointLight.h"
 #include "entities/opengl/OpenGL4SpotLight.h"
 #include "files/DriverRegistry.h"
+#include "graphics/ContextHooks.h"
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
 #include "graphics/opengl/OpenGLEntityKinds.h"
 #include "navigation/NavMesh.h"
@@ -16,6 +17,7 @@
 #include "scene/SceneClasses.h"
 #include "scripting/Interpreter.h"
 #include "sound/openal/OpenALSoundDriver.h"
+#include "steam/Steamworks.h"
 
 void RegisterDefaults()
 {
@@ -32,4 +34,6 @@ void RegisterDefaults()
     EntityClasses::Register();
     NavMesh::Register();
     Interpreter::SetApiOpener(tolua_engine_open);
+    ContextHooks::current.beforesync = Steamworks::UpdateControllers;
+    ContextHooks::current.screenshotwritten = Steamworks::AddScreenshot;
 }
