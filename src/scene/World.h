@@ -142,9 +142,9 @@ public:
     LinkedList<Attractor, &Attractor::attractorlink> attractors;
     // Every camera, lights included, newest first; each joins and leaves it itself.
     LinkedList<SceneCamera, &SceneCamera::cameralink> cameras;
-    // Every model, newest first; each joins and leaves it itself.
+    // Every model, newest first; each joins and leaves it itself. A kept inventory: nothing in the engine walks it.
     LinkedList<SceneModel, &SceneModel::modellink> models;
-    // Every particle emitter, newest first; each joins and leaves it itself.
+    // Every particle emitter, newest first; each joins and leaves it itself. Kept as the model list is.
     LinkedList<SceneEmitter, &SceneEmitter::emitterlink> emitters;
     // Every light, and the lights of each kind, newest first; each joins and leaves them itself.
     LinkedList<SceneLight, &SceneLight::lightlink> lights;
