@@ -23,7 +23,8 @@ void Model::Draw(SceneCamera* view, bool recursive, bool sorted)
 {
     Camera* camera = view != nullptr ? view->GetCamera() : nullptr;
     if (camera == nullptr) return;
-    if (shadowowner != nullptr && (shadowowner->Hidden() || camera->GetLightingMode() != Camera::DeferredLighting)) return;
+    if (shadowowner != nullptr && (shadowowner->Hidden() || camera->GetLightingMode() != Camera::DeferredLighting))
+        return;
     Vec4 drawcolor = DrawColor(camera);
     drawnframe = camera->renderframe;
 

@@ -276,7 +276,8 @@ bool Context::WriteScreenshot(const std::string& file, int width, int height, Pi
     bool written = image.Write(*stream);
     stream = nullptr;  // closed before anyone else opens the file
     if (!written) return ScreenshotFailed(file);
-    if (ContextHooks::current.screenshotwritten != nullptr) ContextHooks::current.screenshotwritten(file, width, height);
+    if (ContextHooks::current.screenshotwritten != nullptr)
+        ContextHooks::current.screenshotwritten(file, width, height);
     System::Print("Saved screenshot \"" + file + "\".");
     return true;
 }

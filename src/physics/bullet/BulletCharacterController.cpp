@@ -321,7 +321,8 @@ void BulletCharacterController::Update()
     }
     if (navigating && velocity.Length() > RestSpeed)
         angle = Math::IncAngle(Math::ATan2(velocity.x, velocity.z), angle, NavigationTurn);
-    if (entity->GetGravityMode() && entity->world != nullptr) velocity += entity->world->gravity / Simulation::StepsPerSecond;
+    if (entity->GetGravityMode() && entity->world != nullptr)
+        velocity += entity->world->gravity / Simulation::StepsPerSecond;
 
     Move();
 
