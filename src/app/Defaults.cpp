@@ -2,20 +2,27 @@
 
 #include "bindings/EngineBindings.h"
 #include "entities/EntityClasses.h"
-#include "entities/Model.h"
-#include "entities/opengl/OpenGL4Camera.h"
-#include "entities/opengl/OpenGL4DirectionalLight.h"
-#include "entities/opengl/OpenGL4PointLight.h"
-#include "entities/opengl/OpenGL4SpotLight.h"
+#include "entities/opengl/OpenGLEntities.h"
 #include "files/DriverRegistry.h"
+#include "graphics/ContextHooks.h"
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
-#include "graphics/opengl/OpenGLEntityKinds.h"
 #include "navigation/NavMesh.h"
 #include "network/enet/ENetNetworkDriver.h"
 #include "physics/bullet/BulletPhysicsDriver.h"
 #include "scene/SceneClasses.h"
 #include "scripting/Interpreter.h"
 #include "sound/openal/OpenALSoundDriver.h"
+#include "steam/Steamworks.h"
+
+namespace {
+// The store integration sits beside graphics, not below it: the program, which
+// sees both, hands the windows' contexts its controller poll and screenshot library.
+void RegisterStoreHooks()
+{
+    ContextHooks::current.beforesync = Steamworks::UpdateControllers;
+    ContextHooks::current.screenshotwritten = Steamworks::AddScreenshot;
+}
+}
 
 void RegisterDefaults()
 {
@@ -23,13 +30,10 @@ void RegisterDefaults()
     DriverRegistry<NetworkDriver>::SetDefault<ENetNetworkDriver>();
     DriverRegistry<PhysicsDriver>::SetDefault<BulletPhysicsDriver>();
     DriverRegistry<SoundDriver>::SetDefault<OpenALSoundDriver>();
-    OpenGLEntityKinds::current.camera = OpenGL4Camera::Make;
-    OpenGLEntityKinds::current.model = [] { return new Model; };
-    OpenGLEntityKinds::current.directionallight = OpenGL4DirectionalLight::Make;
-    OpenGLEntityKinds::current.pointlight = OpenGL4PointLight::Make;
-    OpenGLEntityKinds::current.spotlight = OpenGL4SpotLight::Make;
+    OpenGLEntities::Register();
     SceneClasses::Register();
     EntityClasses::Register();
     NavMesh::Register();
     Interpreter::SetApiOpener(tolua_engine_open);
+    RegisterStoreHooks();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
@@ -19,4 +21,27 @@ constexpr Integer ClampToInteger(double value)
     if (value <= lowest) return std::numeric_limits<Integer>::min();
     if (value >= highest) return std::numeric_limits<Integer>::max();
     return static_cast<Integer>(value);
+}
+
+// Whole grid coordinates (samples, cells) made of floats: rounded down, up or
+// toward zero, held within +-2^30 (far outside every grid, far from overflow);
+// NaN gives 0.
+constexpr double WholeCoordinateLimit = 1 << 30;
+
+inline int WholeFloor(double value)
+{
+    if (!(value == value)) return 0;
+    return static_cast<int>(std::floor(std::clamp(value, -WholeCoordinateLimit, WholeCoordinateLimit)));
+}
+
+inline int WholeCeil(double value)
+{
+    if (!(value == value)) return 0;
+    return static_cast<int>(std::ceil(std::clamp(value, -WholeCoordinateLimit, WholeCoordinateLimit)));
+}
+
+inline int WholeTruncate(double value)
+{
+    if (!(value == value)) return 0;
+    return static_cast<int>(std::clamp(value, -WholeCoordinateLimit, WholeCoordinateLimit));
 }

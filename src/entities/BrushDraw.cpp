@@ -2,6 +2,7 @@
 #include "entities/Brush.h"
 #include "entities/Camera.h"
 #include "graphics/Batch.h"
+#include "graphics/GraphicsDriver.h"
 #include "graphics/Surface.h"
 #include "graphics/LightModes.h"
 #include "graphics/Material.h"
@@ -11,12 +12,8 @@
 #include "physics/PhysicsDriver.h"
 
 namespace {
-// A blend mode outside the named ones: faces with it are never drawn.
-const int UndrawnBlendMode = 5;
-// The camera's colour modes that draw with the entity's first and third colour.
+// The camera's colour modes that draw with the entity's first colour.
 const int FirstColorModes = 1;
-const int ThirdColorMode = 2;
-const int ThirdColor = 2;
 // The collision type that asks for shadow casters.
 const int ShadowCasterPick = -1;
 
@@ -24,15 +21,15 @@ bool Drawn(Face* face)
 {
     if (face->Hidden() || face->surface == nullptr || face->surface->batch == nullptr) return false;
     Material* material = face->surface->material;
-    return material == nullptr || material->GetBlendMode() != UndrawnBlendMode;
+    return material == nullptr || material->GetBlendMode() != GraphicsDriver::Undrawn;
 }
 }
 
 Vec4 Brush::DrawColor(Camera* camera)
 {
     int mode = camera->colormode;
-    if (mode < 0 || mode > ThirdColorMode) return Vec4(0, 0, 0, 0);
-    int index = mode <= FirstColorModes ? 0 : ThirdColor;
+    if (mode < 0 || mode > Camera::ThirdColorMode) return Vec4(0, 0, 0, 0);
+    int index = mode <= FirstColorModes ? 0 : Camera::ThirdColor;
     const Vec4& c = color[index];
     float i = intensity[index];
     return Vec4(c.x * i, c.y * i, c.z * i, c.w);

@@ -64,6 +64,10 @@ public:
     static constexpr int Filled = 4;
     // The lighting mode that draws into a geometry buffer and runs the deferred lighting pass.
     static constexpr int DeferredLighting = 1;
+    // The colour mode that draws with the entities' third colour (their colour 2);
+    // the modes below it draw with the first.
+    static constexpr int ThirdColorMode = 2;
+    static constexpr int ThirdColor = 2;
     // Clear mode bits.
     static constexpr int ClearColor = 1;
     static constexpr int ClearDepth = 2;

@@ -100,6 +100,11 @@ Surface* Model::GetSurface(int index)
     return surfaces[index];
 }
 
+void Model::ForEachMeshSurface(SurfaceVisitor visit, void* extra)
+{
+    for (Ref<Surface>& surface : surfaces) visit(surface, extra);
+}
+
 Surface* Model::FindSurface(Material* material, Texture* texture)
 {
     for (Ref<Surface>& surface : surfaces)

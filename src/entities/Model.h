@@ -90,6 +90,8 @@ public:
     virtual int CountSurfaces() { return static_cast<int>(surfaces.size()); }
     // The fatal error "Surface index out of range." outside 0 .. count - 1.
     virtual Surface* GetSurface(int index);
+    // Every surface, null ones included, in drawing order.
+    void ForEachMeshSurface(SurfaceVisitor visit, void* extra) override;
     using Entity::CopyTo;
     // Mode 1 appends copies of the surfaces to target; mode 0 shares them
     // (and the file they came from); then the entity settings.

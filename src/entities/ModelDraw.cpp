@@ -1,17 +1,10 @@
 // Model: drawing through the surfaces' instance batches.
 #include "entities/Camera.h"
 #include "entities/Model.h"
+#include "graphics/GraphicsDriver.h"
 #include "graphics/Material.h"
 
 namespace {
-// A blend mode outside the named ones: surfaces with it are drawn in no pass.
-const int UndrawnBlendMode = 5;
-// The camera's colour mode that draws with the entities' third colour.
-const int ThirdColorMode = 2;
-const int ThirdColor = 2;
-// The lighting mode that runs the deferred lighting pass, the one that shows projected shadows.
-const int DeferredLighting = 1;
-
 bool Sorts(Surface* surface)
 {
     return surface->material != nullptr && surface->material->GetSortMode();
@@ -20,7 +13,7 @@ bool Sorts(Surface* surface)
 
 Vec4 Model::DrawColor(Camera* camera)
 {
-    int index = camera->colormode == ThirdColorMode ? ThirdColor : 0;
+    int index = camera->colormode == Camera::ThirdColorMode ? Camera::ThirdColor : 0;
     const Vec4& c = color[index];
     float i = intensity[index];
     return Vec4(c.x * i, c.y * i, c.z * i, c.w);
@@ -30,7 +23,8 @@ void Model::Draw(SceneCamera* view, bool recursive, bool sorted)
 {
     Camera* camera = view != nullptr ? view->GetCamera() : nullptr;
     if (camera == nullptr) return;
-    if (shadowowner != nullptr && (shadowowner->Hidden() || camera->GetLightingMode() != DeferredLighting)) return;
+    if (shadowowner != nullptr && (shadowowner->Hidden() || camera->GetLightingMode() != Camera::DeferredLighting))
+        return;
     Vec4 drawcolor = DrawColor(camera);
     drawnframe = camera->renderframe;
 
@@ -38,7 +32,7 @@ void Model::Draw(SceneCamera* view, bool recursive, bool sorted)
     for (Ref<Surface>& surface : surfaces)
     {
         if (surface->batch == nullptr) continue;
-        if (surface->material != nullptr && surface->material->GetBlendMode() == UndrawnBlendMode) continue;
+        if (surface->material != nullptr && surface->material->GetBlendMode() == GraphicsDriver::Undrawn) continue;
         bool sorts = Sorts(surface);
         if (sorted)
         {

@@ -10,6 +10,7 @@
 #include "core/System.h"
 #include "core/Time.h"
 #include "files/FileSystem.h"
+#include "graphics/ContextHooks.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/SceneHooks.h"
@@ -17,7 +18,6 @@
 #include "graphics/Texture.h"
 #include "graphics/TgaImage.h"
 #include "platform/Window.h"
-#include "steam/Steamworks.h"
 
 namespace {
 // The default font: Arial where a game or the system has it, else DejaVu
@@ -98,7 +98,7 @@ bool Context::Screenshot(const std::string&)
 
 void Context::Sync(bool)
 {
-    Steamworks::UpdateControllers();
+    if (ContextHooks::current.beforesync != nullptr) ContextHooks::current.beforesync();
 }
 
 void Context::DrawShadowedText(const std::string& text, float x, float y)
@@ -276,7 +276,8 @@ bool Context::WriteScreenshot(const std::string& file, int width, int height, Pi
     bool written = image.Write(*stream);
     stream = nullptr;  // closed before anyone else opens the file
     if (!written) return ScreenshotFailed(file);
-    Steamworks::AddScreenshot(file, width, height);
+    if (ContextHooks::current.screenshotwritten != nullptr)
+        ContextHooks::current.screenshotwritten(file, width, height);
     System::Print("Saved screenshot \"" + file + "\".");
     return true;
 }

@@ -40,6 +40,8 @@ public:
     static constexpr int Shade = 2;
     static constexpr int Light = 3;
     static constexpr int Mod2X = 4;
+    // A material blend mode outside the named ones: what has it is never drawn.
+    static constexpr int Undrawn = 5;
 
     // The built-in shaders: ids of the driver's shader cache.
     static constexpr int DrawTextShader = 4;

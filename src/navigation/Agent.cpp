@@ -103,6 +103,17 @@ void Agent::Stop()
     moving = false;
 }
 
+void Agent::SetWalk(float speed, float acceleration, bool avoidobstacles)
+{
+    maxspeed = speed;
+    maxacceleration = acceleration;
+    if (avoidobstacles)
+        updateflags |= ObstacleAvoidance;
+    else
+        updateflags &= ~ObstacleAvoidance;
+    UpdateParameters();
+}
+
 void Agent::UpdateParameters()
 {
     if (mesh == nullptr || crowdindex == -1) return;

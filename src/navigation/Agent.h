@@ -1,6 +1,7 @@
 #pragma once
 #include "core/LinkedList.h"
 #include "math/Vec3.h"
+#include "scene/WorldAgent.h"
 
 class NavMesh;
 
@@ -8,7 +9,7 @@ class NavMesh;
 // the crowd to walk it to points, and each crowd step writes where the crowd
 // put it. A character controller owns it and drives its body towards the
 // agent's position. Not an Object: its owner deletes it, before the mesh.
-class Agent
+class Agent : public WorldAgent
 {
 public:
     // The crowd's update flags: anticipate turns 1, obstacle avoidance 2,
@@ -24,20 +25,23 @@ public:
     // crowd step or SetPosition.
     Agent(NavMesh* mesh, const Vec3& start);
     // Leaves the crowd and the mesh's agent list.
-    virtual ~Agent();
+    ~Agent() override;
     Agent(const Agent&) = delete;
     Agent& operator=(const Agent&) = delete;
 
     // Asks the crowd to go to the crowd's position nearest to its own
     // (standing still), dropping the goal even when no polygon is near.
-    virtual void Stop();
+    void Stop() override;
     // A jump, not a walk: re-enters the crowd at the point (unless it is the
     // position already) and, while moving, asks again for the goal.
-    virtual void SetPosition(float x, float y, float z);
+    void SetPosition(float x, float y, float z) override;
     // Asks the crowd to walk to the polygon nearest to the point (within 1.01
     // agent radii across, 2.01 agent heights up and down); false, asking
     // nothing, when there is none.
-    virtual bool GoToPoint(float x, float y, float z);
+    bool GoToPoint(float x, float y, float z) override;
+    // Sets maxspeed, maxacceleration and the obstacle avoidance flag, then UpdateParameters.
+    void SetWalk(float speed, float acceleration, bool avoidobstacles) override;
+    Vec3 GetPosition() const override { return position; }
     // Hands maxspeed, maxacceleration and updateflags to the crowd.
     void UpdateParameters();
     // Leaves the mesh (its destruction): the agent stays, in no crowd.

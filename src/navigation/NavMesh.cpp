@@ -210,6 +210,11 @@ void NavMesh::UpdateCrowd(float step)
     }
 }
 
+std::unique_ptr<WorldAgent> NavMesh::CreateAgent(const Vec3& start)
+{
+    return std::make_unique<Agent>(this, start);
+}
+
 NavPath* NavMesh::FindPath(const Vec3& start, const Vec3& goal)
 {
     dtQueryFilter filter;

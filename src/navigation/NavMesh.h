@@ -87,6 +87,8 @@ public:
     // --- Agents and paths (NavMesh.cpp).
     // Steps the crowd and copies each agent's new position into it.
     void UpdateCrowd(float step) override;
+    // An Agent joining the crowd at start.
+    std::unique_ptr<WorldAgent> CreateAgent(const Vec3& start) override;
     // The straight path between the polygons nearest to start and goal, its
     // corners raised by 1 (the caller owns it); null when either point is
     // farther than 2.01 agent radii (2.01 heights up and down) from every

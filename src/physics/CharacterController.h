@@ -8,7 +8,6 @@
 #include "math/Quat.h"
 #include "math/Vec3.h"
 
-class Agent;
 class Entity;
 class Shape;
 
@@ -96,7 +95,6 @@ public:
     float stepheight = 0.51f;
     float groundprobedepth = 0;  // how far below the feet the ground probe reaches
     float maxcorrection = 0.05f;  // largest penetration corrected per contact
-    Agent* agent = nullptr;       // owned; null without a navigation mesh or while asleep
     bool navigating = false;
     Entity* followtarget = nullptr;  // while set, the controller is in its follower list
     ListLink<CharacterController> followerlink;
@@ -117,7 +115,7 @@ protected:
     virtual float FacingOffset() = 0;
     // Leaves the world's controller list, if in one.
     void LeaveWorldList();
-    // Deletes the agent.
+    // Deletes the navigation agent, if any.
     virtual void DropAgent() = 0;
     // Moves the agent, if any, to the entity's global position.
     virtual void PlaceAgent() = 0;

@@ -11,6 +11,11 @@ class World;
 class Simulation : public Object
 {
 public:
+    // The physics step: 60 per second of game time, in milliseconds and in seconds.
+    static constexpr float StepsPerSecond = 60;
+    static constexpr double StepMilliseconds = 1000.0 / StepsPerSecond;
+    static constexpr float StepSeconds = 1.0f / StepsPerSecond;
+
     virtual void SetPhysicsDetail(int detail) = 0;
     // Runs the due steps ("UpdatePhysics", collisions) and the interpolation.
     virtual void Update() = 0;

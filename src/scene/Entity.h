@@ -35,6 +35,7 @@ class Shape;
 class Sound;
 class Source;
 class Stream;
+class Surface;
 class World;
 class dVec3;
 
@@ -235,6 +236,10 @@ public:
     // Adds what of the entity receives a projected shadow under the receiver's
     // box to its surface; nothing here (models, terrain patches and brushes receive).
     virtual void AddShadowReceiverGeometry(ShadowReceiver&) {}
+    // Calls visit(surface, extra) for each surface of the entity's own mesh,
+    // in drawing order: a model's; none for other kinds.
+    using SurfaceVisitor = void (*)(Surface* surface, void* extra);
+    virtual void ForEachMeshSurface(SurfaceVisitor, void*) {}
     // Holds material (null allowed) instead of the one held; recursive: the children too.
     virtual void SetMaterial(Material* material, bool recursive = false);
     // The material of the file at path (none when it cannot be loaded).

@@ -7,12 +7,13 @@
 #include "math/Math.h"
 #include "physics/Body.h"
 #include "physics/Shape.h"
+#include "physics/Simulation.h"
 #include "scene/Entity.h"
 #include "scene/EntitySpace.h"
 
 namespace {
-// Physics steps per second: a displacement per step times this is a velocity.
-const float StepsPerSecond = 60;
+// A displacement per step times this is a velocity.
+const float StepsPerSecond = Simulation::StepsPerSecond;
 
 Vec3 Degrees(const Vec3& radians)
 {

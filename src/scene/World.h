@@ -13,6 +13,7 @@
 #include "scene/SceneEmitter.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
+#include "scene/SceneTerrain.h"
 #include "scene/WorldNavMesh.h"
 #include "core/LinkedList.h"
 #include "core/Watch.h"
@@ -137,7 +138,7 @@ public:
     int renderframe = 0;  // World::Render calls so far
     std::unique_ptr<Simulation> simulation;  // made when a physics driver is current
     Ref<OctreeNode> octree;                  // the root
-    Entity* terrain = nullptr;               // the world's one terrain; set and cleared by the terrain
+    SceneTerrain* terrain = nullptr;         // the world's one terrain; set and cleared by the terrain
     Ref<WorldNavMesh> navmesh;               // made for the world's size; null without a registered maker
     AABB bounds;
 
@@ -148,9 +149,9 @@ public:
     LinkedList<Attractor, &Attractor::attractorlink> attractors;
     // Every camera, lights included, newest first; each joins and leaves it itself.
     LinkedList<SceneCamera, &SceneCamera::cameralink> cameras;
-    // Every model, newest first; each joins and leaves it itself.
+    // Every model, newest first; each joins and leaves it itself. A kept inventory: nothing in the engine walks it.
     LinkedList<SceneModel, &SceneModel::modellink> models;
-    // Every particle emitter, newest first; each joins and leaves it itself.
+    // Every particle emitter, newest first; each joins and leaves it itself. Kept as the model list is.
     LinkedList<SceneEmitter, &SceneEmitter::emitterlink> emitters;
     // Every light, and the lights of each kind, newest first; each joins and leaves them itself.
     LinkedList<SceneLight, &SceneLight::lightlink> lights;

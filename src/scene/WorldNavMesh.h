@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
+
 #include "core/Object.h"
+#include "scene/WorldAgent.h"
 
 class AABB;
 class Surface;
@@ -34,6 +37,8 @@ public:
     virtual bool Update() = 0;
     // Advances the agents' crowd by step seconds.
     virtual void UpdateCrowd(float step) = 0;
+    // A new agent of the crowd at start, for a character controller to own.
+    virtual std::unique_ptr<WorldAgent> CreateAgent(const Vec3& start) = 0;
     // Queues every tile near the box for a rebuild.
     virtual void Invalidate(const AABB& box) = 0;
     // Queues one tile by its index (the numbers entities record in their

@@ -18,21 +18,13 @@
 #include "scene/Entity.h"
 #include "scene/LuaHookContainer.h"
 #include "scene/World.h"
+#include "scenefiles/MapFormat.h"
 #include "scripting/ScriptCall.h"
 
 namespace {
 const char Identifier[] = "SCEN";
 const int IdentifierBytes = 4;
-// The first version with a terrain and a navigation section (and their header offsets).
-const int SectionsVersion = 17;
-// The first version whose lightmaps come in pairs.
-const int SecondLightmapVersion = 14;
-// The first version with the ambient light, world size and gravity; the first that applies the last two.
-const int AmbientVersion = 16;
-const int WorldSizeVersion = 20;
-const int IgnoredLineVersion = 22;
-const int PostEffectsVersion = 23;
-const int ConnectionsVersion = 4;
+using namespace MapFormat;
 // Bytes of the environment values read past after gravity: 2 ints, then 4 x (2 ints, 7 floats).
 const int IgnoredEnvironmentBytes = 2 * 4 + 4 * (2 * 4 + 7 * 4);
 const int LightmapPixelBytes = 4;

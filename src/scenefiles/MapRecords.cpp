@@ -24,23 +24,13 @@
 #include "scene/Pivot.h"
 #include "scene/World.h"
 #include "scenefiles/Map.h"
+#include "scenefiles/MapFormat.h"
 #include "scenefiles/Prefab.h"
 
 namespace {
 // Records nest one native call per level: deeper files are refused before they exhaust the stack.
 const int MaxRecordDepth = 256;
-// Versions that add fields to records.
-const int ConnectionsVersion = 4;
-const int PhysicsModeVersion = 5;
-const int CharacterAngleVersion = 8;
-const int ShadowModeVersion = 9;
-const int RecordLengthVersion = 10;
-const int LightRangeVersion = 11;
-const int IntensityVersion = 12;
-const int ViewRangeVersion = 15;
-const int OcclusionVersion = 19;
-const int MatrixVersion = 21;
-const int CameraPostEffectsVersion = 23;
+using namespace MapFormat;
 // The smallest record of each kind of count, in bytes.
 const long long SmallestRecordBytes = 12;
 const long long ScriptBytes = 8;       // path and property count

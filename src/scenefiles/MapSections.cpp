@@ -13,11 +13,12 @@
 #include "navigation/NavTile.h"
 #include "scene/World.h"
 #include "scenefiles/Map.h"
+#include "scenefiles/MapFormat.h"
 #include "terrain/Terrain.h"
 
 namespace {
-// The first version that stores the terrain's scale, and the scale of older files.
-const int TerrainScaleVersion = 18;
+using MapFormat::TerrainScaleVersion;
+// The terrain's scale in files older than TerrainScaleVersion.
 const float OldTerrainScaleX = 1;
 const float OldTerrainScaleY = 300;
 const float OldTerrainScaleZ = 1;

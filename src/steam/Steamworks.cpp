@@ -1,5 +1,5 @@
 // Start-up, shutdown, identity, the client's messages and screenshots.
-#include "steam/Steamworks.h"
+#include "steam/SteamworksClient.h"
 
 #include "core/Debug.h"
 

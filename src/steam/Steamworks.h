@@ -5,9 +5,14 @@
 
 #include "math/Vec2.h"
 #include "steam/WorkshopFile.h"
-#include "steam/client/SteamApi.h"
 
 class Stream;
+class SteamClientInterface;
+class SteamControllerInterface;
+class SteamRemoteStorageInterface;
+class SteamScreenshotsInterface;
+class SteamUserInterface;
+class SteamUtilsInterface;
 
 // The store integration: the store client (steam/client) started on demand,
 // the user's identity, screenshots, up to eight game controllers, cloud files
@@ -128,13 +133,8 @@ public:
     static bool UpdateWorkshopCache(ProgressCallback progress);
 
 private:
-    // One controller's state as the last poll left it.
-    struct ControllerSlot
-    {
-        SteamControllerState_t state{};
-        bool connected = false;
-        uint64_t hits = 0;  // buttons ButtonHit reported and no poll has seen released
-    };
+    // One controller's state as the last poll left it (SteamworksClient.h).
+    struct ControllerSlot;
 
     // Initialize, a logged-on user and the cloud enabled for the account and the game.
     static bool CloudAvailable();
@@ -150,5 +150,5 @@ private:
     static SteamScreenshotsInterface* screenshotsapi;
     static SteamRemoteStorageInterface* storageapi;
     static SteamControllerInterface* controllerapi;
-    static ControllerSlot controllers[SteamMaxControllers];
+    static ControllerSlot controllers[];  // one per controller the client serves
 };

@@ -6,7 +6,7 @@
 #include "core/Debug.h"
 #include "core/Ref.h"
 #include "core/Stream.h"
-#include "steam/Steamworks.h"
+#include "steam/SteamworksClient.h"
 
 namespace {
 // Chunks of a cloud write: small with a progress callback, so that it reports

@@ -1,6 +1,6 @@
 // The game controllers: started by the first query, polled once per frame by
 // the context's Sync.
-#include "steam/Steamworks.h"
+#include "steam/SteamworksClient.h"
 
 namespace {
 const int FirstButton = 1;

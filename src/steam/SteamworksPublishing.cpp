@@ -4,7 +4,7 @@
 #include "files/FileSystem.h"
 #include "steam/BlockingCall.h"
 #include "steam/SteamTags.h"
-#include "steam/Steamworks.h"
+#include "steam/SteamworksClient.h"
 
 namespace {
 // Pause after each pump of a publishing wait.

@@ -9,7 +9,7 @@
 #include "files/FileSystem.h"
 #include "steam/BlockingCall.h"
 #include "steam/SteamTags.h"
-#include "steam/Steamworks.h"
+#include "steam/SteamworksClient.h"
 
 namespace {
 // Pauses after each pump: queries wait briefly, downloads longer.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ClampToInteger.h"
 #include "math/Math.h"
 
 namespace {
@@ -42,30 +43,10 @@ const float ErosionSlopeStart = 35.0f;
 const float ErosionSlopeWidth = 15.0f;
 const float ErosionShare = 0.1f;
 const int DepositSpread = 4;
-// Integer coordinates made of floats stay in this range: far outside every grid, far from overflow.
-const double CoordinateLimit = 1 << 30;
 
 int ClampedSize(int size)
 {
     return size < 0 || size > Heightfield::MaxSize ? 0 : size;
-}
-
-int WholeFloor(double value)
-{
-    if (!(value == value)) return 0;
-    return static_cast<int>(std::floor(std::clamp(value, -CoordinateLimit, CoordinateLimit)));
-}
-
-int WholeCeil(double value)
-{
-    if (!(value == value)) return 0;
-    return static_cast<int>(std::ceil(std::clamp(value, -CoordinateLimit, CoordinateLimit)));
-}
-
-int Truncate(double value)
-{
-    if (!(value == value)) return 0;
-    return static_cast<int>(std::clamp(value, -CoordinateLimit, CoordinateLimit));
 }
 
 // An integer sample of value (0 to 1) scaled to largest, rounded and clamped; NaN gives 0.
@@ -328,7 +309,7 @@ void Heightfield::SimplexNoise(float lacunarity, int octaves)
     for (int i = 0; i < PermutationSize; ++i)
     {
         // A draw of exactly the maximum would name entry 256: the last entry stands for it.
-        int j = std::min(Truncate(Random(static_cast<float>(PermutationSize))), PermutationMask);
+        int j = std::min(WholeTruncate(Random(static_cast<float>(PermutationSize))), PermutationMask);
         std::swap(p[i], p[j]);
     }
     auto at = [&p](int index) { return p[static_cast<unsigned>(index) & PermutationMask]; };
@@ -395,8 +376,8 @@ float Heightfield::CellHash(int i, int j, int c)
 
 float Heightfield::CellValue(float u, float v)
 {
-    int cx = Truncate(u);
-    int cy = Truncate(v);
+    int cx = WholeTruncate(u);
+    int cy = WholeTruncate(v);
     float f1 = FLT_MAX;
     float f2 = FLT_MAX;
     for (int a = 0; a <= 2; ++a)
@@ -536,11 +517,11 @@ void Heightfield::HydraulicErosion(float radius, int steps, int drops)
     Heightfield snapshot(4, size);
     for (int x = 0; x < size; ++x)
         for (int y = 0; y < size; ++y) snapshot.SetHeight(x, y, GetHeight(x, y));
-    const int brush = Truncate(std::clamp(radius, 0.0f, static_cast<float>(MaxSize)));
+    const int brush = WholeTruncate(std::clamp(radius, 0.0f, static_cast<float>(MaxSize)));
     for (int drop = 0; drop < drops; ++drop)
     {
-        int px = Truncate(Random(static_cast<float>(size - 1)));
-        int py = Truncate(Random(static_cast<float>(size - 1)));
+        int px = WholeTruncate(Random(static_cast<float>(size - 1)));
+        int py = WholeTruncate(Random(static_cast<float>(size - 1)));
         for (int s = 0; s < steps; ++s)
         {
             float h0 = snapshot.GetHeight(px, py);

@@ -14,6 +14,7 @@
 #include "math/Vec3.h"
 #include "scene/Entity.h"
 #include "scene/SceneCamera.h"
+#include "scene/SceneTerrain.h"
 #include "terrain/TerrainLayer.h"
 #include "terrain/TerrainPatch.h"
 
@@ -39,13 +40,14 @@
 class Camera;
 class TerrainCache;
 
-class Terrain : public Entity
+class Terrain : public SceneTerrain
 {
 public:
     static constexpr int PatchSize = 64;  // samples per patch side
     static constexpr int LayerCount = 16;
     static constexpr int StampLayerCount = 64;
-    static constexpr int AlphaMapCount = LayerCount / 4;  // one map per group of four layers
+    static constexpr int LayersPerGroup = 4;  // one alpha map channel each
+    static constexpr int AlphaMapCount = LayerCount / LayersPerGroup;  // one map per group of layers
     static constexpr int LodCount = 5;
     // The materials the patches draw with, by the camera's render mode.
     static constexpr int TerrainMaterial = 0;
@@ -106,16 +108,16 @@ public:
     // SetHeight with a height in world units.
     virtual void SetElevation(int x, int z, float elevation, bool update = false);
     // The bilinear height, in world units, at world x and z.
-    virtual float GetElevation(float x, float z);
+    float GetElevation(float x, float z) override;
     // The unit normal of a sample from its eight neighbours.
     virtual Vec3 GetSampleNormal(int x, int z);
     // The four sample normals around world x and z blended bilinearly (not renormalised).
-    virtual Vec3 GetNormal(float x, float z);
+    Vec3 GetNormal(float x, float z) override;
     // Degrees from level at world x and z.
     virtual float GetSlope(float x, float z);
     // Degrees by which the rounding of the samples may tilt the slope between
     // two neighbours: how far any slope measured on the terrain can be off.
-    float GetSlopeRounding();
+    float GetSlopeRounding() override;
     // Reads a raw height file of size x size samples of 1, 2, 3, 4 or 12
     // bytes (0: told by the file's size). heightscale scales 8-bit samples.
     // False, with the samples untouched, for a missing, short, long or

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ClampToInteger.h"
 #include "core/Stream.h"
 #include "files/FileSystem.h"
 #include "math/Math.h"
@@ -18,21 +19,6 @@ const float DiagonalWeight = 0.70710677f;
 const double NormalHeightUnits = 100.0;
 const double NormalHeightDivisor = 255.0;
 const double RadiansToDegrees = 57.2957795;
-// Sample coordinates made of world positions stay in this range: far outside every terrain.
-const double CoordinateLimit = 1 << 30;
-
-int WholeFloor(double value)
-{
-    if (!(value == value)) return 0;
-    return static_cast<int>(std::floor(std::clamp(value, -CoordinateLimit, CoordinateLimit)));
-}
-
-int WholeCeil(double value)
-{
-    if (!(value == value)) return 0;
-    return static_cast<int>(std::ceil(std::clamp(value, -CoordinateLimit, CoordinateLimit)));
-}
-
 // The sample coordinates of a world position and their two neighbours on each axis.
 struct SampleSpot
 {

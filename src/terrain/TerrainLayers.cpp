@@ -7,7 +7,6 @@
 #include "terrain/Terrain.h"
 
 namespace {
-const int LayersPerGroup = 4;
 const int BytesPerTexel = 4;
 const float LargestByte = 255.0f;
 

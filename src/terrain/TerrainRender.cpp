@@ -14,8 +14,7 @@
 #include "terrain/TerrainCache.h"
 
 namespace {
-// The camera modes the terrain reads.
-const int DeferredLighting = 1;
+// The camera's detail mode that shows no terrain.
 const int NoDetail = 0;
 // Texture units of the terrain's materials: the heightmap, then the levels'
 // colour textures 0, the normal map, the levels' colour textures 1.
@@ -36,7 +35,6 @@ const float FarthestCell = 1.0e9f;
 const int DiffuseSlot = 0;
 const int NormalSlot = 1;
 const int DisplacementSlot = 2;
-const int LayersPerGroup = 4;
 const char* const ClipmapShaderPath = "Shaders/Terrain/clipmap.shader";
 const char* const ClipmapDefines[Terrain::ClipmapShaderFlags] = {
     "#define TERRAIN_LAYER_DIFFUSE0",      "#define TERRAIN_LAYER_DIFFUSE1",      "#define TERRAIN_LAYER_DIFFUSE2",
@@ -107,7 +105,7 @@ bool Terrain::UpdateCameraCache(Camera* camera)
 void Terrain::PrepareRender(Camera* camera)
 {
     // The lit camera draws the geometry buffer with the terrain material, any other the plain textured one.
-    int index = camera->GetLightingMode() == DeferredLighting ? TerrainMaterial : TexturedMaterial;
+    int index = camera->GetLightingMode() == Camera::DeferredLighting ? TerrainMaterial : TexturedMaterial;
     auto* cache = static_cast<TerrainCache*>(camera->terraincache.get());
 
     if (normalsdirty)

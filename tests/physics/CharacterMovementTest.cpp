@@ -260,8 +260,9 @@ TEST_F(CharacterMovementTest, NavigatingHeadsForTheAgentAndTurnsFiveDegreesAStep
 {
     ASSERT_NE(nullptr, controller->agent);
     controller->navigating = true;
-    controller->agent->position = Vec3(0.5f, 0, 0);
-    controller->agent->target = Vec3(0.5f, 0, 0);
+    auto* agent = static_cast<Agent*>(controller->agent.get());
+    agent->position = Vec3(0.5f, 0, 0);
+    agent->target = Vec3(0.5f, 0, 0);
     controller->maxacceleration = 100;
     float before = controller->angle;
     controller->Update();

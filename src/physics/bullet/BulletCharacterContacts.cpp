@@ -11,8 +11,8 @@
 #include "physics/Simulation.h"
 #include "physics/bullet/BulletCharacterController.h"
 #include "scene/Entity.h"
+#include "scene/SceneTerrain.h"
 #include "scene/World.h"
-#include "terrain/Terrain.h"
 
 namespace {
 // Contacts whose penetration (after the clamp) is below this are ignored.
@@ -25,7 +25,7 @@ const float RiserSlope = 89;
 // standing height; the push on a body with mass and the controller's share of
 // the correction against it use the same factor.
 const float Half = 0.5f;
-const float StepsPerSecond = BulletCharacterController::StepsPerSecond;
+const float StepsPerSecond = Simulation::StepsPerSecond;
 
 const std::string CollisionFunction = "Collision";
 
@@ -87,7 +87,7 @@ void BulletCharacterController::ResolveBody(Entity* other, const Vec3& reference
     // two triangles runs through the character, its normal points out sideways
     // through that edge, even on level ground. What the character meets there
     // is the terrain's surface.
-    Terrain* terrain = dynamic_cast<Terrain*>(other);
+    SceneTerrain* terrain = TerrainOf(other);
     CharacterQueries::Contact contacts[CharacterQueries::MaxContacts];
     int count = queries->Contacts(*this, t, body, contacts);
     for (int n = 0; n < count && n < CharacterQueries::MaxContacts; ++n)

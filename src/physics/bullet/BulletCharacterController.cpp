@@ -5,8 +5,6 @@
 #include "core/Time.h"
 #include "math/Math.h"
 #include "math/PickInfo.h"
-#include "navigation/Agent.h"
-#include "navigation/NavMesh.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/Shape.h"
 #include "physics/Simulation.h"
@@ -14,8 +12,8 @@
 #include "physics/bullet/BulletCollision.h"
 #include "physics/bullet/BulletShape.h"
 #include "scene/Entity.h"
+#include "scene/SceneTerrain.h"
 #include "scene/World.h"
-#include "terrain/Terrain.h"
 
 namespace {
 // Half of a step's displacement per sub-step.
@@ -53,7 +51,29 @@ float HorizontalLength(const Vec3& v)
 }
 }
 
-BulletCharacterController::BulletCharacterController() : clock(Time::GetCurrent) {}
+BulletCharacterController::BulletCharacterController(Entity* owner, float radius, float height, float stepheight,
+                                                     float maxslope, float crouchheight,
+                                                     const Ref<Shape> (&postures)[4],
+                                                     std::unique_ptr<CharacterQueries> answers)
+    : clock(Time::GetCurrent), queries(std::move(answers))
+{
+    entity = owner;
+    MakeAgent();
+    for (int n = 0; n < 4; ++n) shapes[n] = postures[n];
+    MakeCollisions();
+    World* world = entity != nullptr ? entity->world : nullptr;
+    if (world != nullptr && entity->body != nullptr) entity->SetShape(shapes[0]);
+    this->radius = radius;
+    this->height = height;
+    this->maxslope = maxslope;
+    this->crouchheight = crouchheight;
+    if (world != nullptr)
+    {
+        world->controllers.PushFront(this);
+        worldlist = &world->controllers;
+    }
+    this->stepheight = stepheight;
+}
 
 BulletCharacterController::~BulletCharacterController()
 {
@@ -92,10 +112,15 @@ float BulletCharacterController::FacingOffset()
 
 // --- Navigation.
 
+void BulletCharacterController::MakeAgent()
+{
+    World* world = entity != nullptr ? entity->world : nullptr;
+    if (world != nullptr && world->navmesh != nullptr) agent = world->navmesh->CreateAgent(entity->GetPosition(true));
+}
+
 void BulletCharacterController::DropAgent()
 {
-    delete agent;
-    agent = nullptr;
+    agent.reset();
 }
 
 void BulletCharacterController::PlaceAgent()
@@ -109,9 +134,7 @@ void BulletCharacterController::Wake()
 {
     std::lock_guard<std::mutex> lock(wakelock);
     asleep = false;
-    if (agent != nullptr || entity == nullptr || entity->world == nullptr) return;
-    NavMesh* mesh = dynamic_cast<NavMesh*>(entity->world->navmesh.Get());
-    if (mesh != nullptr) agent = new Agent(mesh, entity->GetPosition(true));
+    if (agent == nullptr) MakeAgent();
 }
 
 bool BulletCharacterController::SendAgent(const Vec3& point)
@@ -131,10 +154,7 @@ bool BulletCharacterController::GoToPoint(float x, float y, float z, float speed
     Wake();
     if (agent != nullptr)
     {
-        agent->maxspeed = speed;
-        agent->maxacceleration = acceleration;
-        agent->updateflags |= Agent::ObstacleAvoidance;
-        agent->UpdateParameters();
+        agent->SetWalk(speed, acceleration, true);
         navigating = agent->GoToPoint(x, y, z);
     }
     else
@@ -174,7 +194,7 @@ void BulletCharacterController::UpdateNavigation()
 {
     if (!navigating && followtarget == nullptr) return;
     Vec3 here = entity->GetPosition(true);
-    if (agent != nullptr && agent->position.DistanceToPoint(here) > AgentResync)
+    if (agent != nullptr && agent->GetPosition().DistanceToPoint(here) > AgentResync)
     {
         agent->SetPosition(here.x, here.y, here.z);
         asleep = false;
@@ -254,8 +274,9 @@ void BulletCharacterController::Update()
     Vec3 desired;
     if (navigating && agent != nullptr)
     {
-        desired.x = (agent->position.x - t.x) * StepsPerSecond;
-        desired.z = (agent->position.z - t.z) * StepsPerSecond;
+        Vec3 walker = agent->GetPosition();
+        desired.x = (walker.x - t.x) * Simulation::StepsPerSecond;
+        desired.z = (walker.z - t.z) * Simulation::StepsPerSecond;
     }
     else if (GetAirborne())
     {
@@ -300,7 +321,8 @@ void BulletCharacterController::Update()
     }
     if (navigating && velocity.Length() > RestSpeed)
         angle = Math::IncAngle(Math::ATan2(velocity.x, velocity.z), angle, NavigationTurn);
-    if (entity->GetGravityMode() && entity->world != nullptr) velocity += entity->world->gravity / StepsPerSecond;
+    if (entity->GetGravityMode() && entity->world != nullptr)
+        velocity += entity->world->gravity / Simulation::StepsPerSecond;
 
     Move();
 
@@ -321,7 +343,7 @@ void BulletCharacterController::Move()
 {
     airborne = true;
     Vec3 start = matrix.GetTranslation();
-    Vec3 step = velocity / StepsPerSecond;
+    Vec3 step = velocity / Simulation::StepsPerSecond;
     GatherNearbyEntities();
     bool landed = false;
     for (int n = 0; n < SubSteps; ++n)
@@ -335,7 +357,7 @@ void BulletCharacterController::Move()
             step.y = 0;
         }
     }
-    velocity = (matrix.GetTranslation() - start) * StepsPerSecond;
+    velocity = (matrix.GetTranslation() - start) * Simulation::StepsPerSecond;
     if (!airborne) velocity.y = Math::Min(velocity.y, 0.0f);
     if (landed) velocity.y = 0;
 }
@@ -355,7 +377,7 @@ bool BulletCharacterController::GroundConsiders(Body* body)
 bool BulletCharacterController::Walkable(float slope, Entity* ground)
 {
     float tolerance = SlopeRounding;
-    if (Terrain* terrain = dynamic_cast<Terrain*>(ground)) tolerance += terrain->GetSlopeRounding();
+    if (SceneTerrain* terrain = TerrainOf(ground)) tolerance += terrain->GetSlopeRounding();
     return slope <= maxslope + tolerance;
 }
 
@@ -399,7 +421,7 @@ bool BulletCharacterController::CastGround(const Vec3& start, const Vec3& end, P
 bool BulletCharacterController::TerrainGround(const Vec3& end, bool found, PickInfo& pick)
 {
     World* world = entity != nullptr ? entity->world : nullptr;
-    Terrain* terrain = world != nullptr ? dynamic_cast<Terrain*>(world->terrain) : nullptr;
+    SceneTerrain* terrain = world != nullptr ? world->terrain : nullptr;
     if (terrain == nullptr) return false;
     Vec3 t = matrix.GetTranslation();
     float h = terrain->GetElevation(t.x, t.z);
@@ -413,7 +435,13 @@ bool BulletCharacterController::TerrainGround(const Vec3& end, bool found, PickI
     return true;
 }
 
-Vec3 BulletCharacterController::TerrainSurfaceNormal(Terrain* terrain, float x, float z)
+SceneTerrain* BulletCharacterController::TerrainOf(Entity* ground)
+{
+    World* world = ground != nullptr ? ground->world : nullptr;
+    return world != nullptr && world->terrain == ground ? world->terrain : nullptr;
+}
+
+Vec3 BulletCharacterController::TerrainSurfaceNormal(SceneTerrain* terrain, float x, float z)
 {
     float d = TerrainSlopeSpan;
     float dx = terrain->GetElevation(x + d, z) - terrain->GetElevation(x - d, z);

@@ -5,11 +5,12 @@
 #include "math/Vec3.h"
 #include "physics/CharacterController.h"
 #include "physics/bullet/CharacterQueries.h"
+#include "scene/WorldAgent.h"
 
 class BulletBody;
 class BulletCollision;
 class PickInfo;
-class Terrain;
+class SceneTerrain;
 class btCollisionShape;
 
 // The character controller of the Bullet driver. It moves the character
@@ -25,12 +26,16 @@ class btCollisionShape;
 class BulletCharacterController : public CharacterController
 {
 public:
-    // Physics steps per second.
-    static constexpr float StepsPerSecond = 60;
     // Game milliseconds.
     using Clock = int (*)();
 
-    BulletCharacterController();
+    // The controller of entity, with these sizes (world units; maxslope in
+    // degrees), the four shapes of CharacterController::shapes and the
+    // library's answers. It joins the world's controller list and, when the
+    // world has a navigation mesh, the mesh's crowd.
+    BulletCharacterController(Entity* entity, float radius, float height, float stepheight, float maxslope,
+                              float crouchheight, const Ref<Shape> (&postures)[4],
+                              std::unique_ptr<CharacterQueries> queries);
     // The agent, the lists, then the base part.
     ~BulletCharacterController() override;
 
@@ -90,6 +95,8 @@ public:
     // The hits of the last ground sweep.
     CharacterQueries::GroundHit hits[CharacterQueries::MaxGroundHits];
     int hitcount = 0;
+    // The walker on the world's navigation mesh; null without a mesh or while asleep.
+    std::unique_ptr<WorldAgent> agent;
 
 protected:
     float FacingOffset() override;
@@ -97,6 +104,8 @@ protected:
     void PlaceAgent() override;
 
 private:
+    // A new agent at the entity, when its world has a navigation mesh.
+    void MakeAgent();
     // Asks the agent to walk to the point; false without an agent.
     bool SendAgent(const Vec3& point);
     void LeaveFollowers();
@@ -110,8 +119,10 @@ private:
     void ResolveCharacter(Entity* other, float mass);
     // The terrain's part of CastGround: true when it is the ground.
     bool TerrainGround(const Vec3& end, bool found, PickInfo& pick);
+    // The world's terrain when ground is it; null for any other entity.
+    static SceneTerrain* TerrainOf(Entity* ground);
     // The unit normal of the terrain's surface at x, z, from its heights around the point.
-    static Vec3 TerrainSurfaceNormal(Terrain* terrain, float x, float z);
+    static Vec3 TerrainSurfaceNormal(SceneTerrain* terrain, float x, float z);
     // The kinematic body follows the feet.
     void PlaceBody();
 

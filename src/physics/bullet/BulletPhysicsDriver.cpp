@@ -1,8 +1,6 @@
 #include "physics/bullet/BulletPhysicsDriver.h"
 
 #include "graphics/Surface.h"
-#include "navigation/Agent.h"
-#include "navigation/NavMesh.h"
 #include "physics/bullet/BulletBody.h"
 #include "physics/bullet/BulletCharacterController.h"
 #include "physics/bullet/BulletCharacterQueries.h"
@@ -79,35 +77,20 @@ CharacterController* BulletPhysicsDriver::CreateCharacterController(Entity* enti
                                                                     float stepheight, float maxslope,
                                                                     float crouchheight)
 {
-    BulletCharacterController* controller = new BulletCharacterController;
-    controller->entity = entity;
     World* world = entity != nullptr ? entity->world : nullptr;
-    if (world != nullptr)
-        if (NavMesh* mesh = dynamic_cast<NavMesh*>(world->navmesh.Get()))
-            controller->agent = new Agent(mesh, entity->GetPosition(true));
     const float radii[4] = {radius, radius, radius * SlimCharacter, radius * SlimCharacter};
     const float lengths[4] = {height, crouchheight, height, crouchheight};
+    Ref<Shape> postures[4];
     for (int n = 0; n < 4; ++n)
     {
         float length = lengths[n];
-        controller->shapes[n] = Ref<Shape>::Adopt(CreatePrimitiveShape(
+        postures[n] = Ref<Shape>::Adopt(CreatePrimitiveShape(
             Shape::CylinderShape, Vec3(0, length / 2, 0), Vec3(0, 0, 0), Vec3(radii[n] * 2, length, radii[n] * 2)));
     }
-    controller->MakeCollisions();
-    controller->queries = std::make_unique<BulletCharacterQueries>(
+    auto queries = std::make_unique<BulletCharacterQueries>(
         world != nullptr ? dynamic_cast<BulletSimulation*>(world->simulation.get()) : nullptr);
-    if (world != nullptr && entity->body != nullptr) entity->SetShape(controller->shapes[0]);
-    controller->radius = radius;
-    controller->height = height;
-    controller->maxslope = maxslope;
-    controller->crouchheight = crouchheight;
-    if (world != nullptr)
-    {
-        world->controllers.PushFront(controller);
-        controller->worldlist = &world->controllers;
-    }
-    controller->stepheight = stepheight;
-    return controller;
+    return new BulletCharacterController(entity, radius, height, stepheight, maxslope, crouchheight, postures,
+                                         std::move(queries));
 }
 
 Shape* BulletPhysicsDriver::CreatePrimitiveShape(int kind, const Vec3& position, const Vec3& rotation,

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "entities/Model.h"
-
 #include "files/DriverRegistry.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Surface.h"
@@ -347,8 +345,19 @@ void BulletShape::GatherTriangles(Surface* surface, const Mat4& from, const Mat4
 void BulletShape::GatherEntityTriangles(Entity* entity, const Mat4& to, std::vector<Vec3>& vertices,
                                         std::vector<int>& indices)
 {
-    if (auto* model = dynamic_cast<Model*>(entity))
-        for (Ref<Surface>& surface : model->surfaces) GatherTriangles(surface, model->mat, to, vertices, indices);
+    struct Gathering
+    {
+        const Mat4& from;
+        const Mat4& to;
+        std::vector<Vec3>& vertices;
+        std::vector<int>& indices;
+    } gathering{entity->mat, to, vertices, indices};
+    entity->ForEachMeshSurface(
+        [](Surface* surface, void* extra) {
+            auto* g = static_cast<Gathering*>(extra);
+            GatherTriangles(surface, g->from, g->to, g->vertices, g->indices);
+        },
+        &gathering);
     Entity::KidList::Walk walk(entity->kids);
     while (Entity* child = walk.Step()) GatherEntityTriangles(child, to, vertices, indices);
 }

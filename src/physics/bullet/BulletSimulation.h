@@ -30,10 +30,6 @@ public:
     // Game milliseconds; 0 while the game clock has not started.
     using Clock = int (*)();
 
-    // One step of game time, in milliseconds (1000 / 60 in double precision).
-    static constexpr double StepMilliseconds = 1000.0 / 60.0;
-    // One step as the library takes it, in seconds.
-    static constexpr float StepSeconds = 1.0f / 60.0f;
     // The dispatch reads collision list 0: the library gathers on one thread.
     static constexpr int CollisionList = 0;
 

@@ -1,0 +1,3 @@
+#include "graphics/ContextHooks.h"
+
+ContextHooks ContextHooks::current;
