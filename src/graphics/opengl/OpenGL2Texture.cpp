@@ -232,6 +232,15 @@ bool OpenGL2Texture::CopyIntoLayer(Texture* source, int layer)
         from->height != height || !from->mipmapped || from->name == 0)
         return false;
     FlushDrawing();
+    if (GLEW_ARB_copy_image)
+    {
+        // A plain copy of the texels (a frame buffer read costs a software renderer ten times as much).
+        for (int level = 0; level < CountMipmaps(); ++level)
+            glCopyImageSubData(from->name, GL_TEXTURE_2D, level, 0, 0, 0, name, GL_TEXTURE_2D_ARRAY, level, 0, 0, layer,
+                               CalcMipmapWidth(level), CalcMipmapHeight(level), 1);
+        CheckGLError();
+        return true;
+    }
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
     GLuint reader = 0;

@@ -39,7 +39,7 @@ public:
     int GetReadBackSize(int level) override;
     bool CanUpload(int format) override;
     int CountLayers() override { return arraylayers > 0 ? arraylayers : 1; }
-    // Through a read frame buffer, level by level: any GL 4 driver.
+    // A copy of the texels where the driver has one (GL 4.3), else through a read frame buffer, level by level.
     bool CopyIntoLayer(Texture* source, int layer) override;
 
     // GL_TEXTURE_2D (also for one sample), GL_TEXTURE_2D_MULTISAMPLE, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_2D_ARRAY.
