@@ -75,6 +75,19 @@ Texture* Texture::CubeMap(int width, int height, int format, int flags, int laye
     return texture;
 }
 
+Texture* Texture::CreateArray(int width, int height, int layers)
+{
+    if (width <= 0 || height <= 0 || layers <= 0) return nullptr;
+    Texture* texture = GraphicsDriver::GetCurrent()->CreateTexture();
+    if (texture == nullptr) return nullptr;
+    if (!texture->InitializeArray(width, height, layers))
+    {
+        texture->Release();
+        return nullptr;
+    }
+    return texture;
+}
+
 Texture::Texture() = default;
 
 Texture::~Texture()

@@ -63,6 +63,11 @@ public:
     // Square faces of width x width; height must be positive and is otherwise ignored.
     static Texture* CubeMap(int width, int height, int format = RGBA8, int flags = 0, int layers = 1,
                             int samples = 0);
+    // A mipmapped RGBA8 2-D array texture of the current driver: layers
+    // images of width x height (powers of two) that one shader sampler reads,
+    // the layer chosen per pixel; null when the driver has none. Filter and
+    // clamping apply to every layer; its layers are filled by CopyIntoLayer.
+    static Texture* CreateArray(int width, int height, int layers);
 
     Texture();
     ~Texture() override;
@@ -100,8 +105,12 @@ public:
     virtual int CalcMipmapWidth(int level);
     virtual int CalcMipmapHeight(int level);
     virtual int CalcMipmapDepth(int level);
+    // The layers of an array texture, 1 for any other.
     virtual int CountLayers() { return 1; }
     virtual bool Initialize(int width, int height, int format, int flags, int layers, int samples) = 0;
+    // Copies every level of a mipmapped 2-D texture of this array's size and
+    // format into one layer; false, with nothing copied, when it cannot.
+    virtual bool CopyIntoLayer(Texture*, int) { return false; }
     virtual int GetWidth(int level = 0) { return CalcMipmapWidth(level); }
     virtual int GetHeight(int level = 0) { return CalcMipmapHeight(level); }
     virtual int GetDepth(int level = 0) { return CalcMipmapDepth(level); }
@@ -176,6 +185,9 @@ public:
     int rawchainoffset = -1;
 
 protected:
+    // Storage for CreateArray; false when the driver has no array textures.
+    virtual bool InitializeArray(int, int, int) { return false; }
+
     static float anisotropy;
     static bool anisotropychosen;  // the game set the anisotropy
 

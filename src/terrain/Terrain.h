@@ -247,8 +247,15 @@ private:
     void ComputeClipmapRanges();
     // Paints one layer into the current level buffer.
     void DrawClipmapLayer(TerrainCache* cache, int level, int layer, bool firstdrawn);
+    // Gives the lit or textured material (index) the shader that reads the
+    // clipmap levels from the cache's array texture while textures are
+    // sampled without anisotropy, else the one it was made with (a sampler per
+    // level): a software rasteriser filters an array's layers anisotropically
+    // otherwise than plain textures, and the picture must not change. True
+    // when the material now reads the array.
+    bool ChooseLevelReader(Material* material, int index, TerrainCache* cache);
     // Sets the uniforms and texture units of the material a camera draws with.
-    void SetMaterialInputs(Material* material, TerrainCache* cache);
+    void SetMaterialInputs(Material* material, TerrainCache* cache, bool levelarray);
     bool ValidLayer(int layer) const { return layer >= 0 && layer < LayerCount; }
     // The alpha map buffer of the group of a layer 0-3, or null.
     Buffer* FirstGroupAlphaBuffer(int layer);
@@ -277,6 +284,10 @@ private:
     Ref<Shader> updatenormalsshader;
     Ref<Shader> stampshader;                 // loaded for tools; the terrain draws no stamps
     std::map<int, Ref<Shader>> clipmapshaders;  // variants by layer flag bits; null for a failed load
+    // The lit and textured materials' shaders as made, and their variants that
+    // read the levels from one array texture (loaded when first wanted; null for a failed load).
+    Ref<Shader> levelshaders[TexturedMaterial + 1];
+    Ref<Shader> arrayshaders[TexturedMaterial + 1];
     Ref<Texture> flatnormaltexture;          // 64 x 64 of (127, 127, 255, 255): layers without a normal texture
     // Four corners rewritten for every layer painted into a level: (0, 0, 0), (w, 0, 0), (w, h, 0), (0, h, 0).
     Ref<Surface> quad;

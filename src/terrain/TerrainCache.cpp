@@ -18,6 +18,7 @@ TerrainCache::TerrainCache(int size, int levels, int colortextures)
     {
         dirty[level] = true;
         mipmapspending[level] = false;
+        gathered[level] = false;
     }
     for (int level = 0; level < this->levels; ++level)
     {
@@ -40,4 +41,25 @@ int TerrainCache::SizeFor(GraphicsDriver* driver)
 Buffer* TerrainCache::GetBuffer(int level) const
 {
     return level >= 0 && level < levels ? buffers[level].Get() : nullptr;
+}
+
+void TerrainCache::FinishPainting(int level)
+{
+    Buffer* buffer = GetBuffer(level);
+    if (buffer == nullptr) return;
+    for (int index = 0; index < MaxColorTextures; ++index)
+        if (Texture* texture = buffer->GetColorTexture(index)) texture->GenerateMipmaps();
+    gathered[level] = false;
+}
+
+Texture* TerrainCache::GatherLevelColors()
+{
+    if (levelcolors == nullptr && levels > 0) levelcolors = Ref<Texture>::Adopt(Texture::CreateArray(size, size, levels));
+    if (levelcolors == nullptr) return nullptr;
+    for (int level = 0; level < levels; ++level)
+    {
+        if (gathered[level] || buffers[level] == nullptr) continue;
+        gathered[level] = levelcolors->CopyIntoLayer(buffers[level]->GetColorTexture(0), level);
+    }
+    return levelcolors;
 }

@@ -2,6 +2,7 @@
 #include "core/Ref.h"
 #include "entities/CameraTerrainCache.h"
 #include "graphics/Buffer.h"
+#include "graphics/Texture.h"
 #include "math/Vec2.h"
 #include "math/iVec.h"
 
@@ -12,6 +13,11 @@ class GraphicsDriver;
 // further level a smaller square around the camera. A level is painted again
 // only when it is dirty (new, invalidated) or the camera moved it into
 // another cell; its mipmaps are rebuilt after every painting.
+//
+// For the terrain's shader the levels' colours can also be gathered into the
+// layers of one array texture: it then reads the level a pixel needs with one
+// sample instead of a branch per level (a rasteriser on the processor runs
+// every branch for every pixel).
 class TerrainCache : public CameraTerrainCache
 {
 public:
@@ -36,6 +42,12 @@ public:
     int CountLevels() const { return levels; }
     // Not counted; null outside the levels.
     Buffer* GetBuffer(int level) const;
+    // After a level's painting: its mipmaps.
+    void FinishPainting(int level);
+    // Colour 0 of every level with its mipmaps, level i in layer i: made on
+    // the first call, then every level painted since is copied into its
+    // layer. Not counted; null when the driver has no array textures.
+    Texture* GatherLevelColors();
 
     Ref<Buffer> buffers[MaxLevels];
     Vec2 position;                     // the camera's global x and z at the last painting
@@ -46,4 +58,6 @@ public:
 private:
     int size;
     int levels;
+    Ref<Texture> levelcolors;
+    bool gathered[MaxLevels];          // the level's layer of levelcolors holds its last painting
 };

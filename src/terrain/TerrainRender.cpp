@@ -17,9 +17,11 @@ namespace {
 // The camera's detail mode that shows no terrain.
 const int NoDetail = 0;
 // Texture units of the terrain's materials: the heightmap, then the levels'
-// colour textures 0, the normal map, the levels' colour textures 1.
+// colour textures 0 (or their array in the first of these units), the normal
+// map, the levels' colour textures 1.
 const int HeightmapUnit = 0;
-const int FirstLevelUnit = 1;
+// What makes the lit and textured shaders read the levels from one array texture.
+const char* const LevelArrayDefine = "#define LEVELS_IN_ARRAY";
 // Texture units of the clipmap shader.
 const int ClipmapHeightmapUnit = 0;
 const int ClipmapNormalMapUnit = 1;
@@ -122,12 +124,30 @@ void Terrain::PrepareRender(Camera* camera)
     if (!camera->IsLight()) RenderClipmaps(camera);
 
     Material* material = materials[index];
-    if (material != nullptr) SetMaterialInputs(material, cache);
+    if (material != nullptr) SetMaterialInputs(material, cache, ChooseLevelReader(material, index, cache));
     for (const Ref<Surface>& surface : lodsurfaces)
         if (surface != nullptr) surface->SetMaterial(material);
 }
 
-void Terrain::SetMaterialInputs(Material* material, TerrainCache* cache)
+bool Terrain::ChooseLevelReader(Material* material, int index, TerrainCache* cache)
+{
+    if (index < 0 || index > TexturedMaterial) return false;
+    Shader* current = material->GetShader(0);
+    Ref<Shader>& plain = levelshaders[index];
+    Ref<Shader>& array = arrayshaders[index];
+    if (plain == nullptr) plain = Ref<Shader>(current);
+    // A shader the game gave the material stays.
+    if (current == nullptr || (current != plain && current != array)) return false;
+    bool wanted = cache != nullptr && Texture::GetAnisotropy() <= 1;
+    if (wanted && array == nullptr)
+        array = Ref<Shader>::Adopt(Shader::Load(plain->GetPath(), Asset::Unmanaged, LevelArrayDefine));
+    bool reads = wanted && array != nullptr && cache->GatherLevelColors() != nullptr;
+    Shader* chosen = reads ? array.Get() : plain.Get();
+    if (current != chosen) material->SetShader(chosen, 0);
+    return reads;
+}
+
+void Terrain::SetMaterialInputs(Material* material, TerrainCache* cache, bool levelarray)
 {
     Shader* shader = material->GetShader(0);
     if (shader != nullptr)
@@ -167,8 +187,11 @@ void Terrain::SetMaterialInputs(Material* material, TerrainCache* cache)
     if (cache != nullptr)
         for (int level = 0; level < ClipmapLevels; ++level)
         {
+            // The array of all levels in the first level's unit, the next units left free.
             Buffer* buffer = cache->GetBuffer(level);
-            material->SetTexture(buffer != nullptr ? buffer->GetColorTexture(0) : nullptr, unit++);
+            Texture* colors = buffer != nullptr ? buffer->GetColorTexture(0) : nullptr;
+            if (levelarray) colors = level == 0 ? cache->GatherLevelColors() : nullptr;
+            material->SetTexture(colors, unit++);
         }
     material->SetTexture(GetNormalMap(), unit++);
     if (cache != nullptr)
@@ -226,9 +249,7 @@ void Terrain::RenderClipmaps(Camera* camera)
         if (!cache->mipmapspending[level]) continue;
         cache->mipmapspending[level] = false;
         cache->dirty[level] = false;
-        Buffer* buffer = cache->GetBuffer(level);
-        for (int index = 0; index < TerrainCache::MaxColorTextures; ++index)
-            if (Texture* texture = buffer->GetColorTexture(index)) texture->GenerateMipmaps();
+        cache->FinishPainting(level);
     }
 }
 

@@ -1,6 +1,7 @@
 // Textures on the adapter: storage, sizes, pixels in and out, single
 // pixels, generated mipmaps, copies and the formats a core context lacks.
 #include <algorithm>
+#include <tuple>
 
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Texture.h"
@@ -262,6 +263,57 @@ TEST(TextureTest, GenerateMipmapsAveragesLevelZero)
     EXPECT_EQ(1, odd->CountMipmaps());
     EXPECT_EQ(Texture::Pixel, odd->GetFilter());
     odd->Release();
+}
+
+namespace {
+std::vector<unsigned char> LayerLevel(Texture* array, int layer, int level)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(array->GetReadBackSize(level)), 0xEE);
+    array->GetPixels(reinterpret_cast<char*>(pixels.data()), level, layer);
+    return pixels;
+}
+
+// A mipmapped 4 x 4 texture whose texels differ, so that a layer or level in the wrong place shows.
+Texture* PatternTexture(unsigned char seed)
+{
+    Texture* texture = Texture::Create(4, 4);
+    if (texture == nullptr) return nullptr;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels.insert(pixels.end(), {static_cast<unsigned char>(seed + i * 13), static_cast<unsigned char>(i * 7),
+                                     seed, 255});
+    texture->SetPixels(reinterpret_cast<const char*>(pixels.data()));
+    texture->GenerateMipmaps();
+    return texture;
+}
+}
+
+TEST(TextureTest, AnArrayTakesEveryLevelOfATextureIntoTheLayerNamed)
+{
+    GraphicsDriver::GetCurrent();
+    for (auto [width, height, layers] : {std::tuple{6, 4, 2}, std::tuple{4, 4, 0}, std::tuple{0, 4, 2}})
+        EXPECT_EQ(nullptr, Texture::CreateArray(width, height, layers)) << width << " " << height << " " << layers;
+    Ref<Texture> array = Ref<Texture>::Adopt(Texture::CreateArray(4, 4, 3));
+    ASSERT_NE(nullptr, array);
+    EXPECT_EQ(3, array->CountLayers());
+    EXPECT_EQ(3, array->CountMipmaps());
+
+    // A copy brings every level of the source into its layer and no other.
+    Ref<Texture> source = Ref<Texture>::Adopt(PatternTexture(40));
+    Ref<Texture> other = Ref<Texture>::Adopt(PatternTexture(90));
+    ASSERT_TRUE(array->CopyIntoLayer(source, 2));
+    ASSERT_TRUE(array->CopyIntoLayer(other, 0));
+    for (int level = 0; level < 3; ++level)
+    {
+        EXPECT_EQ(Level(source, level), LayerLevel(array, 2, level)) << level;
+        EXPECT_EQ(Level(other, level), LayerLevel(array, 0, level)) << level;
+    }
+    Ref<Texture> small = Ref<Texture>::Adopt(Texture::Create(2, 2, Texture::RGBA, Texture::MipmapsFlag));
+    Ref<Texture> flat = Ref<Texture>::Adopt(Texture::Create(4, 4));
+    EXPECT_FALSE(array->CopyIntoLayer(small, 1));
+    EXPECT_FALSE(array->CopyIntoLayer(flat, 1));
+    EXPECT_FALSE(array->CopyIntoLayer(source, 3));
+    EXPECT_FALSE(source->CopyIntoLayer(other, 0));
 }
 
 TEST(TextureTest, CopiesKeepTypeFacesLevelsAndSampling)

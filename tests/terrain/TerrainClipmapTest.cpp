@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entities/Camera.h"
@@ -274,15 +275,29 @@ TEST_F(TerrainClipmapTest, TheMaterialGetsTheHeightmapLevelsAndNormalMapInItsUni
     EXPECT_EQ(terrain->GetHeightmap(), material->GetTexture(0));
     EXPECT_EQ(terrain->GetNormalMap(), material->GetTexture(1));
 
-    for (int colortextures : {2, 1})
+    // With anisotropy a sampler per level; without, the levels as the layers of one array texture in unit 1.
+    float anisotropy = Texture::GetAnisotropy();
+    for (auto [colortextures, levelanisotropy] : {std::pair{2, 2.0f}, std::pair{1, 2.0f}, std::pair{2, 1.0f}})
     {
+        Texture::SetAnisotropy(levelanisotropy);
         TerrainCache* cache = GiveCache(colortextures);
         camera->SetPosition(20, 0, -7, true);
         terrain->PrepareRender(camera);
         EXPECT_EQ(terrain->GetHeightmap(), material->GetTexture(0));
+        Texture* array = material->GetTexture(1);
+        ASSERT_NE(nullptr, array);
+        EXPECT_EQ(levelanisotropy > 1 ? 1 : Terrain::ClipmapLevels, array->CountLayers());
         for (int level = 0; level < Terrain::ClipmapLevels; ++level)
         {
-            EXPECT_EQ(cache->GetBuffer(level)->GetColorTexture(0), material->GetTexture(1 + level)) << level;
+            Texture* levelcolors = cache->GetBuffer(level)->GetColorTexture(0);
+            if (levelanisotropy > 1)
+            {
+                EXPECT_EQ(levelcolors, material->GetTexture(1 + level)) << level;
+            }
+            else if (level > 0)
+            {
+                EXPECT_EQ(nullptr, material->GetTexture(1 + level)) << level;
+            }
             EXPECT_EQ(colortextures == 2 ? cache->GetBuffer(level)->GetColorTexture(1) : nullptr,
                       material->GetTexture(9 + level))
                 << level;
@@ -311,6 +326,7 @@ TEST_F(TerrainClipmapTest, TheMaterialGetsTheHeightmapLevelsAndNormalMapInItsUni
         EXPECT_FLOAT_EQ(0, value[1]);
         shader->Disable();
     }
+    Texture::SetAnisotropy(anisotropy);
 
     // An unlit camera draws with the textured material.
     camera->SetLightingMode(0);

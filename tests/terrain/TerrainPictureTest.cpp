@@ -15,6 +15,8 @@
 #include "entities/Camera.h"
 #include "entities/DirectionalLight.h"
 #include "graphics/GraphicsTestSupport.h"
+#include "graphics/Material.h"
+#include "graphics/Shader.h"
 #include "physics/bullet/BulletPhysicsDriver.h"
 #include "scene/World.h"
 #include "support/ScopedCurrent.h"
@@ -184,5 +186,33 @@ TEST_F(TerrainPictureTest, ALitLayeredTerrainLooksAsItDidWithTheAnisotropyTheGam
     Check("hills", Render(-20, -28));
     // Levels 4 to 6 re-centre on the way.
     Check("hills-moved", Render(-9, -12));
+    Texture::SetAnisotropy(before);
+}
+
+TEST_F(TerrainPictureTest, WithoutAnisotropyTheLevelsReadFromOneArrayDrawTheSamePicture)
+{
+    ASSERT_NE(nullptr, terrain);
+    ASSERT_NE(nullptr, screen.context);
+    BuildScene();
+    float before = Texture::GetAnisotropy();
+    Texture::SetAnisotropy(1);
+    Material* material = terrain->GetMaterial(Terrain::TerrainMaterial);
+    ASSERT_NE(nullptr, material);
+    Ref<Shader> made(material->GetShader(0));
+    ASSERT_NE(nullptr, made);
+    std::vector<unsigned char> fromarray[] = {Render(-20, -28), Render(-9, -12)};
+    EXPECT_NE(made, material->GetShader(0));
+    ASSERT_NE(nullptr, material->GetTexture(1));
+    EXPECT_EQ(Terrain::ClipmapLevels, material->GetTexture(1)->CountLayers());
+
+    // The shader the material was made with, given again as a game would: it stays, with a sampler per level.
+    Ref<Shader> given = Ref<Shader>::Adopt(Shader::Load(made->GetPath(), Asset::Unmanaged));
+    ASSERT_NE(nullptr, given);
+    material->SetShader(given, 0);
+    std::vector<unsigned char> perlevel[] = {Render(-20, -28), Render(-9, -12)};
+    EXPECT_EQ(given, material->GetShader(0));
+    EXPECT_EQ(1, material->GetTexture(1)->CountLayers());
+    // Byte for byte: the same texels, filtered the same way.
+    for (int place = 0; place < 2; ++place) EXPECT_TRUE(perlevel[place] == fromarray[place]) << place;
     Texture::SetAnisotropy(before);
 }

@@ -47,7 +47,13 @@ void main()
 // (unit 8) packed n * 0.5 + 0.5 with no specular, 2 no emission.
 // The clipmap levels (colour 0 in units 1-7): level i is a square of side
 // texturerange[i] around renderposition[i]; level 0 covers the whole terrain.
-// The finest level that holds the point with a margin is read.
+// The finest level that holds the point with a margin is read. With
+// LEVELS_IN_ARRAY the levels are the layers of one array texture in unit 1,
+// read with one sample: a rasteriser on the processor runs every branch of
+// the switch for every pixel.
+#ifdef LEVELS_IN_ARRAY
+uniform sampler2DArray texture1;
+#else
 uniform sampler2D texture1;
 uniform sampler2D texture2;
 uniform sampler2D texture3;
@@ -55,6 +61,7 @@ uniform sampler2D texture4;
 uniform sampler2D texture5;
 uniform sampler2D texture6;
 uniform sampler2D texture7;
+#endif
 uniform float texturerange[7];
 uniform vec2 renderposition[8];
 uniform float terrainsize;
@@ -63,6 +70,9 @@ const float LevelMargin = 0.9;
 
 vec4 LevelColor(int level, vec2 coords, vec2 dx, vec2 dy)
 {
+#ifdef LEVELS_IN_ARRAY
+    return textureGrad(texture1, vec3(coords, float(level)), dx, dy);
+#else
     switch (level)
     {
     case 1: return textureGrad(texture2, coords, dx, dy);
@@ -73,6 +83,7 @@ vec4 LevelColor(int level, vec2 coords, vec2 dx, vec2 dy)
     case 6: return textureGrad(texture7, coords, dx, dy);
     default: return textureGrad(texture1, coords, dx, dy);
     }
+#endif
 }
 
 vec4 ClipmapColor(vec2 point)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "core/Bank.h"
 #include "core/Debug.h"
@@ -106,6 +107,7 @@ OpenGL2Texture::~OpenGL2Texture()
 unsigned int OpenGL2Texture::GetTarget()
 {
     if (type == Cubemap) return GL_TEXTURE_CUBE_MAP;
+    if (arraylayers > 0) return GL_TEXTURE_2D_ARRAY;
     // One sample per pixel is kept as a plain 2-D texture: GL raises a one-sample
     // multisample storage to the adapter's smallest real count (four on the software
     // renderer), which multiplies the cost of every pass drawn into it or reading it.
@@ -137,7 +139,7 @@ void OpenGL2Texture::Reset()
 
 Asset* OpenGL2Texture::Copy()
 {
-    if (GetReadBackSize(0) == 0) return nullptr;
+    if (GetReadBackSize(0) == 0 || arraylayers > 0) return nullptr;
     GraphicsDriver* owner = dynamic_cast<GraphicsDriver*>(driver);
     Texture* copy = (owner != nullptr ? owner : GraphicsDriver::GetCurrent())->CreateTexture();
     if (copy == nullptr) return nullptr;
@@ -192,6 +194,70 @@ bool OpenGL2Texture::Initialize(int newwidth, int newheight, int newformat, int 
     for (int face = 0; face < CountFaces(); ++face)
         for (int layer = 0; layer < layers; ++layer)
             for (int level = 0; level < CountMipmaps(); ++level) SetPixels(nullptr, level, layer, face);
+    return true;
+}
+
+bool OpenGL2Texture::InitializeArray(int newwidth, int newheight, int layers)
+{
+    FlushDrawing();
+    if (layers < 1 || !IsPowerOfTwo(newwidth) || !IsPowerOfTwo(newheight)) return false;
+    GLint largest = GetGLInteger(GL_MAX_TEXTURE_SIZE);
+    if (newwidth > largest || newheight > largest || layers > GetGLInteger(GL_MAX_ARRAY_TEXTURE_LAYERS)) return false;
+    format = RGBA8;
+    width = newwidth;
+    height = newheight;
+    samples = 0;
+    mipmapped = true;
+    filter = Smooth;
+    arraylayers = layers;
+    if (name != 0) glDeleteTextures(1, &name);
+    glGenTextures(1, &name);
+    UnitZeroKeeper keeper(this);
+    Bind(0);
+    int levels = CountMipmaps();
+    for (int level = 0; level < levels; ++level)
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, CalcMipmapWidth(level), CalcMipmapHeight(level), layers, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    for (int level = 0; level < levels; ++level)
+        countedmemory += AddDriverMemory(static_cast<long>(CalcMipmapWidth(level)) * CalcMipmapHeight(level) * layers * 32);
+    CheckGLError();
+    return true;
+}
+
+bool OpenGL2Texture::CopyIntoLayer(Texture* source, int layer)
+{
+    auto* from = dynamic_cast<OpenGL2Texture*>(source);
+    if (arraylayers == 0 || layer < 0 || layer >= arraylayers || from == nullptr || from->arraylayers != 0 ||
+        from->GetTarget() != GL_TEXTURE_2D || from->format != format || from->width != width ||
+        from->height != height || !from->mipmapped || from->name == 0)
+        return false;
+    FlushDrawing();
+    if (GLEW_ARB_copy_image)
+    {
+        // A plain copy of the texels (a frame buffer read costs a software renderer ten times as much).
+        for (int level = 0; level < CountMipmaps(); ++level)
+            glCopyImageSubData(from->name, GL_TEXTURE_2D, level, 0, 0, 0, name, GL_TEXTURE_2D_ARRAY, level, 0, 0, layer,
+                               CalcMipmapWidth(level), CalcMipmapHeight(level), 1);
+        CheckGLError();
+        return true;
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    GLuint reader = 0;
+    glGenFramebuffers(1, &reader);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    UnitZeroKeeper keeper(this);
+    Bind(0);
+    for (int level = 0; level < CountMipmaps(); ++level)
+    {
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from->name, level);
+        glCopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, layer, 0, 0, CalcMipmapWidth(level),
+                            CalcMipmapHeight(level));
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &reader);
+    CheckGLError();
     return true;
 }
 
@@ -264,6 +330,8 @@ void OpenGL2Texture::SetFilter(int mode)
 
 void OpenGL2Texture::SetPixels(const char* buffer, int level, int, int face)
 {
+    // An array texture's layers are copied into: its storage is made once.
+    if (arraylayers > 0) return;
     FlushDrawing();
     FinishLoading();
     PixelFormat pixelformat;
@@ -319,11 +387,16 @@ void OpenGL2Texture::SetPixels(const char* buffer, int level, int, int face)
     CheckGLError();
 }
 
-void OpenGL2Texture::GetPixels(char* buffer, int level, int, int face)
+void OpenGL2Texture::GetPixels(char* buffer, int level, int layer, int face)
 {
     FlushDrawing();
     FinishLoading();
     if (buffer == nullptr || samples > 0) return;
+    if (arraylayers > 0)
+    {
+        GetLayerPixels(buffer, level, layer);
+        return;
+    }
     GLenum externalformat = 0, pixeltype = 0;
     int pixelbytes = 0;
     bool compressed = IsCompressed(format);
@@ -339,6 +412,20 @@ void OpenGL2Texture::GetPixels(char* buffer, int level, int, int face)
     CheckGLError();
 }
 
+void OpenGL2Texture::GetLayerPixels(char* buffer, int level, int layer)
+{
+    if (layer < 0 || layer >= arraylayers || level < 0 || level >= CountMipmaps()) return;
+    // GL 4.1 reads the levels of all layers at once.
+    size_t layerbytes = static_cast<size_t>(CalcMipmapWidth(level)) * CalcMipmapHeight(level) * 4;
+    std::vector<char> layers(layerbytes * static_cast<size_t>(arraylayers));
+    UnitZeroKeeper keeper(this);
+    Bind(0);
+    SetPixelTransfer(CalcMipmapWidth(level));
+    glGetTexImage(GL_TEXTURE_2D_ARRAY, level, GL_RGBA, GL_UNSIGNED_BYTE, layers.data());
+    std::copy_n(layers.data() + layerbytes * static_cast<size_t>(layer), layerbytes, buffer);
+    CheckGLError();
+}
+
 bool OpenGL2Texture::InsideLevel(int x, int y, int level)
 {
     return level >= 0 && level < CountMipmaps() && x >= 0 && x < CalcMipmapWidth(level) && y >= 0 &&
@@ -349,7 +436,7 @@ bool OpenGL2Texture::InsideLevel(int x, int y, int level)
 void OpenGL2Texture::WritePixel(int x, int y, unsigned short value, int level, int face)
 {
     FlushDrawing();
-    if (!InsideLevel(x, y, level)) return;
+    if (arraylayers > 0 || !InsideLevel(x, y, level)) return;
     Bind(0);
     SetPixelTransfer(CalcMipmapWidth(level));
     glTexSubImage2D(GetFaceTarget(face), level, x, y, 1, 1, GL_RED, GL_UNSIGNED_SHORT, &value);
@@ -360,7 +447,7 @@ void OpenGL2Texture::WritePixel(int x, int y, unsigned char r, unsigned char g, 
                                 int level, int face)
 {
     FlushDrawing();
-    if (!InsideLevel(x, y, level)) return;
+    if (arraylayers > 0 || !InsideLevel(x, y, level)) return;
     Bind(0);
     SetPixelTransfer(CalcMipmapWidth(level));
     const unsigned char pixel[] = {r, g, b, a};

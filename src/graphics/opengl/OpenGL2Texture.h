@@ -38,10 +38,16 @@ public:
     int GetUploadSize(int level) override;
     int GetReadBackSize(int level) override;
     bool CanUpload(int format) override;
+    int CountLayers() override { return arraylayers > 0 ? arraylayers : 1; }
+    // A copy of the texels where the driver has one (GL 4.3), else through a read frame buffer, level by level.
+    bool CopyIntoLayer(Texture* source, int layer) override;
 
-    // GL_TEXTURE_2D (also for one sample), GL_TEXTURE_2D_MULTISAMPLE or GL_TEXTURE_CUBE_MAP.
+    // GL_TEXTURE_2D (also for one sample), GL_TEXTURE_2D_MULTISAMPLE, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_2D_ARRAY.
     virtual unsigned int GetTarget();
     unsigned int GetName() const { return name; }
+
+protected:
+    bool InitializeArray(int width, int height, int layers) override;
 
 private:
     // The GL target of one face: a cube map's face, else the texture's target.
@@ -50,6 +56,8 @@ private:
     void ApplyFilter(bool anisotropy);
     // Adds to the driver's texture-memory total and answers the amount.
     long AddDriverMemory(long amount);
+    // One layer of a level of an array texture, as RGBA8.
+    void GetLayerPixels(char* buffer, int level, int layer);
     // Whether (x, y) lies inside an existing level.
     bool InsideLevel(int x, int y, int level);
     // Bytes of a face of a level in the format's transfer form; 0 when it exceeds an int.
@@ -57,4 +65,5 @@ private:
 
     unsigned int name = 0;  // GL texture name, 0 when none
     float boundanisotropy = -1;  // the anisotropy setting when last bound; -1 before
+    int arraylayers = 0;         // the layers of an array texture; 0 for any other
 };

@@ -40,7 +40,8 @@ bool IsIntType(unsigned int type, bool opengl4)
     case GL_SAMPLER_1D:
     case GL_SAMPLER_2D_SHADOW:
     case GL_SAMPLER_CUBE_SHADOW:
-    case GL_SAMPLER_2D_MULTISAMPLE: return opengl4;
+    case GL_SAMPLER_2D_MULTISAMPLE:
+    case GL_SAMPLER_2D_ARRAY: return opengl4;
     default: return false;
     }
 }

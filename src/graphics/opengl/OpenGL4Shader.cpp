@@ -28,7 +28,8 @@ bool IsTextureUnitType(int type)
     case GL_SAMPLER_CUBE:
     case GL_SAMPLER_2D_SHADOW:
     case GL_SAMPLER_CUBE_SHADOW:
-    case GL_SAMPLER_2D_MULTISAMPLE: return true;
+    case GL_SAMPLER_2D_MULTISAMPLE:
+    case GL_SAMPLER_2D_ARRAY: return true;
     default: return false;
     }
 }
