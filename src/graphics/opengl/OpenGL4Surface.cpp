@@ -37,9 +37,9 @@ Surface* OpenGL4Surface::Copy()
     return copy;
 }
 
-void OpenGL4Surface::Enable(int flags, int mode)
+void OpenGL4Surface::EnableArrays()
 {
-    Surface::Enable(flags, mode);
+    Surface::EnableArrays();
     CheckUploadedArrays();
 }
 
