@@ -7,7 +7,9 @@
 //   against the 10,000 DrawRect (frames per second; the ratio);
 // - uploading and drawing a surface of 1,000,000 triangles, against
 //   glBufferData of the same positions and indices and one glDrawElements.
-// Every frame ends with glFinish, so what is measured is what was drawn.
+// Every frame ends with glFinish, so what is measured is what was drawn (the
+// engine's side first draws what its 2-D drawing gathered, as the frame's
+// Sync would).
 // Run under a display (xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_drawing).
 #include <benchmark/benchmark.h>
 
@@ -139,11 +141,13 @@ void EngineDrawRect(benchmark::State& state)
 {
     Context* context = GetStage().context;
     if (context == nullptr) return state.SkipWithError("no window context");
+    GraphicsDriver* driver = GraphicsDriver::GetCurrent();
     for (auto _ : state)
     {
         Clear(context);
         context->SetColor(1, 0.5f, 0.2f, 1);
         for (int i = 0; i < RectsPerFrame; ++i) context->DrawRect(RectX(i), RectY(i), RectSize, RectSize);
+        driver->FlushDrawing();
         glFinish();
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -195,6 +199,7 @@ void EngineDrawText(benchmark::State& state)
 {
     Context* context = GetStage().context;
     if (context == nullptr) return state.SkipWithError("no window context");
+    GraphicsDriver* driver = GraphicsDriver::GetCurrent();
     // The font and the text shader load before the frames, quietly.
     System::SetPrintEnabled(false);
     Ref<Font> font = Ref<Font>::Adopt(Font::Load(DejaVuSans, 10));
@@ -211,6 +216,7 @@ void EngineDrawText(benchmark::State& state)
         Clear(context);
         context->SetColor(1, 0.5f, 0.2f, 1);
         for (int i = 0; i < TextLines; ++i) context->DrawText(TextLine, RectX(i) / 2, RectY(i));
+        driver->FlushDrawing();
         glFinish();
     }
     context->SetBlendMode(GraphicsDriver::Solid);

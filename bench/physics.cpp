@@ -73,7 +73,7 @@ void EngineBoxesFalling(benchmark::State& state)
         auto* simulation = new TimedSimulation;
         world->simulation.reset(simulation);
         simulation->world = world;
-        simulation->driver = physics.driver;
+        simulation->driver = Ref<PhysicsDriver>(physics.driver);
         simulation->clock = BenchClock;
         Pivot* floor = Pivot::Create();
         Shape* slab = Shape::Box(0, 0, 0, 0, 0, 0, 100, 1, 100);

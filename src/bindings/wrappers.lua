@@ -13,6 +13,12 @@
 -- - A getter of a field that is an object (an entity's position) pushes it
 --   through ScriptPushMember, which marks it as living inside its owner: no
 --   release from a script deletes it.
+-- - A function that makes objects pushes its result through ScriptPushCreated,
+--   which records that the script holds a reference of its own: only such a
+--   reference may move to Lua's collector (scripting/ObjectScripting.h).
+-- - An Interpreter function that pushes onto the main thread's stack first
+--   makes sure it has room there (scripting/ScriptStackRoom.h): from a
+--   coroutine its pushes pile up on the frame that resumed the coroutine.
 local integertypes = {}
 for _, name in ipairs({
     "char", "signed char", "unsigned char", "short", "unsigned short", "int", "unsigned", "unsigned int",
@@ -44,7 +50,49 @@ local function MarkMembers(code)
     return (string.gsub(code, pattern, "ScriptPushMember(tolua_S,&self->%1,"))
 end
 
--- Runs a code writer with its output gathered, then writes the output rewritten by rewrite.
+-- Functions that give the caller a reference of its own to a new object (the
+-- engine's naming: each says "one reference for the caller"), whatever their
+-- class; "new" is a constructor, in both its plain and its Lua-owned form.
+local creators = {}
+for _, name in ipairs({
+    "new", "Create", "Load", "Copy", "Instance", "Box", "Cylinder", "Cone", "Sphere", "ConvexHull",
+    "ConvexDecomposition", "PolyMesh", "Hinge", "Slider", "Ball", "Fixed", "CubeMap", "Extract", "ReadFile",
+    "WriteFile", "OpenFile",
+}) do
+    creators[name] = true
+end
+
+-- The Interpreter functions that leave a value on the main thread's stack.
+local pushers = {}
+for _, name in ipairs({
+    "PushValue", "PushNull", "NewTable", "PushBool", "PushInt", "PushFloat", "PushString", "PushCObject",
+    "PushObject", "PushVec2", "PushVec3", "PushVec4", "PushMat3", "PushMat4", "PushAABB", "GetGlobal", "GetField",
+    "GetTable",
+}) do
+    pushers[name] = true
+end
+
+-- "tolua_pushusertype(tolua_S,(void*)tolua_ret," pushes through ScriptPushCreated in a creator.
+local function MarkCreated(code, func)
+    if not creators[func.name] then return code end
+    return (string.gsub(code, "tolua_pushusertype%(tolua_S,%(void%*%)tolua_ret,", "ScriptPushCreated(tolua_S,(void*)tolua_ret,"))
+end
+
+-- The body of a pushing Interpreter function (after the argument checks,
+-- before its locals) begins with the stack check.
+local function CheckStackRoom(code, func)
+    local class = func.parent
+    if class == nil or class.name ~= "Interpreter" or not pushers[func.name] then return code end
+    local body = "\n#endif\n {\n"
+    local at = string.find(code, body, 1, true)
+    if at == nil then error("wrappers.lua: the body of Interpreter " .. func.name .. " was not found", 0) end
+    local stop = at + string.len(body) - 1
+    return string.sub(code, 1, stop) .. '  ScriptEnsureStackRoom(tolua_S,"' .. func.name .. '");\n' ..
+        string.sub(code, stop + 1)
+end
+
+-- Runs a code writer with its output gathered, then writes the output
+-- rewritten by rewrite, which also receives the writer's object (its self).
 -- (The generator loads this file the Lua 5.0 way: a function's variable
 -- arguments are its table arg, and "..." may stand only in a parameter list.)
 local function Rewritten(writer, rewrite)
@@ -58,7 +106,7 @@ local function Rewritten(writer, rewrite)
         local ok, failure = pcall(writer, unpack(arguments, 1, arguments.n))
         write = realwrite
         if not ok then error(failure, 0) end
-        realwrite(rewrite(table.concat(written)))
+        realwrite(rewrite(table.concat(written), arguments[1]))
     end
 end
 
@@ -74,7 +122,9 @@ end
 -- The open function.
 classPackage.register = Rewritten(classPackage.register, FinishOpening)
 -- Functions, constructors and operators; field getters and setters.
-classFunction.supcode = Rewritten(classFunction.supcode, ClampIntegers)
+classFunction.supcode = Rewritten(classFunction.supcode, function(code, func)
+    return CheckStackRoom(MarkCreated(ClampIntegers(code), func), func)
+end)
 classVariable.supcode = Rewritten(classVariable.supcode, function(code)
     return MarkMembers(CheckFieldSelf(ClampIntegers(code)))
 end)

@@ -103,6 +103,12 @@ void Object::EmptyScriptHandles()
     if (ScriptHooks::current.emptyscripthandles != nullptr) ScriptHooks::current.emptyscripthandles(this);
 }
 
+void Object::NarrowScriptHandle(const char* classname)
+{
+    if (Has(ScriptHandle) && ScriptHooks::current.narrowscripthandle != nullptr)
+        ScriptHooks::current.narrowscripthandle(this, classname);
+}
+
 void Object::DeleteQueuedObjects()
 {
     // Deleting one object may release and queue others: read the size anew each step.

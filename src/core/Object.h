@@ -152,9 +152,20 @@ public:
     // deletes it and Lua's collector never takes it over.
     void MarkMember() { Set(Member, true); }
     bool IsMember() const { return Has(Member); }
+    // Set while a script holds a reference of its own: one a script function
+    // that makes objects gave it, or one it added. Only such a reference may
+    // move to Lua's collector; an object a script reached through its owner
+    // (a model's surface) would be released to nothing under that owner.
+    void SetScriptOwned(bool owned) { Set(ScriptOwned, owned); }
+    bool IsScriptOwned() const { return Has(ScriptOwned); }
 
 protected:
     void SetClass(int id) { classid = static_cast<short>(id); }
+    // For a destructor that calls scripts (an entity's "Delete"): a script handle
+    // of a class derived from classname becomes one of classname, what is left
+    // of the object, so that no script reaches a function of the parts already
+    // destroyed (it gets a Lua error instead).
+    void NarrowScriptHandle(const char* classname);
     // True while a destruction that ignores the count is under way (an entity
     // its world deletes): a release to 0 meanwhile must not delete it again.
     virtual bool Dying() const { return false; }
@@ -178,6 +189,7 @@ private:
         ScriptHandle = 8,  // never copied: the handle belongs to this address
         HasWatches = 16,   // never copied: core/Watch.h keeps it
         Member = 32,       // never copied: a copy stands alone
+        ScriptOwned = 64,  // never copied: a copy is the engine's until handed over
     };
     // What a copy takes over; the other bits belong to an address.
     static constexpr unsigned CopiedFlags = InObjectTable | Deleted;

@@ -28,6 +28,7 @@ struct ScriptHooks
     void (*pushobject)(Object* object, bool own) = nullptr;
     void (*forgetluaownership)(Object* object) = nullptr;
     void (*emptyscripthandles)(Object* object) = nullptr;
+    void (*narrowscripthandle)(Object* object, const char* classname) = nullptr;
     // False when the game has no table "objecttable".
     bool (*setobjecttableentry)(Object* object, bool registered) = nullptr;
 

@@ -58,6 +58,8 @@ public:
     }
 
     T* Get() const { return static_cast<T*>(watched); }
+    // The object as an Object, for code that sees T only declared.
+    Object* GetObject() const { return watched; }
     T* operator->() const { return Get(); }
     operator T*() const { return Get(); }
 };

@@ -213,6 +213,7 @@ void Camera::ReleaseBuffers()
 {
     if (gbuffer != nullptr) gbuffer->Release();
     gbuffer = nullptr;
+    for (Ref<Buffer>& buffer : posteffectbuffers) buffer = nullptr;
 }
 
 void Camera::SetZoom(float newzoom)

@@ -97,7 +97,7 @@ public:
     virtual int GetMultisampleMode() { return multisamplemode; }
     virtual void SetReservedFlag(bool flag) { reservedflag = flag; }
     virtual bool GetReservedFlag() { return reservedflag; }
-    // Releases the render target.
+    // Releases the render target and both post-effect buffers.
     virtual void ReleaseBuffers();
     // The render target for a target of this size: needed in lighting mode 1
     // on a driver with deferred lighting; one that no longer fits (size,

@@ -1,12 +1,9 @@
 #include "entities/EntityClasses.h"
 
 #include "entities/Camera.h"
-#include "entities/DirectionalLight.h"
 #include "entities/EntityProjectedShadow.h"
 #include "entities/Model.h"
 #include "scene/ModelFiles.h"
-#include "entities/PointLight.h"
-#include "entities/SpotLight.h"
 
 namespace {
 // A camera of the current driver, read back from a stream.
@@ -31,21 +28,6 @@ ProjectedShadow* NewProjectedShadow(Entity* owner)
 {
     return new EntityProjectedShadow(owner);
 }
-
-Object* NewDirectionalLight()
-{
-    return DirectionalLight::Create(nullptr);
-}
-
-Object* NewPointLight()
-{
-    return PointLight::Create(nullptr);
-}
-
-Object* NewSpotLight()
-{
-    return SpotLight::Create(nullptr);
-}
 }
 
 void EntityClasses::Register()
@@ -54,7 +36,6 @@ void EntityClasses::Register()
     Object::RegisterClass(Object::ModelClass, NewModel);
     ModelFiles::SetLoader(LoadModelFile);
     ProjectedShadow::SetFactory(NewProjectedShadow);
-    Object::RegisterClass(Object::DirectionalLightClass, NewDirectionalLight);
-    Object::RegisterClass(Object::PointLightClass, NewPointLight);
-    Object::RegisterClass(Object::SpotLightClass, NewSpotLight);
+    // Lights (ids 4, 5 and 6) are not read from object streams: the scene
+    // reader makes its own, and no reader of streams takes one.
 }

@@ -38,6 +38,8 @@ public:
     static Model* Box(float width, float height, float depth, Entity* parent = nullptr);
     static Model* Box(float size, Entity* parent = nullptr);
     static Model* Box(Entity* parent = nullptr);
+    // Counts whose mesh would have more than 2^20 vertices give null at once:
+    // above 262,144 sides for a cylinder, 349,524 for a cone, 362 segments for a sphere.
     // Radius 0.5, height 1; null below 3 sides.
     static Model* Cylinder(int sides = 16, Entity* parent = nullptr);
     // Apex at y 0.5, base of radius 0.5 at y -0.5; null below 3 sides.

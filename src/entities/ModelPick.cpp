@@ -22,7 +22,7 @@ bool Model::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radiu
         takespart = shadowmode == LightModes::Static;
     else if (takespart && collisiontype > 0)
     {
-        PhysicsDriver* physics = physicsdriver != nullptr ? physicsdriver : PhysicsDriver::GetCurrent();
+        PhysicsDriver* physics = physicsdriver != nullptr ? physicsdriver.Get() : PhysicsDriver::GetCurrent();
         takespart = physics != nullptr &&
                     physics->GetCollisionResponse(this->collisiontype, collisiontype) == Collision::Collide;
     }

@@ -9,6 +9,28 @@ const float Radius = 0.5f;
 const float HalfHeight = 0.5f;
 const int MinSides = 3;
 const int MinSegments = 2;
+// The most vertices one primitive's mesh may have: over a million, where the
+// default sphere has 1,984 and a primitive is a stand-in shape. A count beyond
+// it is no count a scene uses (2^31 - 1 sides would need more memory than a
+// machine has, and more vertices than a surface's banks can index), and the
+// build would hold the program for minutes before failing: it gives nil at once.
+const double MaxPrimitiveVertices = 1 << 20;
+
+// The vertex counts of the builders below, in double precision, which every count of sides holds without overflow.
+double CylinderVertices(int sides)
+{
+    return 4.0 * sides;
+}
+
+double ConeVertices(int sides)
+{
+    return 3.0 * (sides + 1.0);
+}
+
+double SphereVertices(int segments)
+{
+    return segments == MinSegments ? 16 : 2.0 * segments * (4.0 * segments - 2);
+}
 
 // One face of the box: the fixed axis and its side, the normal, and whether
 // its two triangles wind from the first corner forwards.
@@ -107,7 +129,7 @@ Model* Model::Box(float width, float height, float depth, Entity* parent)
 
 Model* Model::Cylinder(int sides, Entity* parent)
 {
-    if (sides < MinSides) return nullptr;
+    if (sides < MinSides || CylinderVertices(sides) > MaxPrimitiveVertices) return nullptr;
     Model* model = Create(parent);
     if (model == nullptr) return nullptr;
     Surface* surface = model->AddSurface();
@@ -156,7 +178,7 @@ Model* Model::Cylinder(int sides, Entity* parent)
 
 Model* Model::Cone(int sides, Entity* parent)
 {
-    if (sides < MinSides) return nullptr;
+    if (sides < MinSides || ConeVertices(sides) > MaxPrimitiveVertices) return nullptr;
     Model* model = Create(parent);
     if (model == nullptr) return nullptr;
     Surface* surface = model->AddSurface();
@@ -184,7 +206,7 @@ Model* Model::Cone(int sides, Entity* parent)
 
 Model* Model::Sphere(int segments, Entity* parent)
 {
-    if (segments < MinSegments) return nullptr;
+    if (segments < MinSegments || SphereVertices(segments) > MaxPrimitiveVertices) return nullptr;
     Model* model = Create(parent);
     if (model == nullptr) return nullptr;
     Surface* surface = model->AddSurface();

@@ -49,6 +49,13 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
+// Join in place, so that a path built level by level costs its length, not its length squared.
+void Append(std::string& folder, const std::string& name)
+{
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    folder += name;
+}
+
 // The entry names of a folder as they are on disk, without "." and "..";
 // false when it cannot be listed.
 bool ListFolder(const std::string& folder, std::vector<std::string>& names)
@@ -188,26 +195,37 @@ std::string FileFactory::Resolve(const std::string& path, bool* exists)
     if (fixed.empty()) return path;
     bool absolute = fixed[0] == '/';
     std::vector<std::string> segments = String::Split(absolute ? fixed.substr(1) : fixed, "/");
-    auto prefix = [&](size_t count) {
-        std::string text = absolute ? "/" : "";
-        for (size_t i = 0; i < count; ++i) text = Join(text, segments[i]);
-        return text;
-    };
+    // The first count levels are the start of the fixed path: ends[count] long.
+    std::vector<size_t> ends(segments.size() + 1, absolute ? 1 : 0);
+    for (size_t count = 1; count <= segments.size(); ++count)
+        ends[count] = ends[count - 1] + (count > 1 ? 1 : 0) + segments[count - 1].size();
+    auto prefix = [&](size_t count) { return fixed.substr(0, ends[count]); };
 
     // Usually only the last levels are missing (a packaged file, a file about
-    // to be written): find the deepest folder that exists as written first.
-    size_t existing = fixed == path && !segments.empty() ? segments.size() - 1 : segments.size();
+    // to be written): find the deepest level that exists as written, trying
+    // the deepest first. A level exists only when every level above it does,
+    // so the search goes up in steps that double and then halves the range
+    // left: a long path below a missing folder costs a few status queries,
+    // not one (of a path as long) for each of its levels.
+    size_t existing = 0;
+    size_t missing = (fixed == path && !segments.empty() ? segments.size() - 1 : segments.size()) + 1;
     struct stat info;
     bool found = false;
-    for (; existing > 0; --existing)
-    {
-        std::string level = prefix(existing);
-        if (::stat(level.c_str(), &info) == 0)
+    auto probe = [&](size_t level) {
+        struct stat status;
+        if (::stat(prefix(level).c_str(), &status) != 0)
         {
-            found = true;
-            break;
+            missing = level;
+            return false;
         }
-    }
+        existing = level;
+        info = status;
+        found = true;
+        return true;
+    };
+    for (size_t step = 1; missing > 1; step *= 2)
+        if (probe(missing > step ? missing - step : 1)) break;
+    while (missing - existing > 1) probe(existing + (missing - existing) / 2);
     std::string resolved = prefix(existing);
     if (!found && ::stat(resolved.empty() ? "." : resolved.c_str(), &info) != 0) info.st_mode = 0;
     if (existing == segments.size()) return resolved;  // only the separators differed
@@ -219,19 +237,19 @@ std::string FileFactory::Resolve(const std::string& path, bool* exists)
         struct stat exact;
         if (i > existing && ::stat(Join(resolved, segment).c_str(), &exact) == 0)
         {
-            resolved = Join(resolved, segment);
+            Append(resolved, segment);
             info = exact;
             continue;
         }
         std::string match = segment == "." || segment == ".." ? segment : FindEntryIgnoringCase(resolved, info, segment);
         if (match.empty())
         {
-            // Nothing further exists: the rest stays as written.
-            for (size_t j = i; j < segments.size(); ++j) resolved = Join(resolved, segments[j]);
+            // Nothing below a missing level can exist: the rest stays as written.
+            for (size_t j = i; j < segments.size(); ++j) Append(resolved, segments[j]);
             if (exists != nullptr) *exists = false;
             return resolved;
         }
-        resolved = Join(resolved, match);
+        Append(resolved, match);
         if (i + 1 < segments.size() && ::stat(resolved.c_str(), &info) != 0) info.st_mode = 0;
     }
     return resolved;

@@ -58,6 +58,57 @@ Result FirstNonNull(Ask ask, Order order = Order::DiskFirst)
 {
     return FirstAnswer<Result>(ask, [](const Result& result) { return result != nullptr; }, Result(), order);
 }
+
+// A folder of CopyDir's source as it stood before the copy began.
+struct SourceFolder
+{
+    struct Entry
+    {
+        std::string name;
+        int type;                              // FileSystem::File or FileSystem::Dir
+        std::unique_ptr<SourceFolder> folder;  // the listing of a folder entry
+    };
+    bool listed = false;  // false when the folder could not be listed
+    std::vector<Entry> entries;
+};
+
+SourceFolder ListTree(const std::string& folder)
+{
+    SourceFolder tree;
+    std::unique_ptr<Directory> listing = FileSystem::LoadDir(folder);
+    if (listing == nullptr) return tree;
+    tree.listed = true;
+    for (const std::string& name : listing->files)
+    {
+        std::string entry = folder + "/" + name;
+        int type = FileSystem::GetFileType(entry);
+        if (type == FileSystem::File)
+            tree.entries.push_back({name, type, nullptr});
+        else if (type == FileSystem::Dir)
+            tree.entries.push_back({name, type, std::make_unique<SourceFolder>(ListTree(entry))});
+    }
+    return tree;
+}
+
+// Copies a listed tree into destination in the listing's order and stops at
+// the first failure. Its files go beside filedestination: the caller's text
+// as written at the top, the fixed path further down.
+bool CopyTree(const SourceFolder& tree, const std::string& source, const std::string& destination,
+              const std::string& filedestination)
+{
+    if (!tree.listed) return false;
+    if (FileSystem::GetFileType(destination) != FileSystem::Dir && !FileSystem::CreateDir(destination, true))
+        return false;
+    for (const SourceFolder::Entry& entry : tree.entries)
+    {
+        std::string from = source + "/" + entry.name;
+        std::string to = destination + "/" + entry.name;
+        bool copied = entry.type == FileSystem::File ? FileSystem::CopyFile(from, filedestination + "/" + entry.name)
+                                                     : CopyTree(*entry.folder, from, to, to);
+        if (!copied) return false;
+    }
+    return true;
+}
 }
 
 std::string FileSystem::FixPath(const std::string& path)
@@ -86,7 +137,8 @@ std::string FileSystem::RealPath(const std::string& path)
     // Segment 0 is the empty text before the leading "/": the root.
     std::vector<std::string> segments = String::Split(text, "/");
     int pending = 0;
-    std::string result;
+    // The segments kept, last first: joined once at the end, so a long path costs its length.
+    std::vector<const std::string*> kept;
     for (size_t i = segments.size(); i-- > 1;)
     {
         const std::string& segment = segments[i];
@@ -101,11 +153,17 @@ std::string FileSystem::RealPath(const std::string& path)
             --pending;
             continue;
         }
-        result = result.empty() ? segment : segment + "/" + result;
+        kept.push_back(&segment);
     }
     // Levels left over climbed above "/".
     if (pending > 0 || segments.empty() || !segments[0].empty()) return "";
-    return "/" + result;
+    std::string result = "/";
+    for (size_t i = kept.size(); i-- > 0;)
+    {
+        result += *kept[i];
+        if (i > 0) result += "/";
+    }
+    return result;
 }
 
 std::string FileSystem::ExtractDir(const std::string& path)
@@ -286,24 +344,11 @@ bool FileSystem::SetFileMode(const std::string& path, int mode)
 bool FileSystem::CopyDir(const std::string& from, const std::string& to)
 {
     std::string source = FixPath(from);
-    std::string destination = FixPath(to);
-    // Listed before the destination is made: a destination inside the source
-    // is then not in the listing, and the copy does not copy itself forever.
-    std::unique_ptr<Directory> listing = LoadDir(source);
-    if (listing == nullptr) return false;
-    if (GetFileType(destination) != Dir && !CreateDir(destination, true)) return false;
-    for (const std::string& name : listing->files)
-    {
-        std::string entry = source + "/" + name;
-        int type = GetFileType(entry);
-        bool copied = true;
-        if (type == File)
-            copied = CopyFile(entry, to + "/" + name);
-        else if (type == Dir)
-            copied = CopyDir(entry, destination + "/" + name);
-        if (!copied) return false;
-    }
-    return true;
+    // The whole tree is listed before anything is made: a destination inside
+    // the source (at any depth) then never shows up in a listing, so the copy
+    // does not copy its own copies ever deeper.
+    SourceFolder tree = ListTree(source);
+    return CopyTree(tree, source, FixPath(to), to);
 }
 
 Bank* FileSystem::LoadBank(const std::string& path)

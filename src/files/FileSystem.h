@@ -63,7 +63,9 @@ public:
     static bool DeleteDir(const std::string& path, bool recursive = false);
     static bool SetFileMode(const std::string& path, int mode);
 
-    // Through the operations above, so each step follows their rule.
+    // Through the operations above, so each step follows their rule. The
+    // source is copied as it stood: its whole tree is listed first, so a
+    // destination inside it is never copied into itself.
     static bool CopyDir(const std::string& from, const std::string& to);
     // The whole file as a bank (one reference for the caller); null when it cannot be
     // opened. A file too large for memory is an error, as for Bank::Create.

@@ -75,8 +75,10 @@ void Buffer::Enable()
 
 void Buffer::Disable()
 {
-    // The context is enabled, not only recorded: drawing must reach the window
-    // again, whichever target's GL state is bound now.
+    // The context is enabled, not only recorded as the current target: with a
+    // frame buffer still bound, drawing, and a Clear of the context (which
+    // enables itself only when it is not the recorded target), would land in
+    // that frame buffer while the window is named as the target.
     if (driver->currentcontext != nullptr)
         driver->currentcontext->Enable();
     else

@@ -54,7 +54,8 @@ public:
     virtual void Clear(int components = Depth | Color) = 0;
     // Makes the buffer the driver's current render target.
     virtual void Enable();
-    // Makes the driver's current context its current render target.
+    // Makes the driver's current context its current render target, enabled
+    // (drawing goes to the window again).
     virtual void Disable();
     virtual int GetWidth() = 0;
     virtual int GetHeight() = 0;

@@ -1,6 +1,7 @@
 #include "graphics/GraphicsDriver.h"
 
 #include "core/Debug.h"
+#include "core/String.h"
 #include "files/DriverRegistry.h"
 #include "graphics/Font.h"
 #include "graphics/Material.h"
@@ -13,6 +14,8 @@ using Registry = DriverRegistry<GraphicsDriver>;
 const char* const DefaultShaderPath = "Shaders/Model/default.shader";
 const char* const ShadowShaderPath = "Shaders/Model/Shadow/shadow.shader";
 const Vec4 DefaultMaterialDiffuse(0.5f, 0.5f, 0.5f, 1);
+// Device names of the rasterisers that run on the processor.
+const char* const SoftwareRasterisers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
 
 // The files of the built-in shaders by cache id; the drawing shaders are
 // named from the working folder, like the games that bring their own.
@@ -33,6 +36,14 @@ const char* BuiltInShaderPath(int id)
     default: return nullptr;
     }
 }
+}
+
+bool GraphicsDriver::IsSoftwareRasteriser()
+{
+    std::string name = String::Lower(GetDeviceName());
+    for (const char* software : SoftwareRasterisers)
+        if (name.find(software) != std::string::npos) return true;
+    return false;
 }
 
 GraphicsDriver* GraphicsDriver::GetCurrent()

@@ -100,6 +100,10 @@ public:
     // One of the vendor codes above.
     virtual int GetVendor() = 0;
     virtual std::string GetDeviceName() = 0;
+    // Whether the device is a rasteriser that runs on the processor (llvmpipe
+    // and its kin), by its name: every texel it samples and every pixel it
+    // fills costs processor time.
+    bool IsSoftwareRasteriser();
     // An initialised texture, not counted as live; null when it cannot be made.
     virtual Texture* CreateTexture(int width, int height, int format, int flags, int faces) = 0;
     // An empty texture of this driver, counted by CountTextures while it lives.
@@ -165,6 +169,10 @@ public:
     virtual void EndText() = 0;
     // Texels one to one onto the pixels of the whole render target, from the top-left corner.
     virtual void DrawFullScreenImage(Texture* texture) = 0;
+    // Draws what 2-D drawing has gathered to draw at once. The driver's own
+    // operations do it first where it matters; code that reads a target back
+    // or draws with the graphics API itself calls it.
+    virtual void FlushDrawing() {}
     // Enables the shader for drawing; null makes no program and no shader current.
     virtual void SetShader(Shader* shader) = 0;
     // The draw colour, also the clear colour of contexts and buffers.

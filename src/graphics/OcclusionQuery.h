@@ -29,6 +29,9 @@ public:
     static constexpr int InProgress = 1;
     static constexpr int Pending = 2;
     static constexpr int Available = 3;
+    // An owner whose bounds, grown by this share of the camera's near range,
+    // hold the camera is seen into whatever its last answer: its query is reset.
+    static constexpr float NearRangeMargin = 1.01f;
 
     OcclusionQuery() = default;
     // Leaves its owner's table and the camera's and context's lists.

@@ -178,7 +178,8 @@ public:
     virtual int GetVertexBoneIndice(int v, int slot);
     virtual float GetVertexBoneWeight(int v, int slot);
     // The bone matrices of the pose into its bone matrix list (OpenGL 4
-    // drivers), or the deformed positions and normals into the skinned arrays.
+    // drivers; a number with no bone gets the identity), or the deformed
+    // positions and normals into the skinned arrays.
     virtual void UpdateSkinning(const SkinningPose& pose);
     // Slot 0 to 3; a weight is kept at byte precision.
     virtual void SetVertexBoneWeight(int v, int slot, float weight);

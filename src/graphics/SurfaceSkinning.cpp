@@ -61,7 +61,15 @@ void Surface::UpdateSkinning(const SkinningPose& pose)
     for (size_t i = 0; i < count; ++i)
     {
         const SkinningBone& bone = pose.bones[i];
-        if (bone.matrix == nullptr || bone.offset == nullptr) continue;
+        if (bone.matrix == nullptr || bone.offset == nullptr)
+        {
+            // No bone has this number (any more): its vertices stay in the
+            // model's space rather than following a bone that was destroyed.
+            if (onadapter && pose.bonematrices != nullptr)
+                std::copy(IdentityElements, IdentityElements + FloatsPerMatrix,
+                          pose.bonematrices->begin() + i * FloatsPerMatrix);
+            continue;
+        }
         Mat4 skin = Affine(Affine(inverse, *bone.matrix), *bone.offset);
         if (onadapter)
         {

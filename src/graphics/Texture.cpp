@@ -32,6 +32,7 @@ int BlockCount(int width, int height)
 }
 
 float Texture::anisotropy = 2.0f;
+bool Texture::anisotropychosen = false;
 
 Texture* Texture::Load(const std::string& path, int flags)
 {

@@ -136,10 +136,20 @@ public:
     // when the file is refused.
     bool ReadTex(Stream* stream);
 
-    // The anisotropy that mipmapped smooth textures are bound with (default 2),
-    // limited by the largest the adapter takes.
-    static void SetAnisotropy(float value) { anisotropy = value; }
+    // The anisotropy that mipmapped smooth textures are bound with, limited by
+    // the largest the adapter takes: 2, or the default the driver chose for
+    // its adapter, until the game sets one.
+    static void SetAnisotropy(float value)
+    {
+        anisotropy = value;
+        anisotropychosen = true;
+    }
     static float GetAnisotropy() { return anisotropy; }
+    // A driver's default for its adapter: ignored once the game has set one.
+    static void SetDefaultAnisotropy(float value)
+    {
+        if (!anisotropychosen) anisotropy = value;
+    }
     static float GetMaxAnisotropy();
 
     // The texture recorded for a unit, null when none.
@@ -167,6 +177,7 @@ public:
 
 protected:
     static float anisotropy;
+    static bool anisotropychosen;  // the game set the anisotropy
 
     // Records the texture as the one bound to unit; the unit's previous texture is unbound.
     void SetBound(int unit);

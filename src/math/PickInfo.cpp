@@ -6,9 +6,7 @@ std::string PickInfo::Debug()
 {
     // Entities and surfaces derive from Object alone, first and only base: the
     // addresses are the same, and the classes above math need not be known here.
-    const Object* entityobject = reinterpret_cast<const Object*>(entity);
-    const Object* surfaceobject = reinterpret_cast<const Object*>(surface);
     return "{position=" + position.Debug() + ",normal=" + normal.Debug() +
-           ",entity=" + Object::GetAddress(entityobject) +
-           ",surface=" + Object::GetAddress(surfaceobject) + ",triangle=" + String::FromInt(triangle) + "}";
+           ",entity=" + Object::GetAddress(entity.GetObject()) +
+           ",surface=" + Object::GetAddress(surface.GetObject()) + ",triangle=" + String::FromInt(triangle) + "}";
 }

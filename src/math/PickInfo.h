@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/Object.h"
+#include "core/Watch.h"
 #include "math/Vec3.h"
 
 class Entity;
@@ -12,7 +13,8 @@ class Surface;
 // Entity::Pick, the octree, surfaces, convex hulls and physics shapes (it
 // lives with the math values so that all of them, below the scene, can). A
 // pick overwrites what it finds and leaves the other fields as they were. The
-// pointers hold no references.
+// pointers hold no references and turn null when what they name is destroyed:
+// a result kept past a release never hands out a dead object.
 class PickInfo : public Object
 {
 public:
@@ -26,8 +28,8 @@ public:
 
     Vec3 position;               // global hit position
     Vec3 normal;                 // surface normal at the hit
-    Entity* entity = nullptr;    // the entity hit
-    Surface* surface = nullptr;  // the surface hit, for polygon picks
-    Face* face = nullptr;        // the brush face hit
+    Watch<Entity> entity;    // the entity hit
+    Watch<Surface> surface;  // the surface hit, for polygon picks
+    Watch<Face> face;        // the brush face hit
     int triangle = -1;           // triangle index within surface; -1 when none
 };

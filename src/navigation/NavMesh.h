@@ -75,7 +75,10 @@ public:
     bool Update() override;
     void Invalidate(const AABB& box) override;
     void InvalidateTile(int index) override;
-    bool IsReady() override;
+    bool IsBuilding() override { return !running.empty(); }
+    // Always true; whether tile builds are under way is IsBuilding's answer
+    // (which the world's NavMeshReady gives).
+    virtual bool IsReady() { return true; }
     // The tiles' debug surfaces (drawn on the main thread when a build is added, so always whole here).
     void ForEachDebugSurface(SurfaceVisitor visit, void* extra) override;
     // Waits for the tile's build under way, if any, and drops it (the tile is about to be replaced).

@@ -268,8 +268,3 @@ void NavMesh::InvalidateTile(int index)
     NavTile* tile = GetTile(index);
     if (tile != nullptr) tile->Invalidate();
 }
-
-bool NavMesh::IsReady()
-{
-    return running.empty();
-}

@@ -10,7 +10,8 @@ class Peer;
 class Message
 {
 public:
-    // Ids made locally from transport events; a packet never carries them.
+    // Ids made locally from transport events. A packet may carry them too,
+    // as any other id: it arrives as a data message with that id.
     static constexpr int Connect = -1;
     static constexpr int Disconnect = -2;
 

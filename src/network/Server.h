@@ -23,8 +23,8 @@ public:
     Server& operator=(const Server&) = delete;
 
     // Services the transport once, waiting up to timeout milliseconds; a new
-    // message owned by the caller, or null. Data messages name the peer that
-    // sent them.
+    // message owned by the caller, or null. Connect and disconnect messages
+    // name their peer; data messages name none.
     virtual Message* Update(int timeout) = 0;
     // Graceful: a disconnect message for the peer follows; forced: nothing
     // follows. The peer object stays with its owner.

@@ -1,11 +1,8 @@
 #include "physics/Body.h"
 
-#include "physics/Shape.h"
-
 Body::~Body()
 {
     LeaveWorld();
-    shape = nullptr;
 }
 
 void Body::Detach()

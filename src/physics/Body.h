@@ -1,6 +1,6 @@
 #pragma once
 #include "core/LinkedList.h"
-#include "core/Ref.h"
+#include "core/Watch.h"
 #include "math/Mat4.h"
 #include "math/Quat.h"
 #include "math/Vec2.h"
@@ -21,7 +21,7 @@ class Body
 {
 public:
     Body() = default;
-    // Leaves the world's list and releases the shape.
+    // Leaves the world's list.
     virtual ~Body();
     Body(const Body&) = delete;
     Body& operator=(const Body&) = delete;
@@ -48,7 +48,8 @@ public:
     virtual void Detach();
     // Leaves the world's list of bodies and forgets the world.
     void LeaveWorld();
-    // Holds one reference of shape (null allowed).
+    // The entity's shape (null allowed), which the entity holds: the body
+    // takes no reference of it, and drops it should it go anyway.
     virtual void SetShape(Shape* shape, const Mat4& matrix) = 0;
     virtual Vec3 GetVelocity() = 0;
     virtual void SetMass(float mass) = 0;
@@ -58,7 +59,9 @@ public:
     virtual void SetVelocity(float x, float y, float z) = 0;
     virtual void SetOmega(float x, float y, float z) = 0;
 
-    PhysicsDriver* driver = nullptr;
+    // The driver that made the body, whose response table its pairs follow;
+    // null once it is gone (a script may release a driver it made).
+    Watch<PhysicsDriver> driver;
     World* world = nullptr;  // the world that enlisted the body; not owned
     float mass = 0;
     ListLink<Body> worldlink;                                 // position in the world's list of bodies
@@ -70,7 +73,7 @@ public:
     Quat rotation;
     Simulation* simulation = nullptr;  // the world's; not owned
     Entity* entity = nullptr;          // the owner
-    Ref<Shape> shape;
+    Watch<Shape> shape;  // the entity's; not owned
     Mat4 shapematrix;
     Vec3 force;   // global, for the next step
     Vec3 torque;  // global, degree units, for the next step

@@ -1,7 +1,8 @@
 #pragma once
 #include "core/Object.h"
+#include "core/Ref.h"
+#include "physics/PhysicsDriver.h"
 
-class PhysicsDriver;
 class World;
 
 // The physics of one world, advanced in whole steps of 1/60 s by the world's
@@ -14,7 +15,9 @@ public:
     // Runs the due steps ("UpdatePhysics", collisions) and the interpolation.
     virtual void Update() = 0;
 
-    PhysicsDriver* driver = nullptr;  // the driver that made it; not owned
+    // The driver that made it, held while the world steps: a script may
+    // release the driver it made while its world goes on.
+    Ref<PhysicsDriver> driver;
     World* world = nullptr;           // not owned; set by the world right after creation
     int stepcounter = -1;             // steps run so far minus one
 };

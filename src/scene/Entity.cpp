@@ -63,6 +63,9 @@ Entity::Entity()
 Entity::~Entity()
 {
     leaving = true;
+    // The kind's own destructor has run: the scripts told below (and those of
+    // the children, which reach this entity) see an entity and nothing more.
+    NarrowScriptHandle("Entity");
     // Nothing finds it for per-frame work, picks or box walks any more; the
     // world's entity list still counts it.
     Withdraw();
@@ -82,7 +85,7 @@ Entity::~Entity()
     CallFunction("Detach");
 
     // While the body still holds the library body the constraints refer to.
-    ReleaseJoints();
+    DeleteJoints();
     if (component != nullptr) component->entity = nullptr;
     component = nullptr;
     body.reset();
@@ -115,14 +118,20 @@ Entity::~Entity()
     world = nullptr;
 }
 
-void Entity::ReleaseJoints()
+void Entity::DeleteJoints()
 {
-    std::vector<Joint*> held;
-    held.swap(joints);
-    for (Joint* joint : held)
+    // A joint's destruction runs its scripts, which may release other joints
+    // of this entity: each is taken from the list as it stands, and a joint
+    // that goes meanwhile has left it.
+    while (!joints.empty())
     {
+        Joint* joint = joints.back();
+        joints.pop_back();
         joint->Unlink(this);
-        joint->Release();
+        // A joint without one of its entities has nothing left to do: it goes
+        // at once, although scripts hold it (their handles are emptied). One
+        // released already waits for its deletion, without its constraint.
+        joint->Free();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/Object.h"
 #include "core/Ref.h"
+#include "core/Watch.h"
 #include "math/AABB.h"
 #include "math/Mat4.h"
 #include "math/Quat.h"
@@ -432,8 +433,8 @@ public:
     Ref<CharacterController> controller;  // in CharacterPhysics mode only
     float controllerangle = 0;            // degrees
     FollowerList followers;               // controllers that follow the entity
-    // Joints that hold the entity, as child or parent; the entity holds one
-    // reference of each, dropped when the entity goes.
+    // Joints that hold the entity, as child or parent; not owned: each is
+    // deleted when the entity goes.
     std::vector<Joint*> joints;
     float mass = 0;
     bool hidden = false;
@@ -449,7 +450,9 @@ public:
     bool aabbdirty = true;
     ListLink<Entity> octreelink;  // in the node's list of its view range
     AABB recursiveaabb;           // global box of the entity and its descendants
-    PhysicsDriver* physicsdriver = nullptr;
+    // The physics driver current when the entity was made; null once it is
+    // gone (a script may release a driver it made).
+    Watch<PhysicsDriver> physicsdriver;
     std::map<std::string, std::string> keys;  // byte-wise ordered
     bool limb = false;
     bool navigationmode = false;
@@ -535,6 +538,15 @@ protected:
 private:
     // Interpolate is placing the entity where its body already is: the body is not told.
     bool interpolating = false;
+    // SetMatrix is only turning the entity (SetQuaternion): the character
+    // controller keeps the feet where its last step put them.
+    bool turning = false;
+
+    // Puts the character controller's feet at the global position, with no
+    // interpolation across the jump. Only the placing operations (SetPosition,
+    // Move, SetMatrix) do: the entity's own placement lags a step behind the
+    // controller's, so any other rebuild would pull the character back.
+    void PlaceController(const Vec3& feet);
 
     // The character controller for CharacterPhysics mode, from the current driver.
     void MakeController();
@@ -542,8 +554,8 @@ private:
     void DropController();
     // Interpolate's placement from the character controller.
     void InterpolateCharacter(double fraction);
-    // Takes the joints' constraints out and drops the entity's reference of each.
-    void ReleaseJoints();
+    // Deletes the joints that hold the entity, whoever holds them.
+    void DeleteJoints();
 
     // Pushes the script table; true when it is a table.
     bool PushScriptTable();

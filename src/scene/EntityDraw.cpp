@@ -9,9 +9,6 @@
 #include "scene/World.h"
 
 namespace {
-// The entity's box is grown by this share of the camera's near range before
-// asking whether the camera is inside it.
-const float NearRangeMargin = 1.01f;
 // Debug physics colours of a body that is awake and of one at rest.
 const Vec4 AwakeShapeColor(1, 0.5f, 0, 0);
 const Vec4 RestingShapeColor(0.5f, 0.5f, 1, 1);
@@ -109,7 +106,7 @@ bool Entity::Occluded(OctreeView& view)
     if (static_cast<unsigned int>(query->lastframe) < static_cast<unsigned int>(frame - 1)) query->Reset();
     if (!view.IsLight()) query->lastframe = frame;
     if (aabbdirty) UpdateAABB(RecursiveAABB);
-    if (recursiveaabb.IntersectsPoint(view.GetViewPosition(), view.GetNearRange() * NearRangeMargin))
+    if (recursiveaabb.IntersectsPoint(view.GetViewPosition(), view.GetNearRange() * OcclusionQuery::NearRangeMargin))
     {
         query->Reset();
         return false;

@@ -1,5 +1,7 @@
 // Entity physics: the settings the entity keeps, forces and velocities turned
 // global and handed to the body, and the placement between two physics steps.
+#include <utility>
+
 #include "core/Debug.h"
 #include "core/ScopeGuards.h"
 #include "math/Math.h"
@@ -39,6 +41,9 @@ void Entity::SetShape(Shape* newshape)
 void Entity::SetShape(Shape* newshape, const Mat4& offset)
 {
     if (newshape == shape) return;
+    // The body holds no reference of its own: the old shape is released only
+    // once the body has moved on from it.
+    Ref<Shape> previous = std::move(shape);
     shape.Reset(newshape);
     if (body != nullptr) body->SetShape(shape, offset);
 }

@@ -45,7 +45,7 @@ bool Entity::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radi
     bool tested = collisiontype >= 0;
     if (tested && collisiontype > 0)
     {
-        PhysicsDriver* physics = physicsdriver != nullptr ? physicsdriver : PhysicsDriver::GetCurrent();
+        PhysicsDriver* physics = physicsdriver != nullptr ? physicsdriver.Get() : PhysicsDriver::GetCurrent();
         tested = physics != nullptr &&
                  physics->GetCollisionResponse(this->collisiontype, collisiontype) == Collision::Collide;
     }

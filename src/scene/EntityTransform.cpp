@@ -1,5 +1,6 @@
 // Entity transform: local values, the global matrix and the cascade of updates after a change.
 #include "core/Debug.h"
+#include "core/ScopeGuards.h"
 #include "math/Math.h"
 #include "math/dVec3.h"
 #include "physics/Body.h"
@@ -102,7 +103,6 @@ void Entity::UpdateMatrix()
         body->SetMatrix(mat, quat);
         body->SetScale(scale);
     }
-    if (controller != nullptr && !interpolating) controller->SetPosition(mat.t.x, mat.t.y, mat.t.z);
     UpdateAABB(GlobalAABB);
     InvalidateRecursiveAABB();
     if (parent == nullptr) UpdateOctree(false);
@@ -112,6 +112,9 @@ void Entity::UpdateMatrix()
 
 void Entity::SetMatrix(const Mat4& m, bool global)
 {
+    // Taken at once, so that a hook's own SetMatrix of this entity places it.
+    bool placing = !turning;
+    turning = false;
     int saved = lockcount;
     mat = Elements(m);
     if (global)
@@ -137,8 +140,13 @@ void Entity::SetMatrix(const Mat4& m, bool global)
         body->SetMatrix(mat, quat);
         body->SetScale(scale);
     }
-    if (controller != nullptr && !interpolating) controller->SetPosition(mat.t.x, mat.t.y, mat.t.z);
+    if (placing) PlaceController(GetPosition(true));
     CallHooks<Entity*>(UpdateMatrixHook, this);
+}
+
+void Entity::PlaceController(const Vec3& feet)
+{
+    if (controller != nullptr && !interpolating) controller->SetPosition(feet.x, feet.y, feet.z);
 }
 
 void Entity::UpdateKidsMatrices()
@@ -156,6 +164,8 @@ void Entity::SetPosition(float x, float y, float z, bool global)
     else
         position = Vec3(x, y, z);
     if (lockcount == 0) UpdateMatrix();
+    // While locked the matrix waits for the unlock: the feet go where it will put them.
+    PlaceController(lockcount == 0 ? GetPosition(true) : EntitySpace::Point(position, parent, nullptr));
 }
 
 void Entity::SetPosition(const Vec3& position, bool global)
@@ -198,6 +208,7 @@ void Entity::SetQuaternion(const Quat& q, bool global)
     if (global)
     {
         mat.SetRotation(Vec4(q.x, q.y, q.z, q.w));
+        ScopedFlag onlyturning(turning);
         SetMatrix(Elements(mat), true);
         return;
     }
@@ -273,6 +284,7 @@ void Entity::Move(float x, float y, float z, bool flag)
         position = EntitySpace::Point(mat.GetTranslation(), nullptr, parent);
     }
     UpdateMatrix();
+    PlaceController(GetPosition(true));
 }
 
 void Entity::Move(const Vec3& move, bool flag)

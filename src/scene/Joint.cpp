@@ -34,8 +34,12 @@ Joint* Joint::Fixed(float x, float y, float z, Entity* child, Entity* parent)
 
 Joint* Joint::Create(int kind, const Vec3& position, const Vec3& pin, Entity* child, Entity* parent)
 {
-    // Nothing to tie, or an entity tied to itself.
-    if (child == nullptr || child == parent) return nullptr;
+    // Nothing to tie, an entity tied to itself, or one that is going.
+    if (child == nullptr || child == parent || child->Leaving()) return nullptr;
+    if (parent != nullptr && parent->Leaving()) return nullptr;
+    // Each world steps its own simulation: no constraint can hold bodies of two.
+    if (parent != nullptr && parent->world != nullptr && child->world != nullptr && parent->world != child->world)
+        return nullptr;
     PhysicsDriver* driver = PhysicsDriver::GetCurrent();
     if (driver == nullptr) return nullptr;
     Joint* joint = driver->CreateJoint();
@@ -47,12 +51,8 @@ Joint* Joint::Create(int kind, const Vec3& position, const Vec3& pin, Entity* ch
     joint->childmatrix = child->GetMatrix(true);
     if (parent != nullptr) joint->parentmatrix = parent->GetMatrix(true);
     joint->kind = kind;
-    for (Entity* held : {child, parent})
-    {
-        if (held == nullptr) continue;
-        held->joints.push_back(joint);
-        joint->AddRef();
-    }
+    for (Entity* tied : {child, parent})
+        if (tied != nullptr) tied->joints.push_back(joint);
     if (child->body != nullptr) child->body->Refresh();
     if (parent != nullptr && parent->body != nullptr) parent->body->Refresh();
     joint->Build();

@@ -11,9 +11,9 @@
 // creators fill it in and build its constraint. Angles are degrees, slider
 // positions world units.
 //
-// The child and the parent each hold one reference of the joint: a joint
-// whose entity goes loses its constraint and that reference, and stays,
-// inert, for whoever else holds it.
+// The joint carries the one reference its creator receives; neither entity
+// holds one. It is destroyed when that reference is released or when either
+// entity is destroyed: a joint is deleted with its entity, whoever holds it.
 class Joint : public Entity
 {
 public:
@@ -23,8 +23,10 @@ public:
     static constexpr int FixedJoint = 4;
 
     // Each returns a new joint with one reference for the caller, or null
-    // without a physics driver or a child, or with the child as its own
-    // parent. The pin is normalised.
+    // without a physics driver or a child, with the child as its own parent,
+    // with an entity that is being destroyed, or with entities of two
+    // different worlds (no constraint spans two simulations). The pin is
+    // normalised.
     static Joint* Hinge(float x, float y, float z, float pinx, float piny, float pinz, Entity* child,
                         Entity* parent = nullptr);
     static Joint* Slider(float x, float y, float z, float pinx, float piny, float pinz, Entity* child,
@@ -58,7 +60,8 @@ public:
     virtual bool MotorEnabled() = 0;
     // Makes the library's constraint from the fields; once, by the creators.
     virtual void Build() = 0;
-    // The entity goes: its link is cleared and the constraint leaves the library.
+    // The entity goes (null: the simulation goes): its link is cleared and the
+    // constraint leaves the library.
     virtual void Unlink(Entity* gone);
 
     Entity* child = nullptr;   // not owned

@@ -264,13 +264,15 @@ bool OctreeNode::Occluded(OctreeNode* child, OctreeView& view)
         if (static_cast<unsigned int>(query->lastframe) < static_cast<unsigned int>(frame - 1)) query->Reset();
         query->lastframe = frame;
     }
-    // A camera inside the node (grown by its near range) sees into it whatever the last answer.
-    if (child->bounds.IntersectsPoint(view.GetViewPosition(), view.GetNearRange()))
+    // A camera inside the node (grown by a little more than its near range) sees into it whatever the last answer.
+    if (child->bounds.IntersectsPoint(view.GetViewPosition(), view.GetNearRange() * OcclusionQuery::NearRangeMargin))
     {
         query->Reset();
         return false;
     }
     int state = query->GetState();
+    // An answer still on its way counts as visible, as an entity's does.
+    if (state != OcclusionQuery::NotIssued && state != OcclusionQuery::Available) return false;
     bool due = state == OcclusionQuery::NotIssued;
     if (state == OcclusionQuery::Available)
     {

@@ -7,8 +7,11 @@
 #include "scene/SceneCamera.h"
 
 namespace {
-// The quad's corners: position x and y, texture coordinates u and v.
-const float QuadCorners[4][4] = {{-0.5f, -0.5f, 0, 1}, {0.5f, -0.5f, 1, 1}, {0.5f, 0.5f, 1, 0}, {-0.5f, 0.5f, 0, 0}};
+// The quad's corners: position x and y, texture coordinates u and v. Turned
+// to face the camera (its z axis towards the camera, its triangles' front
+// side seen), the quad's +x runs to the viewer's left: u runs along -x, so
+// that the picture reads as it does in 2-D drawing and on a model's face.
+const float QuadCorners[4][4] = {{-0.5f, -0.5f, 1, 1}, {0.5f, -0.5f, 0, 1}, {0.5f, 0.5f, 0, 0}, {-0.5f, 0.5f, 1, 0}};
 // The projection mode whose sprites face the camera's position.
 const int PerspectiveProjection = 1;
 // The axis of the sprite's matrix that faces the camera (z).

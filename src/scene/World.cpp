@@ -219,7 +219,7 @@ bool World::UpdateNavigation()
 
 bool World::NavMeshReady()
 {
-    return navmesh == nullptr || navmesh->IsReady();
+    return navmesh == nullptr || !navmesh->IsBuilding();
 }
 
 void World::UpdateOctree()

@@ -39,8 +39,8 @@ public:
     // Queues one tile by its index (the numbers entities record in their
     // navigationtiles); other numbers are ignored.
     virtual void InvalidateTile(int index) = 0;
-    // True while no tile build is under way.
-    virtual bool IsReady() = 0;
+    // True while a tile build is under way (started and not yet swapped in).
+    virtual bool IsBuilding() = 0;
     // Calls visit(surface, extra) for every debug surface of every tile, tile
     // by tile in grid order; a mesh without tiles calls nothing.
     using SurfaceVisitor = void (*)(Surface* surface, void* extra);

@@ -68,6 +68,8 @@ Model* Map::GetBrushModel(Brush* brush)
             return model;
     Model* model = Model::Create();
     if (model == nullptr) return nullptr;
+    // Merged level geometry receives projected shadows.
+    model->scenegeometry = true;
     model->SetCollisionType(brush->GetCollisionType());
     model->SetNavigationMode(brush->GetNavigationMode(), false);
     // As stored, whatever SetShadowMode would make of it.

@@ -50,6 +50,7 @@ void FillScriptHooks()
     hooks.pushobject = ObjectScripting::Push;
     hooks.forgetluaownership = ObjectScripting::ForgetLuaOwnership;
     hooks.emptyscripthandles = ObjectScripting::EmptyScriptHandles;
+    hooks.narrowscripthandle = ObjectScripting::NarrowScriptHandle;
     hooks.setobjecttableentry = ObjectScripting::SetObjectTableEntry;
 }
 

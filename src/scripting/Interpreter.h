@@ -46,6 +46,11 @@ public:
     static bool InProtectedCall() { return inprotectedcall; }
 
     // Stack access. Indices follow Lua: 1 is the bottom, -1 the top.
+    // Every push first makes sure of this much room on the stack, for the
+    // value and what its push looks up on the way (an object's class and
+    // handle): Lua's own pushes do not check. It is what Lua grants a native
+    // function on entry; past Lua's limit for one frame the push is an error.
+    static constexpr int PushRoom = 20;
     static int GetStackSize();
     static void SetStackSize(int size);
     static void Pop(int count = 1);
@@ -116,6 +121,8 @@ public:
 
 private:
     static void EnterGlobalNamesAsReserved();
+    // The state, made when there is none, with PushRoom free on its stack.
+    static lua_State* StateWithPushRoom();
 
     static lua_State* state;
     static ApiOpener apiopener;

@@ -12,36 +12,36 @@
 
 void Interpreter::PushVec2(const Vec2& value)
 {
-    EnsureState();
+    StateWithPushRoom();
     (new Vec2(value.x, value.y))->Push(true);
 }
 
 void Interpreter::PushVec3(const Vec3& value)
 {
-    EnsureState();
+    StateWithPushRoom();
     (new Vec3(value.x, value.y, value.z))->Push(true);
 }
 
 void Interpreter::PushVec4(const Vec4& value)
 {
-    EnsureState();
+    StateWithPushRoom();
     (new Vec4(value.x, value.y, value.z, value.w))->Push(true);
 }
 
 void Interpreter::PushMat3(const Mat3& value)
 {
-    EnsureState();
+    StateWithPushRoom();
     (new Mat3(value.i, value.j, value.k))->Push(true);
 }
 
 void Interpreter::PushMat4(const Mat4& value)
 {
-    EnsureState();
+    StateWithPushRoom();
     (new Mat4(value.i, value.j, value.k, value.t))->Push(true);
 }
 
 void Interpreter::PushAABB(const AABB& value)
 {
-    EnsureState();
+    StateWithPushRoom();
     (new AABB(value.min, value.max))->Push(true);
 }

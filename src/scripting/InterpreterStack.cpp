@@ -35,6 +35,14 @@ Object* ObjectAt(lua_State* L, int index)
 }
 }
 
+lua_State* Interpreter::StateWithPushRoom()
+{
+    // Only a runaway native caller gets here: a script's calls are checked
+    // first (ScriptStackRoom.h), and the error is theirs.
+    if (!lua_checkstack(GetState(), PushRoom)) Debug::Error("Lua stack overflow.");
+    return state;
+}
+
 int Interpreter::GetStackSize()
 {
     return lua_gettop(GetState());
@@ -65,48 +73,48 @@ void Interpreter::Remove(int index)
 
 void Interpreter::PushValue(int index)
 {
-    CheckIndex(GetState(), index);
+    CheckIndex(StateWithPushRoom(), index);
     lua_pushvalue(state, index);
 }
 
 void Interpreter::PushNull()
 {
-    lua_pushnil(GetState());
+    lua_pushnil(StateWithPushRoom());
 }
 
 void Interpreter::NewTable()
 {
-    lua_createtable(GetState(), 0, 0);
+    lua_createtable(StateWithPushRoom(), 0, 0);
 }
 
 void Interpreter::PushBool(bool value)
 {
-    lua_pushboolean(GetState(), value ? 1 : 0);
+    lua_pushboolean(StateWithPushRoom(), value ? 1 : 0);
 }
 
 void Interpreter::PushInt(int value)
 {
-    lua_pushnumber(GetState(), Math::Round(static_cast<float>(value)));
+    lua_pushnumber(StateWithPushRoom(), Math::Round(static_cast<float>(value)));
 }
 
 void Interpreter::PushFloat(float value)
 {
-    lua_pushnumber(GetState(), value);
+    lua_pushnumber(StateWithPushRoom(), value);
 }
 
 void Interpreter::PushString(const std::string& text)
 {
-    lua_pushstring(GetState(), text.c_str());
+    lua_pushstring(StateWithPushRoom(), text.c_str());
 }
 
 void Interpreter::PushCObject(void* pointer)
 {
-    lua_pushlightuserdata(GetState(), pointer);
+    lua_pushlightuserdata(StateWithPushRoom(), pointer);
 }
 
 void Interpreter::PushObject(Object* object, bool owned)
 {
-    EnsureState();
+    StateWithPushRoom();
     if (object == nullptr)
         lua_pushnil(state);
     else
@@ -170,7 +178,7 @@ Object* Interpreter::ToObject(int index)
 void Interpreter::GetGlobal(const std::string& name)
 {
     ScriptHeap::NoteChange();
-    lua_getglobal(GetState(), name.c_str());
+    lua_getglobal(StateWithPushRoom(), name.c_str());
 }
 
 void Interpreter::SetGlobal(const std::string& name)
@@ -183,7 +191,7 @@ void Interpreter::SetGlobal(const std::string& name)
 void Interpreter::GetField(const std::string& name, int index)
 {
     ScriptHeap::NoteChange();
-    CheckIndex(GetState(), index);
+    CheckIndex(StateWithPushRoom(), index);
     lua_getfield(state, index, name.c_str());
 }
 
@@ -294,7 +302,7 @@ int Interpreter::Release(Object* object)
 void Interpreter::TakeOwnership(Object* object)
 {
     if (object == nullptr) return;
-    EnsureState();
+    StateWithPushRoom();
     object->Push(true);
     lua_pop(state, 1);
 }

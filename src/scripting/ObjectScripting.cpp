@@ -134,6 +134,14 @@ void ScriptPushUserType(lua_State* L, void* value, const char* type)
     if (object->IsLuaOwned()) EnsureCollector(L, -1);
 }
 
+void ScriptPushCreated(lua_State* L, void* value, const char* type)
+{
+    int size = lua_gettop(L);
+    ScriptPushUserType(L, value, type);
+    if (value == nullptr || lua_gettop(L) == size || !ScriptHoldsObject(L, -1)) return;
+    static_cast<Object*>(value)->SetScriptOwned(true);
+}
+
 void ScriptPushMember(lua_State* L, Object* member, const char* type)
 {
     member->MarkMember();
@@ -229,7 +237,12 @@ int ScriptTakeOwnership(lua_State* L, int index)
     if (ScriptHoldsObject(L, index))
     {
         Object* object = static_cast<Object*>(tolua_tousertype(L, index, nullptr));
-        if (object != nullptr) object->SetLuaOwned(true);
+        if (object != nullptr)
+        {
+            object->SetLuaOwned(true);
+            // The reference Lua's collector now holds is no longer the script's.
+            object->SetScriptOwned(false);
+        }
     }
     return result;
 }
@@ -273,6 +286,29 @@ void ObjectScripting::EmptyScriptHandles(Object* object)
         if (lua_type(L, -1) == LUA_TUSERDATA) *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
         lua_pop(L, 1);
         ClearEntry(L, table, object);
+    }
+    lua_settop(L, size);
+}
+
+void ObjectScripting::NarrowScriptHandle(Object* object, const char* classname)
+{
+    if (!Interpreter::HasState()) return;
+    lua_State* L = Interpreter::GetState();
+    if (!lua_checkstack(L, 8)) return;
+    int size = lua_gettop(L);
+    PushToluaTable(L, &ObjectHandlesKey, RootTypeName, HandleTableName);
+    if (lua_istable(L, size + 1))
+    {
+        lua_pushlightuserdata(L, object);
+        lua_rawget(L, size + 1);
+        int handle = size + 2;
+        tolua_Error error;
+        // tolua++'s type test pushes while it looks: absolute indices only.
+        bool derived = lua_type(L, handle) == LUA_TUSERDATA && tolua_isusertype(L, handle, classname, 0, &error);
+        lua_settop(L, handle);
+        luaL_getmetatable(L, classname);
+        if (derived && lua_istable(L, -1))
+            lua_setmetatable(L, handle);
     }
     lua_settop(L, size);
 }

@@ -20,6 +20,9 @@ void ForgetLuaOwnership(Object* object);
 // of the handle goes, so that an object made later at the same address gets a
 // handle of its own.
 void EmptyScriptHandles(Object* object);
+// The object's handle, when it is of a class derived from classname, becomes
+// one of classname (Object::NarrowScriptHandle).
+void NarrowScriptHandle(Object* object, const char* classname);
 // objecttable[object] = object, or nil; false when there is no table "objecttable".
 bool SetObjectTableEntry(Object* object, bool registered);
 }
@@ -50,6 +53,10 @@ void* ScriptFieldSelf(lua_State* state, const char* type);
 // tolua_pushusertype for the generated code: also records on an engine object
 // that a script handle for it exists.
 void ScriptPushUserType(lua_State* state, void* value, const char* type);
+// The push of the result of a function that makes objects (Create, Load,
+// Copy, new...): the script holds the reference it was given, which it alone
+// may hand to Lua's collector (Object::SetScriptOwned).
+void ScriptPushCreated(lua_State* state, void* value, const char* type);
 // The push of a field getter whose value is an object inside its owner (an
 // entity's position): the object is marked as a member (Object::MarkMember).
 void ScriptPushMember(lua_State* state, Object* member, const char* type);

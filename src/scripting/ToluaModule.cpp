@@ -80,6 +80,10 @@ int TakeOwnership(lua_State* L)
     if (object->IsMember())
         return luaL_error(L, "error in function 'tolua.takeownership'. the object is a field of another object.");
     bool taken = !object->IsLuaOwned();
+    // The collector releases the reference it takes over: one the script does
+    // not hold would be its owner's (a model's surface), freed under it.
+    if (taken && !object->IsScriptOwned())
+        return luaL_error(L, "error in function 'tolua.takeownership'. the script does not own the object.");
     // Object::Push hands an object to the collector once, with a collector for its class.
     object->Push(true);
     lua_pushboolean(L, taken ? 1 : 0);
@@ -94,6 +98,8 @@ int ReleaseOwnership(lua_State* L)
     {
         object->SetLuaOwned(false);
         ObjectScripting::ForgetLuaOwnership(object);
+        // The reference the collector held goes back to the script.
+        object->SetScriptOwned(true);
     }
     lua_pushboolean(L, owned ? 1 : 0);
     return 1;

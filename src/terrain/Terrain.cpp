@@ -1,5 +1,6 @@
 #include "terrain/Terrain.h"
 
+#include "core/Debug.h"
 #include "entities/Camera.h"
 #include "graphics/GraphicsDriver.h"
 #include "math/PickInfo.h"
@@ -255,8 +256,14 @@ void Terrain::UpdateShape()
     unsigned short* elevations = made->GetElevations();
     // A driver without heightfields keeps the samples where they are.
     if (elevations != nullptr) samples = elevations;
-    SetShape(made);
+    Entity::SetShape(made, Mat4());
     made->Release();
+}
+
+void Terrain::SetShape(Shape* newshape, const Mat4&)
+{
+    // Another shape would free the heights under the patches, the picks and the height queries.
+    if (newshape != shape) Debug::Warning("A terrain keeps its heightfield shape.");
 }
 
 bool Terrain::Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radius, bool closest, bool recursive,

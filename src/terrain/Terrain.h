@@ -82,6 +82,10 @@ public:
     // children go through the entity pick.
     bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& pickinfo, float radius = 0, bool closest = false,
               bool recursive = false, int collisiontype = 0) override;
+    using Entity::SetShape;
+    // The heights are the heightfield shape's own array: the terrain keeps the
+    // shape it makes itself, and refuses any other (or none) with a warning.
+    void SetShape(Shape* shape, const Mat4& offset) override;
     using Entity::SetScale;
     // A new scale rebuilds the physics shape and the patch boxes; the same scale does nothing.
     void SetScale(float x, float y, float z) override;
@@ -109,6 +113,9 @@ public:
     virtual Vec3 GetNormal(float x, float z);
     // Degrees from level at world x and z.
     virtual float GetSlope(float x, float z);
+    // Degrees by which the rounding of the samples may tilt the slope between
+    // two neighbours: how far any slope measured on the terrain can be off.
+    float GetSlopeRounding();
     // Reads a raw height file of size x size samples of 1, 2, 3, 4 or 12
     // bytes (0: told by the file's size). heightscale scales 8-bit samples.
     // False, with the samples untouched, for a missing, short, long or

@@ -1,8 +1,6 @@
 #include "terrain/TerrainCache.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string>
 
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Texture.h"
@@ -10,17 +8,6 @@
 namespace {
 const int SmallCacheSize = 1024;
 const int LargeCacheSize = 2048;
-// Renderer names of the rasterisers that run on the processor.
-const char* const SoftwareRenderers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
-
-bool IsSoftwareRenderer(const std::string& devicename)
-{
-    std::string lower = devicename;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const char* name : SoftwareRenderers)
-        if (lower.find(name) != std::string::npos) return true;
-    return false;
-}
 }
 
 TerrainCache::TerrainCache(int size, int levels, int colortextures)
@@ -46,7 +33,7 @@ TerrainCache::~TerrainCache() = default;
 int TerrainCache::SizeFor(GraphicsDriver* driver)
 {
     if (driver->GetVendor() == GraphicsDriver::IntelVendor) return SmallCacheSize;
-    if (IsSoftwareRenderer(driver->GetDeviceName())) return SmallCacheSize;
+    if (driver->IsSoftwareRasteriser()) return SmallCacheSize;
     return LargeCacheSize;
 }
 

@@ -146,6 +146,17 @@ float Terrain::GetSlope(float x, float z)
     return static_cast<float>(90 - std::asin(up) * RadiansToDegrees);
 }
 
+float Terrain::GetSlopeRounding()
+{
+    // Each sample is off by up to half a height step, so the rise between two
+    // neighbours by up to a whole one; an angle changes by at most its
+    // tangent's change (in radians).
+    double step = std::fabs(static_cast<double>(scale.y)) / LargestSample;
+    double spacing = std::min(std::fabs(static_cast<double>(scale.x)), std::fabs(static_cast<double>(scale.z)));
+    if (!(spacing > 0)) return 0;
+    return static_cast<float>(step / spacing * RadiansToDegrees);
+}
+
 int Terrain::GetPatchesAt(int x, int z, TerrainPatch* out[4])
 {
     // Negative samples belong to no patch (the integer division would put -1 in patch 0).

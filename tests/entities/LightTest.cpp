@@ -2,12 +2,17 @@
 // light lists, shadow settings and their needs-update flags (also when
 // scripts renumber the shadow modes), the links between point and spot
 // lights and the models that cast their shadows, the visible-light lists a
-// camera fills, the shadow passes' gathering of casters, and the debug boxes
-// that entities draw through the camera.
+// camera fills, the shadow passes' gathering of casters, the debug boxes
+// that entities draw through the camera, copies and instances, the shadow
+// buffers that shadow settings release, and object streams, which make no
+// lights.
 #include <algorithm>
+#include <functional>
 #include <string>
 
+#include "core/BankStream.h"
 #include "entities/DirectionalLight.h"
+#include "graphics/Buffer.h"
 #include "entities/Model.h"
 #include "entities/PointLight.h"
 #include "entities/SpotLight.h"
@@ -27,6 +32,38 @@ int draws = 0;
 void CountDraw(Entity*, Camera*)
 {
     ++draws;
+}
+
+// A render target that needs no graphics API, to stand in a light's shadow buffer slots.
+class StandInBuffer : public Buffer
+{
+public:
+    void SetMask(bool, bool, bool, bool) override {}
+    void GetPixels(char*, int) override {}
+    void Clear(int) override {}
+    int GetWidth() override { return 1; }
+    int GetHeight() override { return 1; }
+    bool SetColorTexture(Texture*, int, int) override { return false; }
+    bool SetDepthTexture(Texture*, int) override { return false; }
+    void Blit(Buffer*, int) override {}
+};
+
+// Every static and dynamic shadow buffer slot of the light filled.
+void FillShadowBuffers(Light* light)
+{
+    for (int i = 0; i < Light::ShadowBufferCount; ++i)
+    {
+        light->staticbuffers[i] = Ref<Buffer>::Adopt(new StandInBuffer);
+        light->dynamicbuffers[i] = Ref<Buffer>::Adopt(new StandInBuffer);
+    }
+}
+
+// How many slots of the array still hold a buffer.
+int Held(const Ref<Buffer> (&buffers)[Light::ShadowBufferCount])
+{
+    int held = 0;
+    for (const Ref<Buffer>& buffer : buffers) held += buffer != nullptr ? 1 : 0;
+    return held;
 }
 }
 
@@ -100,6 +137,137 @@ TEST_F(LightTest, EachKindHasItsDefaults)
     sun->Release();
     lamp->Release();
     EXPECT_TRUE(world->lights.Empty());
+}
+
+TEST_F(LightTest, CopiesAndInstancesKeepTheRangeAndTakeTheirKindsShadowDefaults)
+{
+    struct Kind
+    {
+        const char* name;
+        std::function<Light*()> create;
+        int mapsize;
+        Vec2 offsets[Light::ShadowStageCount];  // the kind's defaults
+    };
+    const Kind kinds[] = {
+        {"DirectionalLight", [] { return DirectionalLight::Create(); }, 2048,
+         {Vec2(0.1f, 1), Vec2(0.2f, 1), Vec2(0.5f, 1), Vec2(0.75f, 1)}},
+        {"PointLight", [] { return PointLight::Create(); }, 1024, {Vec2(0, 0.98f), Vec2(), Vec2(), Vec2()}},
+        {"SpotLight", [] { return SpotLight::Create(); }, 1024, {Vec2(0.01f, 0.98f), Vec2(), Vec2(), Vec2()}},
+    };
+    struct Way
+    {
+        const char* name;
+        bool copy;
+        bool recursive;
+    };
+    const Way ways[] = {{"Copy", true, true}, {"Copy", true, false}, {"Instance", false, true},
+                        {"Instance", false, false}};
+    for (const Kind& kind : kinds)
+        for (const Way& way : ways)
+        {
+            SCOPED_TRACE(std::string(kind.name) + " " + way.name + (way.recursive ? "(true)" : "(false)"));
+            Light* source = kind.create();
+            source->SetPosition(1, 2, 3);
+            source->SetRange(0.5f, 7);
+            source->SetShadowMapSize(512);
+            for (int stage = 0; stage < Light::ShadowStageCount; ++stage) source->SetShadowOffset(3, 4, stage);
+            source->SetShadowSoftness(5);
+            source->coneangles = Vec2(20, 10);
+            if (auto* sun = dynamic_cast<DirectionalLight*>(source)) sun->stageranges[3] = 99;
+            Pivot::Create(source);
+
+            Entity* made = way.copy ? source->Copy(way.recursive) : source->Instance(way.recursive);
+            auto* light = dynamic_cast<Light*>(made);
+            ASSERT_NE(nullptr, light);
+            EXPECT_EQ(kind.name, light->GetClassName());
+            EXPECT_EQ(source->GetClass(), light->GetClass());
+            EXPECT_EQ(nullptr, light->GetParent());
+            EXPECT_FLOAT_EQ(0.5f, light->GetRange().x);
+            EXPECT_FLOAT_EQ(7, light->GetRange().y);
+            ExpectVec3Near(Vec3(1, 2, 3), light->GetPosition(true));
+            EXPECT_EQ(kind.mapsize, light->GetShadowMapSize());
+            for (int stage = 0; stage < Light::ShadowStageCount; ++stage)
+            {
+                EXPECT_FLOAT_EQ(kind.offsets[stage].x, light->GetShadowOffset(stage).x) << stage;
+                EXPECT_FLOAT_EQ(kind.offsets[stage].y, light->GetShadowOffset(stage).y) << stage;
+            }
+            EXPECT_FLOAT_EQ(1, light->GetShadowSoftness());
+            if (auto* spot = dynamic_cast<SpotLight*>(light))
+            {
+                EXPECT_FLOAT_EQ(45, spot->GetConeAngles().x);
+                EXPECT_FLOAT_EQ(35, spot->GetConeAngles().y);
+            }
+            if (auto* sun = dynamic_cast<DirectionalLight*>(light))
+            {
+                EXPECT_FLOAT_EQ(80, sun->stageranges[3]);
+            }
+            ASSERT_EQ(way.recursive ? 1 : 0, light->CountChildren());
+            if (way.recursive)
+            {
+                EXPECT_NE(source->GetChild(0), light->GetChild(0));
+                EXPECT_EQ("Pivot", light->GetChild(0)->GetClassName());
+            }
+            light->Release();
+            source->Release();
+        }
+}
+
+TEST_F(LightTest, ShadowSettingsReleaseTheBuffersTheyNoLongerFit)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change)(Light* light);
+        int staticheld;
+        int dynamicheld;
+    };
+    const int all = Light::ShadowBufferCount;
+    const Case cases[] = {
+        {"the mode it has", [](Light* l) { l->SetShadowMode(Light::Static | Light::Dynamic); }, all, all},
+        {"static only", [](Light* l) { l->SetShadowMode(Light::Static); }, all, 0},
+        {"dynamic only", [](Light* l) { l->SetShadowMode(Light::Dynamic); }, 0, all},
+        {"both and buffered", [](Light* l) { l->SetShadowMode(Light::Static | Light::Dynamic | Light::Buffered); },
+         all, all},
+        {"buffered alone", [](Light* l) { l->SetShadowMode(Light::Buffered); }, 0, 0},
+        {"no shadows", [](Light* l) { l->SetShadowMode(0); }, 0, 0},
+        {"the map size it has", [](Light* l) { l->SetShadowMapSize(l->GetShadowMapSize()); }, all, all},
+        {"another map size", [](Light* l) { l->SetShadowMapSize(l->GetShadowMapSize() / 2); }, 0, 0},
+    };
+    for (Light* light : {static_cast<Light*>(DirectionalLight::Create()), static_cast<Light*>(PointLight::Create()),
+                         static_cast<Light*>(SpotLight::Create())})
+    {
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(std::string(light->GetClassName()) + ": " + test.what);
+            light->SetShadowMode(Light::Static | Light::Dynamic);
+            FillShadowBuffers(light);
+            test.change(light);
+            EXPECT_EQ(test.staticheld, Held(light->staticbuffers));
+            EXPECT_EQ(test.dynamicheld, Held(light->dynamicbuffers));
+        }
+        light->Release();
+    }
+}
+
+TEST_F(LightTest, ObjectStreamsMakeNoLights)
+{
+    PrintCapture capture;
+    for (Light* light : {static_cast<Light*>(DirectionalLight::Create()), static_cast<Light*>(PointLight::Create()),
+                         static_cast<Light*>(SpotLight::Create())})
+    {
+        SCOPED_TRACE(light->GetClassName());
+        const int id = light->GetClass();
+        BankStream stream(nullptr, true);
+        stream.WriteInt(id);
+        light->Write(&stream);
+        light->Release();
+        int entities = world->CountEntities();
+        stream.Seek(0);
+        EXPECT_ENGINE_ERROR(Object::ReadObject(&stream), "Invalid class id " + std::to_string(id));
+        stream.Seek(0);
+        EXPECT_EQ(nullptr, Object::ReadObjectChecked(&stream));
+        EXPECT_EQ(entities, world->CountEntities()) << "no light left behind";
+    }
 }
 
 TEST_F(LightTest, PointAndSpotLightBoxesFollowTheirRanges)

@@ -244,7 +244,7 @@ TEST_F(ModelTest, APolygonMeshShapeOfEverySurface)
     auto* shape = dynamic_cast<TestPolyMeshShape*>(model->GetShape());
     ASSERT_NE(nullptr, shape);
     EXPECT_EQ(4, shape->CountTriangles());
-    EXPECT_EQ(2, shape->GetRefCount()) << "held by the entity and its body";
+    EXPECT_EQ(1, shape->GetRefCount()) << "held by the entity alone";
     model->Release();
 }
 

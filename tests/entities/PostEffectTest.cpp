@@ -202,3 +202,23 @@ TEST(PostEffectTest, ACameraWithoutDeferredLightingNeverRunsItsEffects)
     EXPECT_TRUE(NearColor({0, 0, 255, 255}, PixelAt(pixels, Width, 2, 2)));
     EXPECT_EQ(nullptr, scene.camera->posteffectbuffers[0]);
 }
+
+TEST(PostEffectTest, ReleasingTheBuffersReleasesThePostEffectBuffersToo)
+{
+    PostEffectScene scene;
+    scene.Add("invert.shader");
+    scene.Add("copy.lua");
+    scene.Render(true);
+    ASSERT_NE(nullptr, scene.camera->gbuffer);
+    ASSERT_NE(nullptr, scene.camera->posteffectbuffers[0]);
+    ASSERT_NE(nullptr, scene.camera->posteffectbuffers[1]);
+    scene.camera->ReleaseBuffers();
+    EXPECT_EQ(nullptr, scene.camera->gbuffer);
+    EXPECT_EQ(nullptr, scene.camera->posteffectbuffers[0]);
+    EXPECT_EQ(nullptr, scene.camera->posteffectbuffers[1]);
+
+    // The next render makes them again, and the chain draws as before.
+    std::vector<unsigned char> pixels = scene.Render(true);
+    EXPECT_NE(nullptr, scene.camera->posteffectbuffers[1]);
+    EXPECT_TRUE(NearColor(Inverted, PixelAt(pixels, Width, Width / 2, Height / 2)));
+}

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     enet::ENetPacket* packet = enet::enet_packet_create(data, size, 0);
     if (packet == nullptr) return 0;
-    delete ReadPacket(packet, nullptr);
+    delete ReadPacket(packet);
     enet::enet_packet_destroy(packet);
     return 0;
 }

@@ -344,6 +344,26 @@ TEST_F(BufferTest, CurrentTargetRecords)
     second->Release();
 }
 
+// A context's Disable that only named the window as the target would leave the
+// frame buffer bound: the window's clear would land in the frame buffer.
+TEST_F(BufferTest, DisablingTheContextBringsDrawingBackToTheWindow)
+{
+    WindowContext window(16, 16);
+    ASSERT_NE(nullptr, window.context);
+    Buffer* target = Buffer::Create(16, 16);
+    ASSERT_NE(nullptr, target);
+    target->Enable();
+    target->SetColor(0, 0, 1, 1);
+    target->Clear(Buffer::Color);
+    window.context->Disable();
+    EXPECT_EQ(window.context, Buffer::GetCurrent());
+    window.context->SetColor(1, 0, 0, 1);
+    window.context->Clear(Buffer::Color);
+    EXPECT_TRUE(AllPixels(ReadColor(target), {0, 0, 255, 255}));
+    EXPECT_TRUE(AllPixels(ReadColor(window.context), {255, 0, 0, 255}));
+    target->Release();
+}
+
 TEST_F(BufferTest, ColourSettersKeepOrReplaceAlpha)
 {
     Buffer* buffer = Buffer::Create(4, 4);

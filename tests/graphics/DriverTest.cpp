@@ -75,6 +75,28 @@ TEST(DriverTest, CapabilitiesOfTheSoftwareRenderer)
     EXPECT_EQ(driver->maxanisotropy, Texture::GetMaxAnisotropy());
 }
 
+TEST(DriverTest, TheSoftwareRasteriserSamplesWithoutAnisotropyUnlessTheGameChoseSome)
+{
+    GraphicsDriver* driver = GraphicsDriver::GetCurrent();
+    ASSERT_NE(nullptr, driver);
+    // Mesa's llvmpipe, by its name; an adapter's name is not.
+    EXPECT_TRUE(driver->IsSoftwareRasteriser()) << driver->GetDeviceName();
+    EXPECT_EQ(1.0f, Texture::GetAnisotropy());
+
+    // A mipmapped smooth texture is bound with what the game chose; a driver's default does not override it.
+    Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(4, 4));
+    ASSERT_NE(nullptr, texture);
+    texture->GenerateMipmaps();
+    Texture::SetAnisotropy(4);
+    Texture::SetDefaultAnisotropy(1);
+    texture->Bind(0);
+    GLfloat bound = 0;
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &bound);
+    EXPECT_EQ(4.0f, bound);
+    EXPECT_EQ(4.0f, Texture::GetAnisotropy());
+    Texture::SetAnisotropy(1);
+}
+
 TEST(DriverTest, VersionTextsBecomeThreeDigits)
 {
     for (const VersionCase& versioncase : VersionCases)

@@ -75,7 +75,7 @@ protected:
     int UpdateUntilDone()
     {
         int calls = 0;
-        while (!mesh->rebuildlist.empty() || !mesh->IsReady())
+        while (!mesh->rebuildlist.empty() || mesh->IsBuilding())
         {
             mesh->Update();
             ++calls;
@@ -87,7 +87,7 @@ protected:
     // Runs the world's navigation update as a game loop would, until nothing is left to do.
     void Settle()
     {
-        while (!world->navigationqueue.Empty() || !mesh->rebuildlist.empty() || !mesh->IsReady())
+        while (!world->navigationqueue.Empty() || !mesh->rebuildlist.empty() || mesh->IsBuilding())
         {
             world->UpdateNavigation();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -115,7 +115,7 @@ TEST_F(NavBuildTest, ParallelBuildsGiveTheTilesOfOneAtATime)
     std::map<int, std::pair<int, int>> parallel = BuiltTiles(mesh);
     EXPECT_EQ(4u, parallel.size());
     EXPECT_EQ(4, threadsstarted);
-    EXPECT_TRUE(mesh->IsReady());
+    EXPECT_FALSE(mesh->IsBuilding());
 
     struct Case
     {
@@ -300,7 +300,7 @@ TEST_F(NavBuildTest, UpdateStartsAndSwapsInAtMostOneTileACall)
     int starts = 0;
     int swaps = 0;
     int calls = 0;
-    while (!mesh->rebuildlist.empty() || !mesh->IsReady())
+    while (!mesh->rebuildlist.empty() || mesh->IsBuilding())
     {
         size_t queued = mesh->rebuildlist.size();
         int built = CountBuiltTiles();
@@ -336,6 +336,10 @@ TEST_F(NavBuildTest, UpdateStartsAndSwapsInAtMostOneTileACall)
     EXPECT_FALSE(mesh->Update());
     EXPECT_EQ(1u, mesh->rebuildlist.size()) << "no second start while the first build is under way";
     EXPECT_EQ(1, mesh->CountBuilds());
+    // The mesh answers ready whatever runs; the world asks whether a build is under way.
+    EXPECT_TRUE(mesh->IsBuilding());
+    EXPECT_TRUE(mesh->IsReady());
+    EXPECT_FALSE(world->NavMeshReady());
     gate.Open();
     UpdateUntilDone();
     EXPECT_EQ(3, CountBuiltTiles());

@@ -74,7 +74,7 @@ protected:
     // Runs the world's navigation update as a game loop would, until nothing is left to do.
     void Settle()
     {
-        while (!world->navigationqueue.Empty() || !mesh->rebuildlist.empty() || !mesh->IsReady())
+        while (!world->navigationqueue.Empty() || !mesh->rebuildlist.empty() || mesh->IsBuilding())
         {
             world->UpdateNavigation();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,4 +1,5 @@
 // Engine clients and servers talking over loopback.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -106,28 +107,27 @@ TEST(ClientServer, ConnectGivesOneMessageOnEachSide)
     EXPECT_EQ(nullptr, net.NextClientMessage(client, QuietForMs));
 }
 
-TEST(ClientServer, ClientSendsArriveWithTheSendersPeer)
+TEST(ClientServer, ClientSendsArriveNamingNoPeer)
 {
     Loopback net;
     ASSERT_NE(nullptr, net.server);
-    Peer* first = nullptr;
-    Peer* second = nullptr;
-    Client* one = net.AddConnectedClient(&first);
-    Client* two = net.AddConnectedClient(&second);
-    ASSERT_NE(first, second);
+    Client* one = net.AddConnectedClient();
+    Client* two = net.AddConnectedClient();
 
     for (const SendCase& c : sendcases)
     {
         // The client ignores channel and flags: everything goes reliable, in order.
+        // A server's data messages do not say which peer sent them.
         EXPECT_TRUE(ClientSend(one, c)) << c.name;
-        ExpectReceived(c, net.NextServerMessage().get(), first);
+        ExpectReceived(c, net.NextServerMessage().get(), nullptr);
         EXPECT_TRUE(ClientSend(two, c)) << c.name;
-        ExpectReceived(c, net.NextServerMessage().get(), second);
+        ExpectReceived(c, net.NextServerMessage().get(), nullptr);
     }
     EXPECT_TRUE(one->Send(1, "unreliable asked", 0, 0));
     std::unique_ptr<Message> message = net.NextServerMessage();
     ASSERT_NE(nullptr, message);
-    EXPECT_EQ(first, message->peer);
+    EXPECT_EQ(1, message->id);
+    EXPECT_EQ(nullptr, message->peer);
 }
 
 TEST(ClientServer, ServerSendsArriveAndPrintTheirSize)
@@ -174,21 +174,34 @@ TEST(ClientServer, BroadcastReachesEveryConnectedPeerOnce)
     EXPECT_EQ(nullptr, net.NextClientMessage(two, 0));
 }
 
-TEST(ClientServer, EventIdsAreNeverSent)
+// The ids of connect and disconnect events are the application's to send too:
+// they arrive as data, and the connection goes on.
+TEST(ClientServer, EventIdsTravelAsData)
 {
     Loopback net;
     ASSERT_NE(nullptr, net.server);
     Peer* peer = nullptr;
     Client* client = net.AddConnectedClient(&peer);
+    PrintCapture print;  // the server's sends print their sizes
     for (int id : {Message::Connect, Message::Disconnect})
     {
-        EXPECT_FALSE(client->Send(id, "fake", 0, 3)) << id;
-        EXPECT_FALSE(client->Send(id, nullptr, 0, 3)) << id;
-        EXPECT_FALSE(net.server->Send(peer, id, "fake", 0, 3)) << id;
-        EXPECT_FALSE(net.server->Broadcast(id, "fake", 0, 3)) << id;
+        const SendCase text{"text", id, SendCase::TextForm, "fake", 0, 3, std::string("fake\0", 5)};
+        const SendCase alone{"id alone", id, SendCase::NoBank, "", 0, 3, ""};
+        for (const SendCase& c : {text, alone})
+        {
+            SCOPED_TRACE(id);
+            EXPECT_TRUE(ClientSend(client, c)) << c.name;
+            ExpectReceived(c, net.NextServerMessage().get(), nullptr);
+            EXPECT_TRUE(ServerSend(net.server, peer, c)) << c.name;
+            ExpectReceived(c, net.NextClientMessage(client).get(), nullptr);
+            EXPECT_TRUE(Broadcast(net.server, c)) << c.name;
+            ExpectReceived(c, net.NextClientMessage(client).get(), nullptr);
+        }
     }
     EXPECT_EQ(nullptr, net.NextServerMessage(QuietForMs));
     EXPECT_EQ(nullptr, net.NextClientMessage(client, 0));
+    EXPECT_TRUE(client->Send(1, "still connected", 0, 3));
+    EXPECT_TRUE(net.server->Send(peer, 1, "still connected", 0, 3));
 }
 
 TEST(ClientServer, SendsWithoutAConnectionFail)
@@ -356,7 +369,12 @@ TEST(ClientServer, DeletingAnEndedPeerLeavesTheNextConnectionAlone)
         message = net.NextServerMessage();
         ASSERT_NE(nullptr, message);
         EXPECT_EQ(4, message->id);
-        EXPECT_EQ(current, message->peer);
+        // The slot's events name the peer of the connection now in it.
+        second->Disconnect(false);
+        message = net.NextServerMessage();
+        ASSERT_NE(nullptr, message) << force;
+        EXPECT_EQ(Message::Disconnect, message->id) << force;
+        EXPECT_EQ(current, message->peer) << force;
     }
 }
 
@@ -394,6 +412,27 @@ TEST(ClientServer, AnUnresolvedAddressReachesNoServer)
     EXPECT_EQ(nullptr, client->peer);
     EXPECT_EQ(nullptr, net.NextServerMessage(QuietForMs));
     EXPECT_EQ(nullptr, net.NextClientMessage(client, 0));
+}
+
+// An attempt at host 0 would go to this machine: a listener here would take it
+// as a connection coming in.
+TEST(ClientServer, AnUnresolvedAddressSendsNothingToThisMachine)
+{
+    std::unique_ptr<RawHost> raw = RawHost::Listen();
+    ASSERT_NE(nullptr, raw);
+    Loopback net(false);
+    Client* client = net.AddClient();
+    EXPECT_EQ(nullptr, client->Connect(Address(0u, raw->port)));
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(QuietForMs))
+    {
+        raw->Poll();
+        net.Poll();
+    }
+    int attempts = 0;
+    for (size_t i = 0; i < raw->host->peerCount; ++i)
+        attempts += raw->host->peers[i].state != enet::ENET_PEER_STATE_DISCONNECTED ? 1 : 0;
+    EXPECT_EQ(0, attempts);
 }
 
 TEST(ClientServer, ConnectingToNobodyGivesAPeerAndNoConnection)

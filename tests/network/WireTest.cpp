@@ -13,18 +13,45 @@
 #include "support/TestSupport.h"
 
 namespace {
-// Packets no engine message may come of: shorter than an id, or carrying the
-// id of a connect or disconnect event.
-const std::string droppedpackets[] = {
-    "",
-    "\x01",
-    "\x01\x02",
-    "\x01\x02\x03",
-    WireId(Message::Connect),
-    WireId(Message::Disconnect),
-    WireId(Message::Connect) + "payload",
-    WireId(Message::Disconnect) + std::string("\0", 1),
+// Packets no engine message may come of: shorter than an id.
+const std::string shortpackets[] = {"", "\x01", "\x01\x02", "\x01\x02\x03"};
+
+// Packets and the data messages they make, in the order they are sent. The
+// ids of connect and disconnect events are data like any other.
+struct DataPacket
+{
+    std::string bytes;
+    int id;
+    std::string data;  // "" means no data bank
 };
+const DataPacket datapackets[] = {
+    {WireId(Message::Connect), Message::Connect, ""},
+    {WireId(Message::Disconnect) + std::string("\0", 1), Message::Disconnect, std::string("\0", 1)},
+    {WireId(-104), -104, ""},
+    {WireId(78) + "z", 78, "z"},
+};
+
+// Sends the short packets, then the data packets, from the raw end.
+void SendShortThenData(RawHost* raw)
+{
+    for (const std::string& bytes : shortpackets) ASSERT_TRUE(raw->SendRaw(bytes));
+    for (const DataPacket& packet : datapackets) ASSERT_TRUE(raw->SendRaw(packet.bytes));
+}
+
+// Packets arrive in order: each message is the next data packet's, naming no peer.
+template <class NextMessage>
+void ExpectDataMessages(NextMessage next)
+{
+    for (const DataPacket& packet : datapackets)
+    {
+        std::unique_ptr<Message> message = next();
+        ASSERT_NE(nullptr, message) << packet.id;
+        EXPECT_EQ(packet.id, message->id);
+        EXPECT_EQ(nullptr, message->peer) << packet.id;
+        EXPECT_EQ(packet.data, Bytes(message->data)) << packet.id;
+        if (packet.data.empty()) EXPECT_EQ(nullptr, message->data) << packet.id;
+    }
+}
 
 // An engine end linked over loopback to a raw ENet end, with the engine's
 // connect message taken.
@@ -133,44 +160,23 @@ TEST_F(Wire, ServerFlagsBecomeENetPacketFlags)
     }
 }
 
-TEST_F(Wire, ServerDropsShortPacketsAndEventIds)
+TEST_F(Wire, ServerDropsShortPacketsAndTakesEveryIdAsDataFromNoPeer)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectRawClientToServer());
 
     PrintCapture print;
-    for (const std::string& bytes : droppedpackets) ASSERT_TRUE(raw->SendRaw(bytes));
-    ASSERT_TRUE(raw->SendRaw(WireId(77)));
-    ASSERT_TRUE(raw->SendRaw(WireId(78) + "z"));
-
-    // Packets arrive in order: the first message is the first packet that makes one.
-    std::unique_ptr<Message> message = net->NextServerMessage();
-    ASSERT_NE(nullptr, message);
-    EXPECT_EQ(77, message->id);
-    EXPECT_EQ(peer, message->peer);
-    EXPECT_EQ(nullptr, message->data);
-    message = net->NextServerMessage();
-    ASSERT_NE(nullptr, message);
-    EXPECT_EQ(78, message->id);
-    EXPECT_EQ("z", Bytes(message->data));
+    ASSERT_NO_FATAL_FAILURE(SendShortThenData(raw.get()));
+    ExpectDataMessages([this] { return net->NextServerMessage(); });
     EXPECT_TRUE(print.Lines().empty());
     EXPECT_FALSE(raw->disconnected);
+    EXPECT_TRUE(net->server->Send(peer, 1, "still connected", 0, 3));
 }
 
-TEST_F(Wire, ClientDropsShortPacketsAndEventIds)
+TEST_F(Wire, ClientDropsShortPacketsAndTakesEveryIdAsData)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectClientToRawServer());
 
-    for (const std::string& bytes : droppedpackets) ASSERT_TRUE(raw->SendRaw(bytes));
-    ASSERT_TRUE(raw->SendRaw(WireId(-104)));
-    ASSERT_TRUE(raw->SendRaw(WireId(-111) + std::string("\x01\x00\x00", 3)));
-
-    std::unique_ptr<Message> message = net->NextClientMessage(client);
-    ASSERT_NE(nullptr, message);
-    EXPECT_EQ(-104, message->id);
-    EXPECT_EQ(nullptr, message->data);
-    message = net->NextClientMessage(client);
-    ASSERT_NE(nullptr, message);
-    EXPECT_EQ(-111, message->id);
-    EXPECT_EQ(std::string("\x01\x00\x00", 3), Bytes(message->data));
+    ASSERT_NO_FATAL_FAILURE(SendShortThenData(raw.get()));
+    ExpectDataMessages([this] { return net->NextClientMessage(client); });
     EXPECT_TRUE(client->Send(1, "still connected", 0, 3));
 }

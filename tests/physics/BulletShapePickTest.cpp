@@ -1,6 +1,8 @@
-// Picks on shapes of surfaces and heightfields: rays with the triangle they
-// hit, nearest or first; sweeps; one shape swept against another; a
+// Picks on shapes of surfaces and heightfields: rays with the nearest
+// triangle they hit; sweeps; one shape swept against another; a
 // heightfield picked in its entity's centred space and edited under a body.
+#include <string>
+
 #include "math/PickInfo.h"
 #include "physics/BulletFixture.h"
 #include "physics/ShapeSurfaces.h"
@@ -42,23 +44,37 @@ protected:
     ScopedCurrent<BulletPhysicsDriver> physics;
 };
 
-TEST_F(ShapePickTest, AMeshGivesTheNearestTriangleWhenClosestAndSomeTriangleOtherwise)
+TEST_F(ShapePickTest, ARayGivesTheNearestTriangleWhetherClosestOrNotAndASweepOnlyWhenClosest)
 {
     Ref<BulletShape> floors = TwoFloors();
+    struct Case
+    {
+        std::string name;
+        Vec3 p0;
+        Vec3 p1;
+        float y;
+        int triangle;
+        Vec3 normal;
+    };
+    // (0.75, 0.25) lies in the first triangle of each quad, (0.25, 0.75) in the second.
+    const Case cases[] = {
+        {"down", Vec3(0.75f, 5, 0.25f), Vec3(0.75f, -5, 0.25f), 1, 2, Vec3(0, 1, 0)},
+        {"down through the second", Vec3(0.25f, 5, 0.75f), Vec3(0.25f, -5, 0.75f), 1, 3, Vec3(0, 1, 0)},
+        // The normal faces the ray, from below as from above.
+        {"up", Vec3(0.25f, -5, 0.75f), Vec3(0.25f, 5, 0.75f), 0, 1, Vec3(0, -1, 0)},
+        {"up through the first", Vec3(0.75f, -5, 0.25f), Vec3(0.75f, 5, 0.25f), 0, 0, Vec3(0, -1, 0)},
+    };
+    for (const Case& c : cases)
+        for (bool closest : {true, false})
+        {
+            SCOPED_TRACE(c.name + (closest ? ", closest" : ", not closest"));
+            PickInfo pick;
+            ASSERT_TRUE(floors->Pick(c.p0, c.p1, pick, Vec3(), closest));
+            EXPECT_NEAR(c.y, pick.position.y, 1e-5f);
+            EXPECT_EQ(c.triangle, pick.triangle);
+            ExpectVec3Near(c.normal, pick.normal);
+        }
     PickInfo pick;
-    // (0.75, 0.25) lies in the first triangle of each quad.
-    ASSERT_TRUE(floors->Pick(Vec3(0.75f, 5, 0.25f), Vec3(0.75f, -5, 0.25f), pick, Vec3(), true));
-    EXPECT_NEAR(1, pick.position.y, 1e-5f);
-    EXPECT_EQ(2, pick.triangle);
-    ExpectVec3Near(Vec3(0, 1, 0), pick.normal);
-    ASSERT_TRUE(floors->Pick(Vec3(0.25f, -5, 0.75f), Vec3(0.25f, 5, 0.75f), pick, Vec3(), true));
-    EXPECT_NEAR(0, pick.position.y, 1e-5f);
-    EXPECT_EQ(1, pick.triangle);
-    // The normal faces the ray, from below as from above.
-    ExpectVec3Near(Vec3(0, -1, 0), pick.normal);
-    ASSERT_TRUE(floors->Pick(Vec3(0.75f, 5, 0.25f), Vec3(0.75f, -5, 0.25f), pick, Vec3(), false));
-    EXPECT_TRUE(pick.triangle == 0 || pick.triangle == 2) << pick.triangle;
-    EXPECT_NEAR(pick.triangle == 2 ? 1 : 0, pick.position.y, 1e-5f);
     EXPECT_FALSE(floors->Pick(Vec3(2, 5, 2), Vec3(2, -5, 2), pick, Vec3(), true));
 
     // A sphere of radius 0.25 stops on the upper floor; without closest it only says so.

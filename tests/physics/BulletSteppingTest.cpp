@@ -102,7 +102,7 @@ TEST_F(BulletWorldTest, AStepRunsItsPartsInOrder)
     world->simulation.reset(new RecordingSimulation);
     simulation = static_cast<BulletSimulation*>(world->simulation.get());
     simulation->world = world;
-    simulation->driver = physics.driver;
+    simulation->driver = Ref<PhysicsDriver>(physics.driver);
     simulation->clock = TestClock;
     Floor();
     Pivot* ball = Place(Shape::Sphere(), Vec3(0, 3, 0), 1);

@@ -56,6 +56,8 @@ TEST_F(CharacterContactTest, ContactsWithAStaticBody)
     Pivot* wall = Place(Shape::Box(), Vec3(0, 1, 0), 0);
     const float a = Math::Radians(50);
     const Vec3 slope50(std::sin(a), std::cos(a), 0);
+    const float b = Math::Radians(45);
+    const Vec3 slope45(std::sin(b), std::cos(b), 0);
     struct Case
     {
         std::string name;
@@ -80,6 +82,9 @@ TEST_F(CharacterContactTest, ContactsWithAStaticBody)
         // Steep: pushed horizontally only, by the normal's horizontal part.
         {"a slope of 50 at the feet", {{Vec3(-0.3f, 0.2f, 0), slope50, 0.05f}},
          Vec3(slope50.x * 0.05f, 0, 0), 1},
+        // The steepest walkable slope is walkable (the character's is 45).
+        {"a slope of 45 at the feet", {{Vec3(-0.3f, 0.2f, 0), slope45, 0.05f}}, Vec3(), 0},
+        {"a slope of 45 above the step", {{Vec3(-0.3f, 0.8f, 0), slope45, 0.05f}}, Vec3(), 0},
         {"a ceiling", {{Vec3(0, 1.8f, 0), Vec3(0, -1, 0), 0.04f}}, Vec3(0, -0.04f, 0), 1},
         {"behind the reference point", {{Vec3(0.5f, 1, 0), Vec3(1, 0, 0), 0.04f}}, Vec3(), 0},
     };

@@ -188,6 +188,7 @@ TEST_F(CharacterMovementTest, TheGroundIsTheHighestWalkableHitBelowTheStart)
         {"the higher of two", 45.1f, {{-0.2f, 10, true, 0}, {-0.05f, 30, true, 0}}, 1, -0.05f},
         {"too steep", 45.1f, {{-0.1f, 50, true, 0}}, -1, 0},
         {"steep but allowed", 60, {{-0.1f, 50, true, 0}}, 0, -0.1f},
+        {"exactly the steepest allowed", 45, {{-0.1f, 45, true, 0}}, 0, -0.1f},
         {"a wall", 89, {{-0.1f, 90, true, 0}}, -1, 0},
         {"a ceiling", 89, {{-0.1f, 120, true, 0}}, -1, 0},
         {"above the start", 45.1f, {{0.1f, 0, true, 0}, {-0.3f, 0, true, 0}}, 1, -0.3f},

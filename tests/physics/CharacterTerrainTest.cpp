@@ -78,16 +78,19 @@ TEST_F(CharacterTerrainTest, ATerrainSteeperThanTheCharacterMayClimbIsNoGround)
     Pivot* character = Character(Vec3(0, 0, 0));
     BulletCharacterController* controller = ControllerOf(character);
     controller->queries.reset(new FakeQueries);
-    for (float degrees : {30.0f, 50.0f})
-    {
-        SCOPED_TRACE(degrees);
-        Slope(degrees);
-        float h = terrain->GetElevation(0.5f, 10.5f);
-        controller->SetPosition(0.5f, h - 0.2f, 10.5f);
-        controller->airborne = true;
-        EXPECT_EQ(degrees < 45, controller->FindGround());
-        EXPECT_EQ(degrees < 45, !controller->airborne);
-    }
+    // 45 is the steepest a character may climb: the rounded heights make it a
+    // little more or less than that from one spot to the next.
+    for (float degrees : {30.0f, 45.0f, 50.0f})
+        for (float z : {8.0f, 10.5f, 12.25f})
+        {
+            SCOPED_TRACE(testing::Message() << degrees << " degrees at z " << z);
+            Slope(degrees);
+            float h = terrain->GetElevation(0.5f, z);
+            controller->SetPosition(0.5f, h - 0.2f, z);
+            controller->airborne = true;
+            EXPECT_EQ(degrees <= 45, controller->FindGround());
+            EXPECT_EQ(degrees <= 45, !controller->airborne);
+        }
 }
 
 TEST_F(CharacterTerrainTest, AThirtyDegreeSlopeIsWalkedUpAndAFiftyDegreeOneRefused)
@@ -112,5 +115,71 @@ TEST_F(CharacterTerrainTest, AThirtyDegreeSlopeIsWalkedUpAndAFiftyDegreeOneRefus
             EXPECT_GE(feet.y, terrain->GetElevation(feet.x, feet.z) - 0.05f);
         }
         character->Release();
+    }
+}
+
+TEST_F(CharacterTerrainTest, WithoutInputACharacterStaysWhereItStandsUpToTheSteepestSlope)
+{
+    struct Spot
+    {
+        float x, z;
+    };
+    // On a sample, and between samples, where the edges between the
+    // terrain's triangles run under the character.
+    const Spot spots[] = {{0, 8}, {0.25f, 10.5f}, {0.5f, 12.25f}};
+    for (float degrees : {0.0f, 30.0f, 45.0f})
+        for (const Spot& spot : spots)
+        {
+            SCOPED_TRACE(testing::Message() << degrees << " degrees at " << spot.x << ", " << spot.z);
+            Slope(degrees);
+            Vec3 placed(spot.x, terrain->GetElevation(spot.x, spot.z), spot.z);
+            Pivot* character = Character(placed);
+            Steps(120);
+            ExpectVec3Near(placed, Feet(character), 1e-3f);
+            EXPECT_TRUE(ControllerOf(character)->asleep);
+            character->Release();
+        }
+}
+
+TEST_F(CharacterTerrainTest, FromASlopeTooSteepACharacterSlidesStraightDownAndComesToRestAtItsFoot)
+{
+    Slope(50);
+    const Vec3 placed(0.25f, terrain->GetElevation(0.25f, 10.5f), 10.5f);
+    Pivot* character = Character(placed);
+    Steps(300);
+    Vec3 feet = Feet(character);
+    EXPECT_TRUE(ControllerOf(character)->asleep);
+    EXPECT_NEAR(Base, feet.y, 0.01f);
+    EXPECT_NEAR(placed.x, feet.x, 1e-3f);
+    // The slope's foot is at z = 4: the speed of the slide carries it a little way on.
+    EXPECT_LT(feet.z, 4);
+    EXPECT_GT(feet.z, 0);
+}
+
+TEST_F(CharacterTerrainTest, AContactWithTheTerrainMeetsItsSurfaceThere)
+{
+    Pivot* character = Character(Vec3(0, 0, 0));
+    BulletCharacterController* controller = ControllerOf(character);
+    FakeQueries* fake = new FakeQueries;
+    controller->queries.reset(fake);
+    // What the library's pair test answers where an edge between two
+    // triangles runs under the rim of the feet: a normal out through the edge.
+    const Vec3 sideways = Vec3(0.93f, 0.27f, -0.23f).Normalize();
+    struct Case
+    {
+        float degrees;
+        float push;  // along -z, down the slope
+    };
+    for (Case c : {Case{0, 0}, Case{45, 0}, Case{50, 0.05f * std::sin(Math::Radians(50))}})
+    {
+        SCOPED_TRACE(c.degrees);
+        Slope(c.degrees);
+        Vec3 feet(0.25f, terrain->GetElevation(0.25f, 10.5f), 10.5f);
+        Vec3 rim = feet + Vec3(-0.38f, 0.03f, 0);
+        controller->SetPosition(feet.x, feet.y, feet.z);
+        fake->contacts[terrain->body.get()] = {{rim, sideways, 0.05f}};
+        controller->nearby = {terrain};
+        controller->ResolveContacts();
+        ExpectVec3Near(feet + Vec3(0, 0, -c.push), controller->matrix.GetTranslation(), 1e-3f);
     }
 }

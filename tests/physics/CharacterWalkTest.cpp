@@ -1,6 +1,8 @@
 // Characters on real Bullet, end to end: falling and landing, walking and
 // stopping, steps, walls and ramps, and characters meeting each other.
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "math/Math.h"
 #include "physics/CharacterFixture.h"
@@ -112,4 +114,110 @@ TEST_F(CharacterWorldTest, ARampOfThirtyDegreesIsClimbedAndOneOfFiftyRefused)
             EXPECT_LT(feet.y, 0.5f);
         world->Clear();
     }
+}
+
+TEST_F(CharacterWorldTest, TurningScalingOrRebuildingAWalkingCharacterLeavesItsWalkAlone)
+{
+    // Between two steps the entity stands where the world's interpolation put
+    // it, part of a step behind the feet: none of these may put the feet there.
+    struct Case
+    {
+        std::string name;
+        std::function<void(Entity*)> action;
+    };
+    // The first walks as the others must.
+    const Case cases[] = {
+        {"left alone", [](Entity*) {}},
+        {"SetRotation", [](Entity* e) { e->SetRotation(0, 30, 0); }},
+        {"SetRotation global", [](Entity* e) { e->SetRotation(0, 30, 0, true); }},
+        {"SetScale", [](Entity* e) { e->SetScale(1.5f); }},
+        {"Turn", [](Entity* e) { e->Turn(0, 1, 0); }},
+        {"SetQuaternion", [](Entity* e) { e->SetQuaternion(Quat(Vec3(0, 30, 0))); }},
+        {"SetQuaternion global", [](Entity* e) { e->SetQuaternion(Quat(Vec3(0, 30, 0)), true); }},
+        {"AlignToVector", [](Entity* e) { e->AlignToVector(1, 0, 1); }},
+        {"UpdateMatrix", [](Entity* e) { e->UpdateMatrix(); }},
+        {"LockMatrix and UnlockMatrix", [](Entity* e) { e->LockMatrix(); e->UnlockMatrix(); }},
+        {"an animation frame", [](Entity* e) { e->SetAnimationFrame(0); }},
+    };
+    Floor();
+    float alone = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pivot* character = Character(Vec3(0, 0, 0));
+        Steps(1);
+        for (int n = 0; n < 60; ++n)
+        {
+            character->SetInput(0, 3);
+            Steps(1);
+            c.action(character);
+        }
+        Vec3 feet = Feet(character);
+        if (c.name == "left alone") alone = feet.z;
+        EXPECT_GT(alone, 2.5f);
+        EXPECT_NEAR(alone, feet.z, 1e-4f);
+        EXPECT_NEAR(0, feet.x, 1e-4f);
+        character->Release();
+    }
+}
+
+TEST_F(CharacterWorldTest, EveryPlacingOperationPutsTheFeetThereWithoutInterpolating)
+{
+    // Each puts a character whose feet are at (0, 0, 1) at spot.
+    const Vec3 spot(4, 1, 4);
+    struct Case
+    {
+        std::string name;
+        std::function<void(Entity*)> action;
+    };
+    const Case cases[] = {
+        {"SetPosition", [](Entity* e) { e->SetPosition(4, 1, 4); }},
+        {"SetPosition while locked",
+         [](Entity* e) {
+             e->LockMatrix();
+             e->SetPosition(4, 1, 4);
+             e->UnlockMatrix();
+         }},
+        {"Translate", [](Entity* e) { e->Translate(4, 1, 3); }},
+        {"Move", [](Entity* e) { e->Move(4, 1, 3, true); }},
+        {"SetMatrix",
+         [](Entity* e) {
+             Mat4 m;
+             m.SetTRS(Vec3(4, 1, 4), Quat(), Vec3(1, 1, 1));
+             e->SetMatrix(m);
+         }},
+    };
+    Floor();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pivot* character = Character(Vec3(0, 0, 1));
+        Steps(1);
+        // Where the entity stands now and where the feet are agree.
+        ExpectVec3Near(Vec3(0, 0, 1), character->GetPosition(true), 1e-4f);
+        c.action(character);
+        BulletCharacterController* controller = ControllerOf(character);
+        ExpectVec3Near(spot, controller->matrix.GetTranslation(), 1e-5f);
+        ExpectVec3Near(spot, controller->prevmatrix.GetTranslation(), 1e-5f);
+        // The next placement of the entity is there, not back where it was.
+        Steps(1);
+        EXPECT_NEAR(spot.x, character->GetPosition(true).x, 1e-4f);
+        EXPECT_NEAR(spot.z, character->GetPosition(true).z, 1e-4f);
+        character->Release();
+    }
+}
+
+TEST_F(CharacterWorldTest, ItsVelocityInItsOwnSpaceIsAlongWhereItFaces)
+{
+    Floor();
+    Pivot* character = Character(Vec3(0, 0, 0));
+    // Facing and walking along +x.
+    Walk(character, 3, 60, 90);
+    ExpectVec3Near(Vec3(3, 0, 0), character->GetVelocity(true), 0.01f);
+    ExpectVec3Near(Vec3(0, 0, 3), character->GetVelocity(false), 0.01f);
+    // Relative to the ground under the feet.
+    BulletCharacterController* controller = ControllerOf(character);
+    controller->groundvelocity = Vec3(1, 0, 0);
+    ExpectVec3Near(Vec3(2, 0, 0), character->GetVelocity(true), 0.01f);
+    ExpectVec3Near(Vec3(0, 0, 2), character->GetVelocity(false), 0.01f);
 }

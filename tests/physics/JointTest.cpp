@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/GCSuspension.h"
+#include "core/Watch.h"
 #include "math/Math.h"
 #include "physics/CharacterFixture.h"
 #include "physics/bullet/BulletJoint.h"
@@ -33,26 +35,13 @@ bool LibraryMotor(Joint* joint)
 }
 }
 
+// The joints' creators' references stay with the tests: the world deletes
+// its entities, joints among them, when it goes.
 class JointTest : public CharacterWorldTest
 {
 protected:
-    // The world deletes its entities, joints among them, whoever holds them.
-    void TearDown() override
-    {
-        held.clear();
-        CharacterWorldTest::TearDown();
-    }
-
     // A box of size 1 with the mass at the position.
     Pivot* Crate(const Vec3& position, float mass = 1) { return Place(Shape::Box(), position, mass); }
-    // Holds the joint the creator returned until the test ends.
-    Joint* Keep(Joint* joint)
-    {
-        held.emplace_back(Ref<Joint>::Adopt(joint));
-        return joint;
-    }
-
-    std::vector<Ref<Joint>> held;
 };
 
 TEST_F(JointTest, NewJointsReportTheirKindsDefaults)
@@ -67,11 +56,11 @@ TEST_F(JointTest, NewJointsReportTheirKindsDefaults)
         Vec2 limits;
     };
     const Case cases[] = {
-        {"hinge", Keep(Joint::Hinge(0, 5, 0, 0, 0, 5, a)), Joint::HingeJoint, Vec2(-180, 180)},
-        {"slider", Keep(Joint::Slider(0, 5, 0, 1, 0, 0, a, b)), Joint::SliderJoint, Vec2(0, 0)},
-        {"ball with a parent", Keep(Joint::Ball(1, 5, 0, a, b)), Joint::BallJoint, Vec2(180, 0)},
-        {"ball alone", Keep(Joint::Ball(1, 5, 0, a)), Joint::BallJoint, Vec2(0, 0)},
-        {"fixed", Keep(Joint::Fixed(1, 5, 0, a, b)), Joint::FixedJoint, Vec2(0, 0)},
+        {"hinge", Joint::Hinge(0, 5, 0, 0, 0, 5, a), Joint::HingeJoint, Vec2(-180, 180)},
+        {"slider", Joint::Slider(0, 5, 0, 1, 0, 0, a, b), Joint::SliderJoint, Vec2(0, 0)},
+        {"ball with a parent", Joint::Ball(1, 5, 0, a, b), Joint::BallJoint, Vec2(180, 0)},
+        {"ball alone", Joint::Ball(1, 5, 0, a), Joint::BallJoint, Vec2(0, 0)},
+        {"fixed", Joint::Fixed(1, 5, 0, a, b), Joint::FixedJoint, Vec2(0, 0)},
     };
     for (const Case& c : cases)
     {
@@ -92,9 +81,8 @@ TEST_F(JointTest, NewJointsReportTheirKindsDefaults)
     ExpectVec3Near(Vec3(0, 0, 1), cases[0].joint->pin);
     EXPECT_EQ(5u, a->joints.size());
     EXPECT_EQ(3u, b->joints.size());
-    // Each entity holds one reference of its joints besides the test's.
-    EXPECT_EQ(3, cases[1].joint->GetRefCount());
-    EXPECT_EQ(2, cases[0].joint->GetRefCount());
+    // The creator's reference is the only one: the entities hold none.
+    for (const Case& c : cases) EXPECT_EQ(1, c.joint->GetRefCount()) << c.name;
 }
 
 TEST_F(JointTest, LimitsAndMotorSwitchesAndWhatTheLibraryIsTold)
@@ -103,8 +91,8 @@ TEST_F(JointTest, LimitsAndMotorSwitchesAndWhatTheLibraryIsTold)
     {
         SCOPED_TRACE(kind);
         Pivot* a = Crate(Vec3(0, 5, 0));
-        Joint* joint = Keep(kind == Joint::HingeJoint ? Joint::Hinge(0, 5, 0, 0, 0, 1, a)
-                                                      : Joint::Slider(0, 5, 0, 1, 0, 0, a));
+        Joint* joint = kind == Joint::HingeJoint ? Joint::Hinge(0, 5, 0, 0, 0, 1, a)
+                                                      : Joint::Slider(0, 5, 0, 1, 0, 0, a);
         struct Step
         {
             std::string action;
@@ -141,7 +129,7 @@ TEST_F(JointTest, LimitsAndMotorSwitchesAndWhatTheLibraryIsTold)
 TEST_F(JointTest, TargetsClampToTheLimitsAndConvertForTheLibrary)
 {
     Pivot* a = Crate(Vec3(0, 5, 0));
-    Joint* hinge = Keep(Joint::Hinge(0, 5, 0, 0, 0, 1, a));
+    Joint* hinge = Joint::Hinge(0, 5, 0, 0, 0, 1, a);
     btRotationalLimitMotor2* turn = AxisOf(hinge)->getRotationalLimitMotor(0);
     hinge->SetLimits(-90, 90);
     hinge->EnableLimits();
@@ -161,7 +149,7 @@ TEST_F(JointTest, TargetsClampToTheLimitsAndConvertForTheLibrary)
     EXPECT_NEAR(1.5708f, turn->m_targetVelocity, 1e-4f);
     EXPECT_FLOAT_EQ(BulletJoint::MotorForce, turn->m_maxMotorForce);
 
-    Joint* slider = Keep(Joint::Slider(0, 5, 0, 1, 0, 0, a));
+    Joint* slider = Joint::Slider(0, 5, 0, 1, 0, 0, a);
     btTranslationalLimitMotor2* slide = AxisOf(slider)->getTranslationalLimitMotor();
     EXPECT_FLOAT_EQ(BulletJoint::InitialMotorSpeed, slide->m_targetVelocity.x());
     slider->SetMotorSpeed(90);
@@ -176,7 +164,7 @@ TEST_F(JointTest, TargetsClampToTheLimitsAndConvertForTheLibrary)
     EXPECT_FLOAT_EQ(BulletJoint::MotorForce, slide->m_maxMotorForce.x());
 
     // Balls and fixed joints keep speeds and limits and ignore the rest.
-    for (Joint* joint : {Keep(Joint::Ball(0, 6, 0, a)), Keep(Joint::Fixed(0, 6, 0, a))})
+    for (Joint* joint : {Joint::Ball(0, 6, 0, a), Joint::Fixed(0, 6, 0, a)})
     {
         joint->SetMotorSpeed(5);
         EXPECT_FLOAT_EQ(5, joint->GetMotorSpeed());
@@ -194,12 +182,12 @@ TEST_F(JointTest, MotorsDriveAHingeToFortyFiveAndASliderToTwo)
     world->SetGravity(0, 0, 0);
     // The hinge turns its child about +z: its x axis towards +y (the right-hand turn).
     Pivot* wheel = Crate(Vec3(0, 5, 0));
-    Joint* hinge = Keep(Joint::Hinge(0, 5, 0, 0, 0, 1, wheel));
+    Joint* hinge = Joint::Hinge(0, 5, 0, 0, 0, 1, wheel);
     hinge->SetMotorSpeed(90);
     hinge->SetAngle(45);
     hinge->EnableMotor();
     Pivot* carriage = Crate(Vec3(5, 5, 0));
-    Joint* slider = Keep(Joint::Slider(5, 5, 0, 1, 0, 0, carriage));
+    Joint* slider = Joint::Slider(5, 5, 0, 1, 0, 0, carriage);
     slider->SetMotorSpeed(2);
     slider->SetAngle(2);
     slider->EnableMotor();
@@ -212,10 +200,57 @@ TEST_F(JointTest, MotorsDriveAHingeToFortyFiveAndASliderToTwo)
     ExpectVec3Near(Vec3(7, 5, 0), carriage->GetPosition(true), 0.05f);
 }
 
+TEST_F(JointTest, SlowMotorsKeepTheirBodiesAwakeUntilThereAndWakeThemToDriveAgain)
+{
+    // A hinge at the default 10 degrees a second and a slider at half a unit:
+    // slow enough for the library to put their bodies to sleep on the way.
+    Pivot* wheel = Crate(Vec3(0, 5, 0));
+    Joint* hinge = Joint::Hinge(0, 5, 0, 0, 0, 1, wheel);
+    hinge->SetAngle(90);
+    hinge->EnableMotor();
+    Pivot* carriage = Crate(Vec3(5, 5, 0));
+    Joint* slider = Joint::Slider(5, 5, 0, 1, 0, 0, carriage);
+    slider->SetMotorSpeed(0.5f);
+    slider->SetAngle(3);
+    slider->EnableMotor();
+    Steps(600);
+    EXPECT_NEAR(90, hinge->GetAngle(), 1);
+    EXPECT_NEAR(3, slider->GetAngle(), 0.02f);
+    // At their targets they rest, and sleep.
+    Steps(180);
+    EXPECT_FALSE(BodyOf(wheel)->Awake());
+    EXPECT_FALSE(BodyOf(carriage)->Awake());
+
+    struct Case
+    {
+        std::string action;
+        float target;  // where the hinge ends
+    };
+    const Case cases[] = {{"SetMotorSpeed", 90}, {"SetAngle", 45}, {"EnableMotor", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.action);
+        if (c.action == "EnableMotor")
+        {
+            hinge->DisableMotor();
+            hinge->SetAngle(0);
+            Steps(180);
+        }
+        ASSERT_FALSE(BodyOf(wheel)->Awake());
+        if (c.action == "SetMotorSpeed") hinge->SetMotorSpeed(30);
+        if (c.action == "SetAngle") hinge->SetAngle(45);
+        if (c.action == "EnableMotor") hinge->EnableMotor();
+        EXPECT_TRUE(BodyOf(wheel)->Awake());
+        Steps(120);
+        EXPECT_NEAR(c.target, hinge->GetAngle(), 1);
+        Steps(180);
+    }
+}
+
 TEST_F(JointTest, ABallHoldsAPendulumAtItsLength)
 {
     Pivot* bob = Place(Shape::Sphere(), Vec3(1, 5, 0), 1);
-    Keep(Joint::Ball(0, 5, 0, bob));
+    Joint::Ball(0, 5, 0, bob);
     float lowest = 5;
     for (int n = 0; n < 60; ++n)
     {
@@ -232,9 +267,9 @@ TEST_F(JointTest, AFixedJointKeepsTheOffsetAndAloneHoldsToTheWorld)
     Floor();
     Pivot* base = Crate(Vec3(0, 3, 0));
     Pivot* top = Crate(Vec3(0.5f, 4, 0));
-    Keep(Joint::Fixed(0, 4, 0, top, base));
+    Joint::Fixed(0, 4, 0, top, base);
     Pivot* hung = Crate(Vec3(5, 3, 0));
-    Keep(Joint::Fixed(5, 3, 0, hung));
+    Joint::Fixed(5, 3, 0, hung);
     Steps(120);
     Vec3 lower = base->GetPosition(true);
     EXPECT_NEAR(0.5f, lower.y, 0.05f);
@@ -249,7 +284,7 @@ TEST_F(JointTest, LimitsOfThirtyHoldAFallingBar)
         SCOPED_TRACE(limited);
         // A bar reaching along +x from the hinge, which gravity turns downwards.
         Pivot* bar = Place(Shape::Box(0, 0, 0, 0, 0, 0, 2, 0.2f, 0.2f), Vec3(1, 5, 0), 1);
-        Joint* hinge = Keep(Joint::Hinge(0, 5, 0, 0, 0, 1, bar));
+        Joint* hinge = Joint::Hinge(0, 5, 0, 0, 0, 1, bar);
         hinge->SetLimits(-30, 30);
         if (limited) hinge->EnableLimits();
         Steps(90);
@@ -257,32 +292,97 @@ TEST_F(JointTest, LimitsOfThirtyHoldAFallingBar)
             EXPECT_NEAR(-30, hinge->GetAngle(), 2);
         else
             EXPECT_LT(hinge->GetAngle(), -60);
-        held.clear();
         world->Clear();
     }
 }
 
-TEST_F(JointTest, AnEntityThatGoesLeavesItsJointsInert)
+TEST_F(JointTest, AJointGoesWithItsReleaseOrWithEitherEntity)
+{
+    for (std::string gone : {"joint", "parent", "child"})
+    {
+        SCOPED_TRACE(gone);
+        Pivot* door = Crate(Vec3(1, 5, 0));
+        Pivot* frame = Crate(Vec3(0, 5, 0), 0);
+        Pivot* other = Crate(Vec3(3, 5, 0), 0);
+        Joint* hinge = Joint::Hinge(0.5f, 5, 0, 0, 1, 0, door, frame);
+        Joint* stay = Joint::Ball(3, 5, 0, other);
+        Watch<Joint> watched(hinge);
+        Steps(10);
+        EXPECT_NEAR(5, door->GetPosition(true).y, 0.02f);
+        if (gone == "joint")
+        {
+            EXPECT_EQ(0, hinge->Release());
+        }
+        if (gone == "parent") frame->Release();
+        if (gone == "child") door->Release();
+        // Deleted, not merely released: a script's handle of it raises from now on.
+        EXPECT_EQ(nullptr, watched.Get());
+        ASSERT_EQ(1, simulation->GetLibraryWorld()->getNumConstraints());
+        EXPECT_EQ(static_cast<BulletJoint*>(stay)->GetConstraint(), simulation->GetLibraryWorld()->getConstraint(0));
+        if (gone != "child")
+        {
+            EXPECT_TRUE(door->joints.empty());
+            // Nothing holds the door any more.
+            Steps(30);
+            EXPECT_LT(door->GetPosition(true).y, 4.5f);
+        }
+        if (gone != "parent")
+        {
+            EXPECT_TRUE(frame->joints.empty());
+        }
+        world->Clear();
+    }
+}
+
+TEST_F(JointTest, AJointWaitingForDeletionLosesItsConstraintWithItsEntity)
 {
     Pivot* door = Crate(Vec3(1, 5, 0));
     Pivot* frame = Crate(Vec3(0, 5, 0), 0);
-    Joint* hinge = Keep(Joint::Hinge(0.5f, 5, 0, 0, 1, 0, door, frame));
-    Steps(10);
-    EXPECT_NEAR(5, door->GetPosition(true).y, 0.02f);
-    frame->Release();
-    EXPECT_EQ(nullptr, hinge->parent);
-    EXPECT_EQ(door, hinge->child);
-    EXPECT_EQ(nullptr, static_cast<BulletJoint*>(hinge)->GetConstraint());
-    EXPECT_EQ(1u, door->joints.size());
-    // The door falls freely; the script's handle keeps a joint that does nothing.
-    Steps(30);
-    EXPECT_LT(door->GetPosition(true).y, 4.5f);
-    hinge->SetAngle(10);
-    hinge->EnableMotor();
-    EXPECT_EQ(0, hinge->GetAngle());
-    door->Release();
-    EXPECT_EQ(nullptr, hinge->child);
-    EXPECT_EQ(1, hinge->GetRefCount());
+    Joint* hinge = Joint::Hinge(0.5f, 5, 0, 0, 1, 0, door, frame);
+    Watch<Joint> watched(hinge);
+    {
+        GCSuspension suspension;
+        hinge->Release();
+        // Deleted whatever its count: the joint it leaves is released already, and deleted only once.
+        frame->Free();
+        EXPECT_EQ(hinge, watched.Get());
+        EXPECT_EQ(nullptr, hinge->parent);
+        EXPECT_EQ(nullptr, static_cast<BulletJoint*>(hinge)->GetConstraint());
+        EXPECT_EQ(0, simulation->GetLibraryWorld()->getNumConstraints());
+    }
+    EXPECT_EQ(nullptr, watched.Get());
+    EXPECT_TRUE(door->joints.empty());
+}
+
+namespace {
+Joint* releasedbyhook = nullptr;
+Entity* goingentity = nullptr;
+bool tiedwhilegoing = false;
+// Releases another joint, and tries to tie the entity that is going.
+void ReleaseAnotherJoint(Object*)
+{
+    if (releasedbyhook != nullptr) releasedbyhook->Release();
+    releasedbyhook = nullptr;
+    tiedwhilegoing = Joint::Ball(0, 0, 0, goingentity) != nullptr;
+}
+}
+
+TEST_F(JointTest, AJointThatGoesWithItsEntityMayTakeTheEntitysOtherJointsAlong)
+{
+    Pivot* a = Crate(Vec3(0, 5, 0));
+    Joint* first = Joint::Ball(0, 6, 0, a);
+    Joint* second = Joint::Ball(0, 4, 0, a);
+    Joint* third = Joint::Fixed(0, 5, 0, a);
+    Watch<Joint> watched[] = {first, second, third};
+    // The last joint listed goes first and releases the one before it.
+    third->AddHook(Object::DeleteHook, reinterpret_cast<HookFunction>(ReleaseAnotherJoint));
+    releasedbyhook = second;
+    goingentity = a;
+    a->Release();
+    for (const Watch<Joint>& joint : watched) EXPECT_EQ(nullptr, joint.Get());
+    EXPECT_EQ(0, simulation->GetLibraryWorld()->getNumConstraints());
+    // An entity that is going gets no new joint.
+    EXPECT_FALSE(tiedwhilegoing);
 }
 
 TEST_F(JointTest, AJointWithoutAChildOrItsBodyIsRefused)
@@ -294,7 +394,7 @@ TEST_F(JointTest, AJointWithoutAChildOrItsBodyIsRefused)
     World::SetCurrent(nullptr);
     Pivot* loose = Pivot::Create();
     World::SetCurrent(world);
-    EXPECT_ENGINE_ERROR(Keep(Joint::Ball(0, 0, 0, loose)), "Joint error");
+    EXPECT_ENGINE_ERROR(Joint::Ball(0, 0, 0, loose), "Joint error");
     loose->Release();
 }
 
@@ -305,7 +405,7 @@ TEST_F(JointTest, AHingeToAWalkingCharacterFollowsIt)
     Steps(2);
     // A lantern hanging beside the character, turning about its vertical axis.
     Pivot* lantern = Place(Shape::Box(0, 0, 0, 0, 0, 0, 0.2f, 0.2f, 0.2f), Vec3(0.6f, 1, 0), 0.1f);
-    Keep(Joint::Hinge(0, 1, 0, 0, 1, 0, lantern, character));
+    Joint::Hinge(0, 1, 0, 0, 1, 0, lantern, character);
     Walk(character, 2, 90);
     Vec3 feet = Feet(character);
     EXPECT_GT(feet.z, 2);
@@ -319,8 +419,8 @@ TEST_F(JointTest, DegenerateAxesGiveJointsThatStayFinite)
     // A pin of no length, and a ball whose pivot is the child's origin.
     Pivot* a = Crate(Vec3(0, 5, 0));
     Pivot* b = Crate(Vec3(3, 5, 0));
-    Joint* hinge = Keep(Joint::Hinge(0, 5, 0, 0, 0, 0, a));
-    Joint* ball = Keep(Joint::Ball(3, 5, 0, b));
+    Joint* hinge = Joint::Hinge(0, 5, 0, 0, 0, 0, a);
+    Joint* ball = Joint::Ball(3, 5, 0, b);
     ball->EnableLimits();
     Steps(30);
     for (Entity* e : {static_cast<Entity*>(a), static_cast<Entity*>(b)})

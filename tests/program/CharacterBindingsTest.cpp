@@ -42,7 +42,7 @@ TEST(ScriptApi, JointSnippets)
          "local h = Joint:Hinge(0, 0, 0, 0, 0, 5, a, b) local l = h:GetLimits() "
          "return tolua.type(h), h:GetClassName(), l.x, l.y, h:LimitsEnabled(), h:MotorEnabled(), h:GetMotorSpeed(), "
          "h:GetAngle(), h:GetRefCount()",
-         "ok: Joint, Joint, -180, 180, false, false, 10, 0, 3"},
+         "ok: Joint, Joint, -180, 180, false, false, 10, 0, 1"},
         {"local a = Pivot:Create() a:SetMass(1) local s = Joint:Slider(0, 0, 0, 1, 0, 0, a) "
          "s:SetLimits(-1, 1) s:EnableLimits() s:SetMotorSpeed(3) s:SetAngle(5) s:EnableMotor() "
          "local r = {s:LimitsEnabled(), s:MotorEnabled(), s:GetMotorSpeed()} s:DisableMotor() s:DisableLimits() "
@@ -56,10 +56,14 @@ TEST(ScriptApi, JointSnippets)
         {"return tostring(Joint:Ball(0, 0, 0, nil)), tostring(Joint:Fixed(0, 0, 0, nil)), "
          "tostring(Joint:Hinge(0, 0, 0, 0, 1, 0, nil)), tostring(Joint:Slider(0, 0, 0, 0, 1, 0, nil))",
          "ok: nil, nil, nil, nil"},
-        // An entity that goes leaves the script's joint inert.
+        // The script's reference is the joint's only one: its release removes the joint.
+        {"local e = Pivot:Create() e:SetMass(1) local j = Joint:Ball(0, 11, 0, e) "
+         "return j:GetRefCount(), j:Release(), e:GetRefCount()",
+         "ok: 1, 0, 1"},
+        // An entity that goes takes its joints along: the script's handle raises.
         {"local a, b = Pivot:Create(), Pivot:Create() a:SetMass(1) local h = Joint:Hinge(0, 0, 0, 0, 1, 0, a, b) "
-         "b:Release() a:Release() h:SetAngle(20) h:EnableMotor() return h:GetAngle(), h:GetRefCount()",
-         "ok: 0, 1"},
+         "b:Release() h:SetAngle(20)",
+         "error: snippet:1: invalid 'self' in function 'SetAngle'"},
         {"return Joint:Hinge(0, 0, 0, Pivot:Create())",
          "error: snippet:1: error in function 'Hinge'.|     argument #5 is 'Pivot'; 'number' expected.|"},
         {"return Joint.Ball(0, 0, 0, Pivot:Create())",

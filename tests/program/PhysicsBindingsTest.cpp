@@ -64,6 +64,10 @@ TEST(ScriptApi, PhysicsSnippets)
          "ok: 0"},
         {"local v, t = Entity:CalcAverageOmega(Quat(0, 0, 0, 1), Quat(0, 0, 0, -1), 0.5) return v.x, v.y, v.z, t",
          "ok: 0, 0, 0, 0.5"},
+        // The entity holds one reference of its shape; its body holds none a script sees.
+        {"World:Create() local e = Pivot:Create() local b = Shape:Box() e:SetShape(b) local once = b:GetRefCount() "
+         "e:SetShape(b) local twice = b:GetRefCount() e:SetShape(nil) return once, twice, b:GetRefCount()",
+         "ok: 2, 2, 1"},
         {"local e = Pivot:Create() local s = Shape:Sphere() e:SetShape(s, Mat4()) local had = e:GetShape() == s "
          "e:SetShape(nil) s:Release() return had, e:GetShape() == nil",
          "ok: true, true"},

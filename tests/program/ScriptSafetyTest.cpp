@@ -1,5 +1,8 @@
 // Wrong scripts get Lua errors, never a crash: each snippet runs in the game
 // program under pcall, and the program goes on to the next one.
+#include <string>
+#include <vector>
+
 #include "program/GameFolder.h"
 #include "program/ScriptSnippets.h"
 
@@ -146,6 +149,16 @@ TEST(ScriptSafety, CollectorsAndAccessorsCalledDirectlyCheckTheirObject)
         {"return pcall(Vec3['.get'].r, io.stdout)", "ok: false, invalid 'self' in accessing variable 'r'"},
         {"local t = setmetatable({}, Vec3) rawset(t, '.c_instance', Event()) return pcall(Vec3['.get'].x, t)",
          "ok: false, invalid 'self' in accessing variable 'x'"},
+        // The camera's hand-written gbuffer setter too: a value, a pivot, a material, a deleted camera, a
+        // bare user data and a file handle are no camera.
+        {"local w = World:Create() local dead = Camera:Create() dead:Release() local e = Event() e:SetUserData(e) "
+         "local p, m = Pivot:Create(), Material:Create() local r = {} "
+         "for _, self in ipairs({Vec3(), p, m, dead, e:GetUserData(), io.stdout}) do "
+         "local ok, message = pcall(Camera['.set'].gbuffer, self, nil) r[#r + 1] = tostring(ok) .. ' ' .. message end "
+         "p:Release() m:Release() w:Release() return table.concat(r, '; ')",
+         "ok: false invalid 'self' in accessing variable 'gbuffer'; false invalid 'self' in accessing variable 'gbuffer'; "
+         "false invalid 'self' in accessing variable 'gbuffer'; false invalid 'self' in accessing variable 'gbuffer'; "
+         "false invalid 'self' in accessing variable 'gbuffer'; false invalid 'self' in accessing variable 'gbuffer'"},
     });
 }
 
@@ -159,6 +172,17 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
     game.Folder().Write("scripts/startclear.lua", "function Script:Start() World:GetCurrent():Clear(true) end\n");
     game.Folder().Write("scripts/deleteclear.lua", "function Script:Delete() World:GetCurrent():Clear(true) end\n");
     game.Folder().Write("scripts/updaterelease.lua", "function Script:UpdateWorld() World:GetCurrent():Release() end\n");
+    // "Delete" runs once the model's own part is gone: what is left is an entity.
+    game.Folder().Write("scripts/deletemodel.lua",
+                        "function Script:Delete()\n"
+                        "  local model = self.entity\n"
+                        "  local a = {pcall(function() return model:GetSurface(0):CountVertices() end)}\n"
+                        "  a[2] = string.gsub(a[2], '^.-:%d+: ', '')\n"
+                        "  local b = {pcall(Model.CountSurfaces, model)}\n"
+                        "  local text = table.concat({tostring(a[1]), a[2], tostring(b[1]), b[2], tolua.type(model), "
+                        "model:GetPosition().y}, ', ')\n"
+                        "  System:Print((string.gsub(text, '\\n', '|')))\n"
+                        "end\n");
     ExpectSnippets(game,
         {
             // "Start" releases its entity, or clears the world.
@@ -185,5 +209,263 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
              "return pcall(w.Update, w)",
              "Loading component \"{dir}/scripts/updaterelease.lua...\" / Executing file \"{dir}/scripts/updaterelease.lua\" / "
              "Deleting script \"{dir}/scripts/updaterelease.lua\" / ok: false, invalid 'self' in function 'Update'"},
+            // "Delete" calls its model's functions while the model goes: Lua errors, the entity's own still work.
+            {"local w = World:Create() local m = Model:Box() m:SetPosition(0, 2, 0) "
+             "m:SetScript('scripts/deletemodel.lua', false) m:Release() w:Release()",
+             "Loading component \"{dir}/scripts/deletemodel.lua...\" / Executing file \"{dir}/scripts/deletemodel.lua\" / "
+             "false, attempt to call method 'GetSurface' (a nil value), false, "
+             "error in function 'CountSurfaces'.|     argument #1 is 'Entity'; 'Model' expected.|, Entity, 2 / "
+             "Deleting script \"{dir}/scripts/deletemodel.lua\" / ok: "},
         });
+}
+
+// Physics objects a script makes and then lets go of, or ties across worlds:
+// the worlds go on stepping.
+TEST(ScriptSafety, WorldsGoOnSteppingWhateverAScriptDoesToTheirPhysics)
+{
+    ExpectSnippets({
+        // A driver released while a world it simulates goes on: the world holds it, and the box still lands.
+        {"local old = PhysicsDriver:GetCurrent() local d = NewtonDynamicsPhysicsDriver:Create() PhysicsDriver:SetCurrent(d) "
+         "local w = World:Create() local floor = Pivot:Create() floor:SetShape(Shape:Box(0, 0, 0, 0, 0, 0, 10, 1, 10)) "
+         "floor:SetPosition(0, -0.5, 0) local box = Pivot:Create() box:SetShape(Shape:Box()) box:SetPosition(0, 2, 0) "
+         "box:SetMass(1) local left = d:Release() PhysicsDriver:SetCurrent(old) "
+         "for i = 1, 10 do Time:Step(10) w:Update() end local y = box:GetPosition().y w:Release() "
+         "return left, math.floor(y * 10 + 0.5) / 10",
+         "ok: 1, 0.5"},
+        // Entities made while another driver was current, which the script then releases: nothing
+        // holds that one, and the entities' bodies and sphere picks go on without it.
+        {"local w = World:Create() local old = PhysicsDriver:GetCurrent() local d = NewtonDynamicsPhysicsDriver:Create() "
+         "PhysicsDriver:SetCurrent(d) local floor = Pivot:Create() floor:SetShape(Shape:Box(0, 0, 0, 0, 0, 0, 10, 1, 10)) "
+         "floor:SetPosition(0, -0.5, 0) local box = Pivot:Create() box:SetShape(Shape:Box()) box:SetPosition(0, 2, 0) "
+         "box:SetMass(1) local ball = Pivot:Create() ball:SetPickMode(Entity.SpherePick) PhysicsDriver:SetCurrent(old) "
+         "local left = d:Release() for i = 1, 10 do Time:Step(10) w:Update() end "
+         "local hit = ball:Pick(Vec3(0, 10, 0), Vec3(0, -10, 0), PickInfo(), 0, true) w:Release() return left, hit",
+         "ok: 0, true"},
+        // No joint ties bodies of two worlds; two entities of one world are tied whichever world is current.
+        {"local w1 = World:Create() local a = Pivot:Create() a:SetShape(Shape:Box()) a:SetMass(1) "
+         "local b = Pivot:Create() b:SetShape(Shape:Box()) b:SetMass(1) b:SetPosition(2, 0, 0) "
+         "local w2 = World:Create() local c = Pivot:Create() c:SetShape(Shape:Box()) c:SetMass(1) "
+         "local r = {tostring(Joint:Ball(0, 0, 0, a, c)), tostring(Joint:Hinge(0, 0, 0, 0, 1, 0, c, b)), "
+         "tolua.type(Joint:Ball(1, 0, 0, a, b))} "
+         "for i = 1, 3 do Time:Step(10) w1:Update() w2:Update() end w1:Release() w2:Release() return unpack(r)",
+         "ok: nil, nil, Joint"},
+    });
+}
+
+// What a script releases or replaces leaves nothing behind that the engine goes on using.
+TEST(ScriptSafety, WhatAScriptReleasesOrReplacesIsNotUsedAfterwards)
+{
+    const std::string window = "local w = Window:Create('gone', 0, 0, 64, 48, Window.Hidden) local c = Context:Create(w) ";
+    const std::string frame = "world:Update() world:Render() c:Sync(false) ";
+    const std::string end = "world:Release() c:Release() w:Release() ";
+    std::string terrainloads, terraindeletes;
+    for (const char* name : {"stamp", "updatenormals", "clear", "clipmap", "terrain"})
+    {
+        terrainloads += std::string("Loading shader \"{dir}/Shaders/Terrain/") + name + ".shader\"... / ";
+        terraindeletes += std::string("Deleting shader \"{dir}/Shaders/Terrain/") + name + ".shader\" / ";
+    }
+    ExpectSnippets({
+        // Programs drawn with and then released: the particle program of an emitter, the terrain's.
+        {(window + "local world = World:Create() local cam = Camera:Create() cam:SetPosition(0, 0, -4) "
+                   "local e = Emitter:Create(20) " + frame + frame + "e:Release() " + frame +
+                   "local n = world:CountEntities() " + end + "return n").c_str(),
+         "Loading material \"{dir}/Materials/Effects/default.mat...\" / "
+         "Loading shader \"{dir}/Shaders/Effects/particle.shader\"... / "
+         "Loading shader \"{dir}/Shaders/Misc/occlusionquery.shader\"... / "
+         "Loading shader \"{dir}/Shaders/Lighting/ambientlight.shader\"... / "
+         "Deleting material \"{dir}/Materials/Effects/default.mat\" / "
+         "Deleting shader \"{dir}/Shaders/Effects/particle.shader\" / "
+         "Deleting shader \"{dir}/Shaders/Lighting/ambientlight.shader\" / ok: 1"},
+        {(window + "local world = World:Create() local cam = Camera:Create() cam:SetPosition(0, 5, -10) "
+                   "local t = Terrain:Create(64) " + frame + "t:Release() " + frame +
+                   "local n = world:CountEntities() " + end + "return n").c_str(),
+         (terrainloads + "Loading shader \"{dir}/Shaders/Lighting/ambientlight.shader\"... / " + terraindeletes +
+          "Deleting shader \"{dir}/Shaders/Lighting/ambientlight.shader\" / ok: 1").c_str()},
+        // A program drawn with in the window and in a render target, released, while both go on drawing.
+        {(window + "local b = Buffer:Create(64, 48, 1, 1) "
+                   "local source = io.open('Shaders/Drawing/drawprimitive.shader', 'rb'):read('*a') "
+                   "local f = io.open('mine.shader', 'wb') f:write(source) f:close() local s = Shader:Load('mine.shader') "
+                   "local function draw(target, shader) "
+                   "  Buffer:SetCurrent(target) c:SetShader(shader) c:DrawRect(0, 0, 8, 8) c:SetShader(nil) "
+                   "end "
+                   "draw(c, s) draw(b, s) draw(c) draw(b) s:Release() for i = 1, 2 do draw(c) draw(b) end "
+                   "Buffer:SetCurrent(c) b:Release() c:Release() w:Release() return 'drawn'").c_str(),
+         "Loading shader \"{dir}/mine.shader\"... / Loading shader \"{dir}/Shaders/Drawing/drawprimitive.shader\"... / "
+         "Deleting shader \"{dir}/mine.shader\" / ok: drawn"},
+        // A pick result forgets what was released since.
+        {"local world = World:Create() local m = Model:Box() local p = PickInfo() "
+         "local hit = world:Pick(0, 5, 0, 0, -5, 0, p, 0, true) local found = p.entity == m and p.surface ~= nil "
+         "m:Release() local r = {hit, found, tostring(p.entity), tostring(p.surface)} world:Release() return unpack(r)",
+         "ok: true, true, nil, nil"},
+        // A terrain's heights are its heightfield shape's: it keeps that shape.
+        {"local world = World:Create() local t = Terrain:Create(64) local held = t:GetShape() t:SetShape(nil) "
+         "local box = Shape:Box() t:SetShape(box) box:Release() local p = PickInfo() "
+         "local hit = world:Pick(3, 1000, 3, 3, -1000, 3, p, 0, true) "
+         "local r = {t:GetShape() == held, hit, p.entity == t, p.position.y} world:Release() return unpack(r)",
+         (terrainloads + "Warning: A terrain keeps its heightfield shape. / " +
+          "Warning: A terrain keeps its heightfield shape. / " + terraindeletes + "ok: true, true, true, 0").c_str()},
+    });
+}
+
+// Interpreter functions work on the main thread's stack, which from a
+// coroutine is the frame that resumed it: their pushes pile up there until
+// the frame is full, and then the script gets an error.
+TEST(ScriptSafety, InterpreterPushesFromACoroutineStopAtAFullStack)
+{
+    // Each pushes 10,000 values from a coroutine, more than a frame holds.
+    auto pushing = [](const char* push) {
+        return std::string("local p = Pivot:Create() local co = coroutine.create(function() for i = 1, 10000 do ") +
+               push + " end end) local r = {coroutine.resume(co)} p:Release() return unpack(r)";
+    };
+    const std::string pushes[][2] = {
+        {pushing("Interpreter:PushInt(i)"), "ok: false, snippet:1: stack overflow in function 'PushInt'"},
+        {pushing("Interpreter:PushString('a text longer than the short ones')"),
+         "ok: false, snippet:1: stack overflow in function 'PushString'"},
+        {pushing("Interpreter:PushObject(p)"), "ok: false, snippet:1: stack overflow in function 'PushObject'"},
+        {pushing("Interpreter:PushVec3(Vec3(1, 2, 3))"), "ok: false, snippet:1: stack overflow in function 'PushVec3'"},
+        {pushing("Interpreter:NewTable()"), "ok: false, snippet:1: stack overflow in function 'NewTable'"},
+        {pushing("Interpreter:GetGlobal('print')"), "ok: false, snippet:1: stack overflow in function 'GetGlobal'"},
+        {pushing("Interpreter:PushValue(-1)"), "ok: false, snippet:1: stack overflow in function 'PushValue'"},
+        {"return pcall(coroutine.wrap(function() for i = 1, 10000 do Interpreter:PushNull() end end))",
+         "ok: false, snippet:1: stack overflow in function 'PushNull'"},
+        // A coroutine's own pushes, well within a frame, still work, and the program goes on.
+        {"local co = coroutine.wrap(function() for i = 1, 100 do Interpreter:PushFloat(i) end return 'done' end) "
+         "return co(), Interpreter:GetStackSize()",
+         "ok: done, 1"},
+    };
+    std::vector<Snippet> snippets;
+    for (const auto& push : pushes) snippets.push_back({push[0].c_str(), push[1].c_str()});
+    ExpectSnippets(snippets);
+}
+
+// Lua's collector releases the reference it takes over: only one the script
+// holds may move to it, never the one by which an owner keeps its object.
+TEST(ScriptSafety, OnlyAReferenceTheScriptHoldsGoesToLuasCollector)
+{
+    ExpectSnippets({
+        // A model's surface is the model's.
+        {"local m = Model:Box() local ok, e = pcall(tolua.takeownership, m:GetSurface(0)) collectgarbage() "
+         "collectgarbage() local n = m:GetSurface(0):CountVertices() m:Release() return ok, e, n",
+         "ok: false, error in function 'tolua.takeownership'. the script does not own the object., 24"},
+        {"local m = Model:Box() Interpreter:PushObject(m:GetSurface(0), true) collectgarbage() collectgarbage() "
+         "local n = m:GetSurface(0):CountVertices() m:Release() return n",
+         "ok: 24"},
+        // So are a buffer's textures and the current driver.
+        {"local b = Buffer:Create(8, 8) Interpreter:PushObject(b:GetColorTexture(), true) collectgarbage() "
+         "collectgarbage() local w = b:GetColorTexture():GetWidth() b:Release() return w",
+         "ok: 8"},
+        {"return pcall(tolua.takeownership, GraphicsDriver:GetCurrent())",
+         "ok: false, error in function 'tolua.takeownership'. the script does not own the object."},
+        // A reference the script added is its own to hand over.
+        {"local m = Model:Box() local s = m:GetSurface(0) s:AddRef() local taken = tolua.takeownership(s) s = nil "
+         "collectgarbage() collectgarbage() local r = {taken, m:GetSurface(0):GetRefCount(), "
+         "m:GetSurface(0):CountVertices()} m:Release() return unpack(r)",
+         "ok: true, 1, 24"},
+        // A script that released what it made holds nothing of it any more.
+        {"local mat = Material:Create() local m = Model:Box() m:SetMaterial(mat) mat:Release() "
+         "local ok, e = pcall(tolua.takeownership, m:GetSurface(0):GetMaterial()) collectgarbage() collectgarbage() "
+         "local r = {ok, e, m:GetSurface(0):GetMaterial():GetRefCount()} m:Release() return unpack(r)",
+         "ok: false, error in function 'tolua.takeownership'. the script does not own the object., 2"},
+        // What the collector gives back is the script's again, to hand over once more.
+        {"local p = Pivot:Create() local r = {tolua.takeownership(p), tolua.releaseownership(p), "
+         "tolua.takeownership(p)} p = nil collectgarbage() collectgarbage() return unpack(r)",
+         "ok: true, true, true"},
+    });
+}
+
+// A folder copied into itself is copied as it stood before the copy began.
+TEST(ScriptSafety, CopyDirIntoItsOwnFolderCopiesTheSourceAsItStood)
+{
+    ExpectSnippets({
+        {"FileSystem:CreateDir('src/a/b', true) FileSystem:CreateFile('src/f.txt') FileSystem:CreateFile('src/a/g.txt') "
+         "local ok = FileSystem:CopyDir('src', 'src/a/copy') local t = FileSystem.GetFileType "
+         "return ok, t(FileSystem, 'src/a/copy/f.txt'), t(FileSystem, 'src/a/copy/a/g.txt'), "
+         "t(FileSystem, 'src/a/copy/a/b'), (t(FileSystem, 'src/a/copy/a/copy'))",
+         "ok: true, 1, 1, 2, 0"},
+        {"FileSystem:CreateDir('one', true) FileSystem:CreateFile('one/x') local ok = FileSystem:CopyDir('one', 'one') "
+         "return ok, FileSystem:GetFileType('one/x'), (FileSystem:GetFileType('one/one'))",
+         "ok: true, 1, 0"},
+    });
+}
+
+// Nothing can exist below a folder that does not: a path of 60,000 characters
+// there is answered at once, however many levels it names.
+TEST(ScriptSafety, ALongPathBelowAMissingFolderIsAnsweredAtOnce)
+{
+    std::string path = "missing";
+    for (int level = 0; level < 12000; ++level) path += "/abcd";
+    std::string material = "{dir}/" + path + ".mat";
+    std::string loading = "Loading material \"" + material + "...\" / Error: Failed to load material \"" + material + "\". / ";
+    std::string define = "p = 'missing' .. string.rep('/abcd', 12000) return #p";
+    ExpectSnippets({
+        {define.c_str(), "ok: 60007"},
+        {"return FileSystem:GetFileType(p) == 0, FileSystem:GetFileType(p .. '/x.mat') == 0", "ok: true, true"},
+        {"return Material:Load(p .. '.mat') == nil", (loading + "ok: true").c_str()},
+        {"local e = Pivot:Create() e:SetMaterial(p .. '.mat') local m = e:GetMaterial() e:Release() return m == nil",
+         (loading + "ok: true").c_str()},
+    });
+}
+
+// A primitive whose mesh would pass 2^20 vertices gives nil at once; the
+// largest counts below that are built whole.
+TEST(ScriptSafety, PrimitiveCountsPastTheLargestMeshGiveNil)
+{
+    auto built = [](const char* primitive) {
+        return std::string("local m = Model:") + primitive +
+               " local s = m:GetSurface(0) local r = {s:CountVertices(), s:CountTriangles()} m:Release() "
+               "return unpack(r)";
+    };
+    const std::string largest[][2] = {
+        {built("Sphere(362)"), "ok: 1046904, 522728"},
+        {built("Cylinder(262144)"), "ok: 1048576, 1048574"},
+        {built("Cone(349524)"), "ok: 1048575, 699048"},
+    };
+    std::vector<Snippet> snippets;
+    for (const auto& row : largest) snippets.push_back({row[0].c_str(), row[1].c_str()});
+    for (const char* past : {"return Model:Sphere(363) == nil", "return Model:Sphere(65536) == nil",
+                             "return Model:Sphere(2^30) == nil", "return Model:Sphere(2^31 - 1) == nil",
+                             "return Model:Cylinder(262145) == nil", "return Model:Cylinder(2^31 - 1) == nil",
+                             "return Model:Cone(349525) == nil", "return Model:Cone(2^31 - 1) == nil"})
+        snippets.push_back({past, "ok: true"});
+    ExpectSnippets(snippets);
+}
+
+// Only the part of a segment over the terrain can hit it: a pick from far
+// away, or to far away, answers at once and as an ordinary one does; one that
+// has an end at infinity, or not a number, hits no terrain.
+TEST(ScriptSafety, TerrainPicksAlongLongAndNonFiniteSegmentsAnswerAtOnce)
+{
+    std::string loads;
+    std::string deletes;
+    for (const char* shader : {"stamp", "updatenormals", "clear", "clipmap", "terrain"})
+    {
+        loads += std::string("Loading shader \"{dir}/Shaders/Terrain/") + shader + ".shader\"... / ";
+        deletes += std::string("Deleting shader \"{dir}/Shaders/Terrain/") + shader + ".shader\" / ";
+    }
+    ExpectSnippets({
+        {"w = World:Create() t = Terrain:Create(64) "
+         "local function text(v) return (string.format('%.3f', v):gsub('^%-(0%.000)$', '%1')) end "
+         "function pick(x0, y0, z0, x1, y1, z1, closest) local p = PickInfo() "
+         "local hit = w:Pick(Vec3(x0, y0, z0), Vec3(x1, y1, z1), p, 0, closest) "
+         "if not hit then return false end "
+         "return true, text(p.position.x) .. ' ' .. text(p.position.y) .. ' ' .. text(p.position.z), p.entity == t end "
+         "return t ~= nil",
+         (loads + "ok: true").c_str()},
+        // Ordinary segments, and the same lines from and to far away.
+        {"return pick(0, 10, 0, 0, -10, 0, true)", "ok: true, 0.000 0.000 0.000, true"},
+        {"return pick(0, 10, 0, 20, -10, 0, true)", "ok: true, 10.000 0.000 0.000, true"},
+        {"return pick(0, 10, 0, 1.4e12, -1.4e12 + 10, 0, true)", "ok: true, 10.000 0.000 0.000, true"},
+        {"return pick(0, 10, 0, 1.4e12, -1.4e12 + 10, 0, false)", "ok: true, 10.000 0.000 0.000, true"},
+        {"return pick(-1.4e12, 1.4e12, 0, 20, -20, 0, true)", "ok: true, 0.000 0.000 0.000, true"},
+        {"return pick(5, 1e12, 5, 5, -1e12, 5, true)", "ok: true, 5.000 0.000 5.000, true"},
+        {"return pick(1e12, 10, 0, 2e12, -10, 0, true)", "ok: false"},
+        // Ends at infinity, or not numbers.
+        {"return pick(0, 10, 0, 0, -1/0, 0, true)", "ok: false"},
+        {"return pick(0, 10, 0, 1/0, -1/0, 1/0, false)", "ok: false"},
+        {"return pick(-1/0, 10, 0, 0, -10, 0, true)", "ok: false"},
+        {"return pick(0, 10, 0, 0/0, -10, 0, true)", "ok: false"},
+        {"return pick(0/0, 0/0, 0/0, 0, -10, 0, false)", "ok: false"},
+        {"local r = {pick(0, 10, 0, 0, -10, 0, true)} t:Release() w:Release() return unpack(r)",
+         (deletes + "ok: true, 0.000 0.000 0.000, true").c_str()},
+    });
 }

@@ -134,21 +134,23 @@ TEST_F(EntityScriptTest, AnEntityHoldsOneReferenceOfItsComponent)
     second->Release();
 }
 
-TEST_F(SceneTest, AnEntityAndItsBodyEachHoldOneReferenceOfTheShape)
+TEST_F(SceneTest, AnEntityHoldsOneReferenceOfItsShapeAndItsBodyNone)
 {
     Shape* shape = Shape::Box();
     Pivot* pivot = Pivot::Create();
     pivot->SetShape(shape);
-    EXPECT_EQ(3, shape->GetRefCount());
+    EXPECT_EQ(2, shape->GetRefCount());
+    EXPECT_EQ(shape, pivot->body->shape.Get());
     pivot->SetShape(shape);  // the same shape again changes nothing
-    EXPECT_EQ(3, shape->GetRefCount());
+    EXPECT_EQ(2, shape->GetRefCount());
     Entity* copy = pivot->Copy(false);
     EXPECT_EQ(shape, copy->GetShape());
-    EXPECT_EQ(5, shape->GetRefCount());
-    copy->Release();
     EXPECT_EQ(3, shape->GetRefCount());
+    copy->Release();
+    EXPECT_EQ(2, shape->GetRefCount());
     pivot->SetShape(nullptr);
     EXPECT_EQ(1, shape->GetRefCount());
+    EXPECT_EQ(nullptr, pivot->body->shape.Get());
     pivot->SetShape(shape);
     pivot->Release();
     EXPECT_EQ(1, shape->GetRefCount());

@@ -34,6 +34,12 @@ TEST_F(SceneTest, SkinningFillsTheModelRootsBoneMatrixList)
     bone->SetPosition(1, 2, 5, true);
     surface->UpdateSkinning(root->GetSkinningPose());
     ExpectVec3Near(Vec3(0, 2, 0), Mat4(&root->bonematrices[0]).GetTranslation());
+
+    // A destroyed bone leaves its number: the vertices it moved go back to the model's space.
     bone->Release();
+    ASSERT_EQ(nullptr, root->bones[0]);
+    surface->UpdateSkinning(root->GetSkinningPose());
+    ASSERT_EQ(32u, root->bonematrices.size());
+    ExpectMat4Near(Mat4(), Mat4(&root->bonematrices[0]));
     root->Release();
 }

@@ -1,4 +1,5 @@
 // The octree: node lookup, counters, box queries, visibility walks and picks.
+#include <algorithm>
 #include <map>
 
 #include "core/System.h"
@@ -436,3 +437,62 @@ TEST_F(OctreeOcclusionTest, HiddenNodesAreAskedEveryFrameAndVisibleOnesInTurn)
     for (const auto& entry : asked) EXPECT_EQ(2, entry.second);
     inner->Release();
 }
+
+namespace {
+// The node of the top level (a child of the root) on the way down to the entity.
+OctreeNode* TopNodeAbove(World* world, Entity* entity)
+{
+    OctreeNode* node = entity->octreenode;
+    while (node != nullptr && node->parent != world->octree.Get()) node = node->parent;
+    return node;
+}
+}
+
+TEST_F(OctreeOcclusionTest, AnAnswerOnItsWayCountsAsVisible)
+{
+    Pivot* inner = Drawable(200, 200, 200);
+    world->UpdateOctree();
+    ASSERT_NE(world->octree, inner->octreenode);
+    view.position = Vec3(-100, -100, -100);
+    Frame(0);
+    ASSERT_FALSE(Contains(Frame(0), inner)) << "hidden at the top node";
+    ASSERT_EQ(1u, view.queued.size());
+
+    // The top node's box was drawn again and its answer is not in yet.
+    for (int state : {OcclusionQuery::InProgress, OcclusionQuery::Pending})
+    {
+        SCOPED_TRACE(state);
+        auto* query = static_cast<AnsweredQuery*>(view.queued[0]);
+        query->state = state;
+        query->result = 0;
+        ++world->renderframe;
+        view.queued.clear();
+        EXPECT_TRUE(Contains(Visible(world, view), inner));
+        EXPECT_EQ(0u, std::count(view.queued.begin(), view.queued.end(), query)) << "not asked again while out";
+        view.queued.assign(1, query);
+    }
+    inner->Release();
+}
+
+TEST_F(OctreeOcclusionTest, ACameraWithinItsNearRangeAndAHundredthOfANodeSeesIntoIt)
+{
+    Pivot* inner = Drawable(200, 200, 200);
+    world->UpdateOctree();
+    OctreeNode* top = TopNodeAbove(world, inner);
+    ASSERT_NE(nullptr, top);
+    ASSERT_NE(world->octree, inner->octreenode);
+    view.position = Vec3(-100, -100, -100);
+    Frame(0);
+    ASSERT_FALSE(Contains(Frame(0), inner)) << "hidden at the top node";
+
+    // Outside the node's box by more than the near range (0.1) but less than 1.01 of it.
+    const AABB& box = top->bounds;
+    view.position = Vec3(box.min.x - 0.1005f, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2);
+    EXPECT_TRUE(Contains(Frame(0), inner));
+    // Farther out, the node's hidden answer holds again.
+    view.position.x = box.min.x - 0.102f;
+    Frame(0);
+    EXPECT_FALSE(Contains(Frame(0), inner));
+    inner->Release();
+}
+

@@ -688,6 +688,7 @@ TEST_F(MapTest, StaticBrushesMergeIntoOneModelPerNodeAndSettings)
     EXPECT_NEAR(1, box.max.x, 1e-4f);
     EXPECT_NE(nullptr, merged->GetShape()) << "a collision mesh of its surfaces";
     EXPECT_EQ(1, navigable->CountSurfaces());
+    for (Model* model : models) EXPECT_TRUE(model->scenegeometry) << "merged level geometry receives projected shadows";
 }
 
 TEST_F(MapTest, ACameraRecordAddsItsPostEffectsInOrderWhenFlagged)

@@ -113,9 +113,26 @@ TEST_F(ScriptTest, PushingOwnedFromAScriptHandsOverItsReference)
 {
     int destroyed = 0;
     Probe* probe = new Probe(&destroyed);
+    // The script holds the probe's one reference, as one a script function that makes objects gives it.
+    probe->SetScriptOwned(true);
     Interpreter::PushObject(probe);
     Interpreter::SetGlobal("probe");
     Interpreter::ExecuteString("Interpreter:PushObject(probe, true) probe = nil collectgarbage('collect')");
+    EXPECT_EQ(1, destroyed);
+}
+
+TEST_F(ScriptTest, PushingOwnedFromAScriptLeavesAReferenceItDoesNotHold)
+{
+    int destroyed = 0;
+    Probe* probe = new Probe(&destroyed);
+    // The engine keeps the probe's one reference: the script only reaches it.
+    Interpreter::PushObject(probe);
+    Interpreter::SetGlobal("probe");
+    Interpreter::ExecuteString("Interpreter:PushObject(probe, true) probe = nil collectgarbage('collect')");
+    EXPECT_EQ(0, destroyed);
+    EXPECT_FALSE(probe->IsLuaOwned());
+    EXPECT_EQ(1, probe->GetRefCount());
+    probe->Release();
     EXPECT_EQ(1, destroyed);
 }
 

@@ -14,7 +14,7 @@ TestPhysicsDriver::TestPhysicsDriver()
 Simulation* TestPhysicsDriver::CreateSimulation()
 {
     TestPhysicsSimulation* simulation = new TestPhysicsSimulation;
-    simulation->driver = this;
+    simulation->driver = Ref<PhysicsDriver>(this);
     return simulation;
 }
 
@@ -88,7 +88,7 @@ bool TestPhysicsShape::Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, co
 
 void TestPhysicsBody::SetShape(Shape* newshape, const Mat4&)
 {
-    shape.Reset(newshape);
+    shape = newshape;
 }
 
 void TestPhysicsBody::SetMatrix(const Mat4& m, const Quat& q)

@@ -31,6 +31,7 @@ void OpenGL2Camera::SetGrid(float spacing, int count)
 
 void OpenGL2Camera::RenderOcclusionQueries()
 {
+    FlushDrawing();
     Shader* shader = driver != nullptr ? driver->GetBuiltInShader(GraphicsDriver::OcclusionQueryShader) : nullptr;
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_DEPTH_TEST);
@@ -70,6 +71,7 @@ void OpenGL2Camera::RenderOcclusionQueries()
 
 void OpenGL2Camera::DrawBox(const AABB& box, bool outline)
 {
+    FlushDrawing();
     Surface* surface = outline ? wireboxsurface.Get() : boxsurface.Get();
     if (surface == nullptr || surface->batch == nullptr) return;
     Mat4 matrix;

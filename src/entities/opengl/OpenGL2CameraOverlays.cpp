@@ -77,6 +77,7 @@ void OpenGL2Camera::BuildGridSurfaces()
 
 void OpenGL2Camera::DrawBackground()
 {
+    FlushDrawing();
     Buffer* target = Buffer::GetCurrent();
     if (target == nullptr || driver == nullptr) return;
     float width = static_cast<float>(target->GetWidth());
@@ -261,6 +262,7 @@ void OpenGL2Camera::DrawPerspectiveGrid(Shader* shader)
 
 void OpenGL2Camera::DrawDebug()
 {
+    FlushDrawing();
     auto* gl = dynamic_cast<OpenGL2GraphicsDriver*>(driver);
     if (gl == nullptr) return;
     Shader* shader = driver->GetBuiltInShader(GraphicsDriver::DrawPrimitiveShader);

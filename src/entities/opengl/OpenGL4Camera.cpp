@@ -160,6 +160,7 @@ void OpenGL4Camera::ClearTarget()
 
 void OpenGL4Camera::Render(Entity* entity)
 {
+    FlushDrawing();
     Buffer* target = Buffer::GetCurrent();
     // The world's terrain keeps this camera's clipmaps and prepares its material.
     Terrain::UpdateCameraCache(this);

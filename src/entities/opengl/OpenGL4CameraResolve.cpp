@@ -193,6 +193,7 @@ void OpenGL4Camera::ReleaseResolveBatches()
 void OpenGL4Camera::DrawResolveBatches(const std::function<void(Shader*)>& setuniforms,
                                        const std::vector<Shader*>& programs)
 {
+    FlushDrawing();
     Buffer* output = Buffer::GetCurrent();
     bool window = output != nullptr && output->IsBackBuffer();
     Vec4 background = EightBit(clearcolor);

@@ -22,6 +22,7 @@ int OpenGL4DirectionalLight::CountStages(int quality)
 
 void OpenGL4DirectionalLight::Render(Entity* viewer)
 {
+    FlushDrawing();
     Camera* camera = dynamic_cast<Camera*>(viewer);
     if (camera == nullptr || driver == nullptr) return;
     viewingcamera = camera;

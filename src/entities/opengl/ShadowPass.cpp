@@ -29,6 +29,7 @@ bool Attach(Ref<Buffer>* buffers, int count, Texture* texture)
 
 void ShadowPass::BeginDepthState()
 {
+    FlushDrawing();
     glFrontFace(GL_CCW);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_DEPTH_TEST);

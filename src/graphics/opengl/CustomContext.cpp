@@ -29,16 +29,19 @@ int CustomContext::GetHeight()
 
 void CustomContext::Clear(int components)
 {
+    FlushDrawing();
     if (clearcallback != nullptr) clearcallback(userdata, components);
 }
 
 void CustomContext::Sync(bool sync)
 {
+    FlushDrawing();
     if (synccallback != nullptr) synccallback(userdata, sync);
 }
 
 void CustomContext::Enable()
 {
+    FlushDrawing();
     driver->currentcontext = this;
     driver->currentbuffer = this;
     if (makecurrentcallback != nullptr) makecurrentcallback(userdata);

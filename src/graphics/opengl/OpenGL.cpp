@@ -5,6 +5,7 @@
 #include "core/Debug.h"
 #include "core/String.h"
 #include "graphics/Buffer.h"
+#include "graphics/GraphicsDriver.h"
 #include "graphics/Texture.h"
 #include "graphics/opengl/OpenGL2Context.h"
 #include "math/Vec4.h"
@@ -72,6 +73,7 @@ void* CreateHelperGLContext(Window* window)
 
 void* CreateGLContext(Window* window, OpenGL2Context* share, int major, int minor, int samples)
 {
+    FlushDrawing();
     SDL_Window* previouswindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previouscontext = SDL_GL_GetCurrentContext();
 
@@ -96,11 +98,13 @@ void* CreateGLContext(Window* window, OpenGL2Context* share, int major, int mino
 
 void DeleteGLContext(void* glcontext)
 {
+    FlushDrawing();
     if (glcontext != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glcontext));
 }
 
 void ReleaseBindings()
 {
+    FlushDrawing();
     // The program stays: taken out of use here, a program deleted meanwhile would be freed from this
     // context while another still draws with it, which the software renderer does not survive.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -136,6 +140,19 @@ void ResetDrawingState()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
+void ApplyBlendMode(int mode)
+{
+    switch (mode)
+    {
+    case GraphicsDriver::Alpha: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+    case GraphicsDriver::Shade: glBlendFunc(GL_ZERO, GL_SRC_COLOR); break;
+    case GraphicsDriver::Light: glBlendFunc(GL_ONE, GL_ONE); break;
+    case GraphicsDriver::Mod2X: glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR); break;
+    default: return;
+    }
+    glEnable(GL_BLEND);
+}
+
 GLbitfield GetClearMask(int components)
 {
     GLbitfield mask = 0;
@@ -146,6 +163,7 @@ GLbitfield GetClearMask(int components)
 
 void ClearBoundTarget(GLbitfield mask, const Vec4& color)
 {
+    FlushDrawing();
     glClearColor(color.x, color.y, color.z, color.w);
     // Depth writes are off between draws; a depth clear needs them.
     GLboolean depthwrites = GL_FALSE;

@@ -5,6 +5,7 @@
 #include <string>
 
 class OpenGL2Context;
+class Texture;
 class Vec4;
 class Window;
 
@@ -14,6 +15,16 @@ std::string GetGLErrorString(GLenum code);
 GLint GetGLInteger(GLenum name);
 // Row lengths and byte alignments of pixel transfers, set before each one.
 void SetPixelTransfer(int rowlength);
+
+// Sets up blending for a 2-D blend mode (GraphicsDriver::Alpha ...); Solid,
+// and modes the engine does not know, set up none.
+void ApplyBlendMode(int mode);
+// Draws the 2-D shapes gathered so far (DrawingBatch). Everything that
+// reaches the GL in another way calls it first: a draw, a change of the GL
+// state or of a texture, a read-back, a switch of target or of GL context.
+void FlushDrawing();
+// The texture the gathered 2-D shapes read on unit 0; null when none do.
+Texture* GetDrawingTexture();
 
 // The GL clear bits for Buffer::Color and Buffer::Depth.
 GLbitfield GetClearMask(int components);

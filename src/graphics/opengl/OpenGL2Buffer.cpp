@@ -51,6 +51,7 @@ private:
 
 OpenGL2Buffer::~OpenGL2Buffer()
 {
+    FlushDrawing();
     OpenGL2GraphicsDriver* gldriver = GetGLDriver();
     if (framebuffer != 0 && gldriver != nullptr)
     {
@@ -74,6 +75,7 @@ OpenGL2GraphicsDriver* OpenGL2Buffer::GetGLDriver() const
 
 bool OpenGL2Buffer::Initialize(int width, int height, int colortexturecount, bool withdepth, int samples)
 {
+    FlushDrawing();
     OpenGL2GraphicsDriver* gldriver = GetGLDriver();
     if (gldriver == nullptr || gldriver->GetBackgroundContext() == nullptr) return false;
     if (width > driver->maxtexturesize || height > driver->maxtexturesize) return false;
@@ -150,6 +152,7 @@ void OpenGL2Buffer::SetDrawBuffers()
 
 void OpenGL2Buffer::Enable()
 {
+    FlushDrawing();
     OpenGL2GraphicsDriver* gldriver = GetGLDriver();
     if (gldriver == nullptr || framebuffer == 0) return;
     gldriver->UseBackgroundGLContext();
@@ -170,6 +173,7 @@ void OpenGL2Buffer::Enable()
 
 void OpenGL2Buffer::Clear(int components)
 {
+    FlushDrawing();
     GLbitfield mask = GetClearMask(components);
     if (mask == 0 || framebuffer == 0) return;
     Buffer* previous = driver->currentbuffer;
@@ -180,6 +184,7 @@ void OpenGL2Buffer::Clear(int components)
 
 void OpenGL2Buffer::SetMask(bool red, bool green, bool blue, bool alpha)
 {
+    FlushDrawing();
     glColorMask(red, green, blue, alpha);
 }
 
@@ -197,6 +202,7 @@ int OpenGL2Buffer::GetHeight()
 
 void OpenGL2Buffer::GetPixels(char* data, int component)
 {
+    FlushDrawing();
     if (data == nullptr) return;
     Texture* texture = nullptr;
     if (component == Depth) texture = depthtexture;
@@ -221,6 +227,7 @@ bool OpenGL2Buffer::SetDepthTexture(Texture* texture, int face)
 
 bool OpenGL2Buffer::Reattach(unsigned int attachment, Texture* texture, int face, Ref<Texture>& slot, int& slotface)
 {
+    FlushDrawing();
     if (texture != nullptr && texture->GetType() == Texture::Cubemap && (face < 0 || face >= CubeFaces)) return false;
     OpenGL2GraphicsDriver* gldriver = GetGLDriver();
     if (gldriver == nullptr || framebuffer == 0) return false;
@@ -251,6 +258,7 @@ bool OpenGL2Buffer::Reattach(unsigned int attachment, Texture* texture, int face
 
 void OpenGL2Buffer::Blit(Buffer* destination, int components)
 {
+    FlushDrawing();
     OpenGL2GraphicsDriver* gldriver = GetGLDriver();
     Context* window = dynamic_cast<Context*>(destination);
     if (window != nullptr && gldriver != nullptr && framebuffer != 0)

@@ -55,11 +55,13 @@ bool OpenGL2Context::IsGLCurrent() const
 
 void OpenGL2Context::MakeGLCurrent()
 {
+    FlushDrawing();
     if (glcontext != nullptr && window != nullptr) SDL_GL_MakeCurrent(SDLPlatform::ToSDL(window), glcontext);
 }
 
 void OpenGL2Context::DeleteGLContext()
 {
+    FlushDrawing();
     if (glcontext == nullptr) return;
     OpenGL2GraphicsDriver* gldriver = GetGLDriver();
     OpenGL2Context* background = gldriver != nullptr ? gldriver->GetBackgroundContext() : nullptr;
@@ -86,11 +88,13 @@ void OpenGL2Context::DetachWindow()
 
 void OpenGL2Context::SetMask(bool red, bool green, bool blue, bool alpha)
 {
+    FlushDrawing();
     glColorMask(red, green, blue, alpha);
 }
 
 void OpenGL2Context::Enable()
 {
+    FlushDrawing();
     CheckGLError();
     if (glcontext == nullptr) return;
     int width = GetWidth();
@@ -133,6 +137,7 @@ void OpenGL2Context::Blit(Buffer*, int)
 
 void OpenGL2Context::Clear(int components)
 {
+    FlushDrawing();
     GLbitfield mask = GetClearMask(components);
     if (mask == 0 || glcontext == nullptr) return;
     Buffer* previous = driver->currentbuffer;
@@ -143,6 +148,7 @@ void OpenGL2Context::Clear(int components)
 
 void OpenGL2Context::GetPixels(char* data, int component)
 {
+    FlushDrawing();
     if (data == nullptr || glcontext == nullptr || (component != Color && component != Depth)) return;
     int width = GetWidth();
     int height = GetHeight();
@@ -162,6 +168,7 @@ void OpenGL2Context::GetPixels(char* data, int component)
 
 bool OpenGL2Context::Screenshot(const std::string& path)
 {
+    FlushDrawing();
     std::string file = ScreenshotPath(path);
     if (glcontext == nullptr || file.empty()) return ScreenshotFailed(file);
     int width = GetWidth();
@@ -173,6 +180,7 @@ bool OpenGL2Context::Screenshot(const std::string& path)
 
 void OpenGL2Context::Sync(bool sync)
 {
+    FlushDrawing();
     Context::Sync(sync);
     if (glcontext == nullptr || window == nullptr) return;
     // SDL swaps and sets the interval only for the context in use: borrow it for the swap.

@@ -8,6 +8,7 @@
 #include "core/Debug.h"
 #include "core/String.h"
 #include "core/System.h"
+#include "graphics/opengl/DrawingBatch.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2Context.h"
 #include "graphics/opengl/OpenGL2Material.h"
@@ -33,6 +34,7 @@ OpenGL2GraphicsDriver::OpenGL2GraphicsDriver()
 
 OpenGL2GraphicsDriver::~OpenGL2GraphicsDriver()
 {
+    drawingbatch.reset();
     // The shared shaders, materials and textures go while the background context is still there.
     blanktexture = nullptr;
     ReleaseDriverAssets();
@@ -70,6 +72,7 @@ int OpenGL2GraphicsDriver::GetMaxTextureUnits()
 
 void OpenGL2GraphicsDriver::SetScissor(int x, int y, int width, int height)
 {
+    FlushDrawing();
     if (x == 0 && y == 0 && width == 0 && height == 0)
     {
         glDisable(GL_SCISSOR_TEST);
@@ -233,6 +236,7 @@ void OpenGL2GraphicsDriver::RetireGLContext(void* glcontext, int samples)
 
 void* OpenGL2GraphicsDriver::ReuseGLContext(Window* window, int samples)
 {
+    FlushDrawing();
     // The last closed first.
     for (auto retired = retiredglcontexts.rbegin(); retired != retiredglcontexts.rend(); ++retired)
     {
@@ -305,4 +309,5 @@ void OpenGL2GraphicsDriver::CreateHelperSurfaces()
     pointsurface = Ref<Surface>::Adopt(CreateSurface());
     pointsurface->AddVertex(0, 0, 0);
     pointsurface->primitivetype = Surface::Points;
+    drawingbatch = std::make_unique<DrawingBatch>(this);
 }

@@ -1,12 +1,15 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Ref.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Surface.h"
+#include "math/Vec2.h"
 
+class DrawingBatch;
 class OpenGL2Context;
 
 // The base layer of the OpenGL driver: version and extension queries, the
@@ -50,13 +53,17 @@ public:
     Context* GetDrawingContext() override;
     // Null while occlusion queries are not supported.
     OcclusionQuery* CreateOcclusionQuery() override;
-    // 2-D drawing: one of the helper surfaces drawn with a small shader that
-    // takes the corners as the uniform arrays "position" and "texcoords"
-    // (corner k is the vertex whose x is k). Without a current shader each
-    // operation uses its built-in one from the working folder's
-    // Shaders/Drawing; when that cannot be loaded nothing is drawn. Text keeps
-    // the quad surface enabled from BeginText to EndText, and its glyph
-    // corners lie on the pixels' edges, so that texels map one to one.
+    // 2-D drawing. With a current shader: one of the helper surfaces drawn
+    // with it, the corners in the uniform arrays "position" and "texcoords"
+    // (corner k is the vertex whose x is k). Without one each operation uses
+    // its built-in one from the working folder's Shaders/Drawing (when that
+    // cannot be loaded nothing is drawn), and consecutive shapes that share
+    // their state are gathered and drawn together by the drawing batch,
+    // whose shaders are the built-in ones compiled for many shapes: what
+    // reads or changes the target draws them first (FlushDrawing). Text keeps
+    // the quad surface enabled from BeginText to EndText when it draws glyph
+    // by glyph, and its glyph corners lie on the pixels' edges, so that
+    // texels map one to one.
     void DrawRect(float x, float y, float width, float height, int style) override;
     void DrawLine(float x1, float y1, float x2, float y2, bool drawendpoint) override;
     void Plot(float x, float y) override;
@@ -65,6 +72,7 @@ public:
     void DrawCharacter(float x, float y, float width, float height, const Vec4& rectangle) override;
     void EndText() override;
     void DrawFullScreenImage(Texture* texture) override;
+    void FlushDrawing() override;
     void SetShader(Shader* shader) override;
     void SetAlphaBlending(bool on) override;
     void SetDepthTest(bool on) override;
@@ -105,6 +113,10 @@ public:
     // in its colours rather than in whatever texture was bound there last.
     Texture* GetBlankTexture();
 
+    // Whether 2-D shapes of the built-in shaders are gathered into one draw;
+    // off, each is drawn alone (the tests compare the pictures).
+    bool batching = true;
+
     // The 2-D helper surfaces, made at start-up: a quad of corners 0-3, a
     // line of corners 0 and 1, a point.
     Ref<Surface> quadsurface;
@@ -115,8 +127,12 @@ public:
 protected:
     // The version texts as three-digit numbers.
     static int VersionNumber(const char* text);
-    // Makes the three helper surfaces.
+    // Makes the three helper surfaces and the drawing batch.
     void CreateHelperSurfaces();
+    // Makes the state of a shape of the kind (DrawingBatch::Kind) the drawing
+    // batch's; false when the shape is to be drawn alone: a shader is current
+    // (builtin is null), or the batch cannot take it.
+    bool BeginBatch(int kind, Shader* builtin, Texture* texture, const Vec2& offset);
 
     int maxtextureunits = -1;                       // read on first use
     std::map<std::string, std::string> extensions;  // every extension name, mapped to itself
@@ -128,6 +144,9 @@ protected:
     int maxcontextsamples = 0;                      // largest sample count a window context took
     int maxtexturesamples = 0;
     bool textshaderenabled = false;                 // BeginText enabled a built-in text shader, which EndText disables
+    bool textbatched = false;                       // the glyphs from BeginText to EndText go to the drawing batch
+    Vec2 textorigin;                                // where they are placed
+    std::unique_ptr<DrawingBatch> drawingbatch;     // made with the helper surfaces
 
 private:
     struct RetiredGLContext

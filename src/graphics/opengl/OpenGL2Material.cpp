@@ -68,6 +68,7 @@ Shader* OpenGL2Material::ChooseShader(int pass)
 
 void OpenGL2Material::Enable(int, int pass)
 {
+    FlushDrawing();
     if (decal)
     {
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -112,6 +113,7 @@ void OpenGL2Material::Enable(int, int pass)
 
 void OpenGL2Material::Disable()
 {
+    FlushDrawing();
     glDisable(GL_POLYGON_OFFSET_FILL);
     GraphicsDriver* graphics = GetGraphicsDriver();
     graphics->SetBlendMode(blendmode);

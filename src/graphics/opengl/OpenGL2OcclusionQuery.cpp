@@ -24,6 +24,7 @@ OpenGL2OcclusionQuery::OpenGL2OcclusionQuery(GraphicsDriver* owner)
 
 OpenGL2OcclusionQuery::~OpenGL2OcclusionQuery()
 {
+    FlushDrawing();
     Debug::Assert(!anyactive);
     if (name != 0) glDeleteQueries(1, &name);
     name = 0;
@@ -39,6 +40,7 @@ void OpenGL2OcclusionQuery::Reset()
 
 void OpenGL2OcclusionQuery::Begin()
 {
+    FlushDrawing();
     Debug::Assert(driver != nullptr && driver->GetDrawingContext() == context);
     Debug::Assert(!anyactive);
     Debug::Assert(GetState() != Pending);
@@ -52,6 +54,7 @@ void OpenGL2OcclusionQuery::Begin()
 
 void OpenGL2OcclusionQuery::End()
 {
+    FlushDrawing();
     Debug::Assert(glIsQuery(name) == GL_TRUE);
     Debug::Assert(anyactive);
     glEndQuery(GL_ANY_SAMPLES_PASSED);

@@ -77,14 +77,31 @@ void OpenGL2Shader::ClearUniforms()
 void OpenGL2Shader::DeleteProgram()
 {
     if (program == 0) return;
-    // Programs go in the driver's background context, which outlives the windows'
-    // contexts: deleted from a window's context, a program that the background context
-    // had drawn with too left the software renderer's background context a freed shader
-    // variant, and its next draw crashed.
-    GLContextKeeper keeper;
-    if (auto* gldriver = dynamic_cast<OpenGL2GraphicsDriver*>(driver)) gldriver->UseBackgroundGLContext();
-    glDeleteProgram(program);
+    // The software renderer makes code for a program in the GL context that links it and in every
+    // one that draws with it, and frees all of that code from the context that deletes the program:
+    // code of another context freed that way crashed that context's later draws (a released
+    // emitter's particle program, drawn in a window's context, deleted in the background context).
+    // So a program goes from the context that linked it, and only while no other context has drawn
+    // with it; one that several contexts drew with is dropped and left to the GL contexts' end.
+    if (!drawnelsewhere)
+    {
+        GLContextKeeper keeper;
+        UseLinkingContext();
+        glDeleteProgram(program);
+    }
     program = 0;
+    linkingcontext = nullptr;
+    drawnelsewhere = false;
+}
+
+void OpenGL2Shader::UseLinkingContext()
+{
+    if (auto* gldriver = dynamic_cast<OpenGL2GraphicsDriver*>(GetGraphicsDriver())) gldriver->UseBackgroundGLContext();
+}
+
+void OpenGL2Shader::NoteDraw()
+{
+    if (!drawnelsewhere && SDL_GL_GetCurrentContext() != linkingcontext) drawnelsewhere = true;
 }
 
 Uniform* OpenGL2Shader::GetUniform(const std::string& name)
@@ -169,7 +186,12 @@ bool OpenGL2Shader::Link()
     // A program linked before goes first, with the uniforms that were its own.
     ClearUniforms();
     DeleteProgram();
+    // Every program is linked in the background context, where most are drawn, so that they can be
+    // deleted (DeleteProgram); the caller's context is current again afterwards.
+    GLContextKeeper keeper;
+    UseLinkingContext();
     program = glCreateProgram();
+    linkingcontext = SDL_GL_GetCurrentContext();
     if (program == 0)
     {
         System::Print("Failed to create program.");

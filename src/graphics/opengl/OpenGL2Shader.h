@@ -55,6 +55,8 @@ public:
     virtual void BindTextureUnits() = 0;
 
     unsigned int GetProgram() const { return program; }
+    // Called before every draw with the program: notes a GL context other than the one that linked it.
+    void NoteDraw();
     // Whether a stage compiled into an object that the program links.
     bool HasStage(int stage) const { return IsStage(stage) && stages[stage] != 0; }
     // Whether the linked program can draw primitives of the GL mode (GL_POINTS,
@@ -67,7 +69,10 @@ public:
 protected:
     // Releases every uniform of the table and clears the references to them.
     void ClearUniforms();
+    // Deletes the program where that is safe (see the definition); forgets it either way.
     void DeleteProgram();
+    // Makes the GL context that programs are linked and deleted in current: the background context.
+    void UseLinkingContext();
     // The program current for a setter: this one's (a shader without one has
     // no uniforms to set).
     void UseProgram();
@@ -83,6 +88,8 @@ protected:
     std::map<std::string, Ref<Uniform>> uniforms;  // every active uniform, by the name the program reports
     unsigned int stages[StageCount] = {};          // GL shader objects, 0 when none
     unsigned int program = 0;                      // GL program, 0 when none
+    void* linkingcontext = nullptr;                // the SDL_GLContext the program was linked in
+    bool drawnelsewhere = false;                   // another GL context has drawn with the program
     unsigned int geometryinput = 0;                // what the geometry stage takes, when there is one
     unsigned int tessellationoutput = 0;           // GL_POINTS, GL_LINES or GL_TRIANGLES; 0 untessellated
     bool blocksbacked = true;                      // every uniform block reads a buffer that holds it

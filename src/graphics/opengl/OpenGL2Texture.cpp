@@ -96,6 +96,7 @@ private:
 
 OpenGL2Texture::~OpenGL2Texture()
 {
+    FlushDrawing();
     if (name != 0) glDeleteTextures(1, &name);
     name = 0;
     AddDriverMemory(-countedmemory);
@@ -126,6 +127,7 @@ long OpenGL2Texture::AddDriverMemory(long amount)
 
 void OpenGL2Texture::Reset()
 {
+    FlushDrawing();
     if (name != 0) glDeleteTextures(1, &name);
     glGenTextures(1, &name);
     AddDriverMemory(-countedmemory);
@@ -161,6 +163,7 @@ Asset* OpenGL2Texture::Copy()
 
 bool OpenGL2Texture::Initialize(int newwidth, int newheight, int newformat, int flags, int layers, int newsamples)
 {
+    FlushDrawing();
     format = newformat;
     width = newwidth;
     height = newheight;
@@ -194,6 +197,7 @@ bool OpenGL2Texture::Initialize(int newwidth, int newheight, int newformat, int 
 
 void OpenGL2Texture::ApplyFilter(bool anisotropy)
 {
+    if (anisotropy) boundanisotropy = Texture::GetAnisotropy();
     GLenum target = GetTarget();
     if (filter == Smooth && mipmapped)
     {
@@ -213,6 +217,12 @@ void OpenGL2Texture::ApplyFilter(bool anisotropy)
 
 void OpenGL2Texture::Bind(int unit)
 {
+    // The 2-D shapes gathered to draw read their texture on unit 0 as it is
+    // bound now: they are drawn before another texture takes the unit, and
+    // before their own gains a level or its anisotropy changes.
+    Texture* drawn = GetDrawingTexture();
+    bool changes = nextlevel >= 0 || boundanisotropy != Texture::GetAnisotropy();
+    if (drawn != nullptr && ((unit == 0 && drawn != this) || (drawn == this && changes))) FlushDrawing();
     LoadNextMipmap();
     if (unit < 0 || unit >= MaxUnits) return;
     GLenum target = GetTarget();
@@ -244,6 +254,7 @@ void OpenGL2Texture::Bind(int unit)
 
 void OpenGL2Texture::SetFilter(int mode)
 {
+    FlushDrawing();
     filter = mode;
     if (samples > 0 || boundunit < 0) return;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(boundunit));
@@ -253,6 +264,7 @@ void OpenGL2Texture::SetFilter(int mode)
 
 void OpenGL2Texture::SetPixels(const char* buffer, int level, int, int face)
 {
+    FlushDrawing();
     FinishLoading();
     PixelFormat pixelformat;
     if (!FindPixelFormat(format, pixelformat))
@@ -309,6 +321,7 @@ void OpenGL2Texture::SetPixels(const char* buffer, int level, int, int face)
 
 void OpenGL2Texture::GetPixels(char* buffer, int level, int, int face)
 {
+    FlushDrawing();
     FinishLoading();
     if (buffer == nullptr || samples > 0) return;
     GLenum externalformat = 0, pixeltype = 0;
@@ -335,6 +348,7 @@ bool OpenGL2Texture::InsideLevel(int x, int y, int level)
 // Cube maps take the pixel on the face named; the other targets have one face.
 void OpenGL2Texture::WritePixel(int x, int y, unsigned short value, int level, int face)
 {
+    FlushDrawing();
     if (!InsideLevel(x, y, level)) return;
     Bind(0);
     SetPixelTransfer(CalcMipmapWidth(level));
@@ -345,6 +359,7 @@ void OpenGL2Texture::WritePixel(int x, int y, unsigned short value, int level, i
 void OpenGL2Texture::WritePixel(int x, int y, unsigned char r, unsigned char g, unsigned char b, unsigned char a,
                                 int level, int face)
 {
+    FlushDrawing();
     if (!InsideLevel(x, y, level)) return;
     Bind(0);
     SetPixelTransfer(CalcMipmapWidth(level));
@@ -355,6 +370,7 @@ void OpenGL2Texture::WritePixel(int x, int y, unsigned char r, unsigned char g, 
 
 bool OpenGL2Texture::GenerateMipmaps()
 {
+    FlushDrawing();
     if (samples > 0 || Math::Pow2(width) != width || Math::Pow2(height) != height) return false;
     Bind(0);
     if (!mipmapped)
@@ -367,6 +383,13 @@ bool OpenGL2Texture::GenerateMipmaps()
     SetFilter(Smooth);
     CheckGLError();
     return true;
+}
+
+void OpenGL2Texture::SetClampMode(bool u, bool v, bool w)
+{
+    // Applied at the next binding: the shapes gathered to draw keep what they were bound with.
+    FlushDrawing();
+    Texture::SetClampMode(u, v, w);
 }
 
 int OpenGL2Texture::TransferSize(int level, int bytesperpixel)

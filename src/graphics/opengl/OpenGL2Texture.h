@@ -30,6 +30,7 @@ public:
     // Sizes above the adapter's largest texture are refused.
     bool Initialize(int width, int height, int format, int flags, int layers, int samples) override;
     void SetFilter(int mode) override;
+    void SetClampMode(bool u, bool v, bool w) override;
     // A texture still streaming from its file gains one level first.
     void Bind(int unit) override;
     // Also false for multisampled textures, which have no levels.
@@ -55,4 +56,5 @@ private:
     int TransferSize(int level, int bytesperpixel);
 
     unsigned int name = 0;  // GL texture name, 0 when none
+    float boundanisotropy = -1;  // the anisotropy setting when last bound; -1 before
 };

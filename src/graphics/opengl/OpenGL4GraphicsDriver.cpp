@@ -5,6 +5,7 @@
 #include "core/String.h"
 #include "core/System.h"
 #include "graphics/Material.h"
+#include "graphics/Texture.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL4Buffer.h"
 #include "graphics/opengl/OpenGL4Context.h"
@@ -23,6 +24,8 @@ const int ProbeWindowWidth = 320;
 const int ProbeWindowHeight = 240;
 const int ProbeSampleCounts[] = {32, 16, 8, 4, 2};
 const GLuint BoneWeightsAttribute = 8;
+// The anisotropy of textures on a rasteriser that runs on the processor: none.
+const float SoftwareAnisotropy = 1;
 
 bool IsSampleCount(int samples)
 {
@@ -85,6 +88,10 @@ bool OpenGL4GraphicsDriver::Initialize()
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
         maxanisotropy = largest;
     }
+    // A rasteriser on the processor pays for every anisotropic probe of every
+    // texel it samples (the terrain's clipmaps cost the most): unless the game
+    // chose, its textures are sampled without.
+    if (IsSoftwareRasteriser()) Texture::SetDefaultAnisotropy(SoftwareAnisotropy);
     CheckGLError();
     return true;
 }

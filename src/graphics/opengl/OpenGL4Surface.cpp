@@ -37,8 +37,16 @@ Surface* OpenGL4Surface::Copy()
     return copy;
 }
 
+void OpenGL4Surface::Enable(int flags, int mode)
+{
+    // Gathered 2-D shapes are drawn with the state before this surface's.
+    FlushDrawing();
+    Surface::Enable(flags, mode);
+}
+
 void OpenGL4Surface::EnableArrays()
 {
+    FlushDrawing();
     Surface::EnableArrays();
     CheckUploadedArrays();
 }
@@ -85,6 +93,7 @@ void OpenGL4Surface::CheckUploadedArrays()
 
 void OpenGL4Surface::Draw(int instances)
 {
+    FlushDrawing();
     OpenGL2Shader* shader = dynamic_cast<OpenGL2Shader*>(Shader::GetCurrent());
     if (shader == nullptr) return;
     if (positions == nullptr || positions->data->GetSize() == 0) return;
@@ -109,6 +118,7 @@ void OpenGL4Surface::Draw(int instances)
     if (!drawable || !shader->CanDraw(mode)) return;
     // The current shader's program draws, whatever was made current since it was enabled.
     glUseProgram(shader->GetProgram());
+    shader->NoteDraw();
     if (patchvertices > 0) glPatchParameteri(GL_PATCH_VERTICES, patchvertices);
     if (indices != nullptr)
     {

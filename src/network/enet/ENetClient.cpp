@@ -35,8 +35,10 @@ ENetClient::~ENetClient()
 Peer* ENetClient::Connect(const Address& address)
 {
     Disconnect(true);
-    // Host 0 is what a name that did not resolve leaves: it names no server,
-    // though the system would deliver to this machine.
+    // Host 0 is what a name that did not resolve leaves. It names no server,
+    // yet this system delivers an attempt to it to this machine, where any
+    // server on the port would answer: the attempt is refused at once instead
+    // of leaving a peer that times out later.
     if (address.host == 0) return nullptr;
     const enet::ENetAddress target = ToENet(address);
     enet::ENetPeer* handle = enet::enet_host_connect(host.get(), &target, ClientChannelCount, 0);
@@ -67,7 +69,7 @@ void ENetClient::Disconnect(bool force)
 bool ENetClient::Send(int id, Bank* data, int, int)
 {
     ENetPeer* enetpeer = GetENetPeer();
-    if (enetpeer == nullptr || IsEventId(id)) return false;
+    if (enetpeer == nullptr) return false;
     return SendPacket(enetpeer->handle, CreatePacket(id, data, enet::ENET_PACKET_FLAG_RELIABLE));
 }
 
@@ -97,7 +99,7 @@ Message* ENetClient::Update(int timeout)
         return new Message(Message::Disconnect, nullptr, nullptr);
     case enet::ENET_EVENT_TYPE_RECEIVE:
     {
-        Message* message = ReadPacket(event.packet, nullptr);
+        Message* message = ReadPacket(event.packet);
         enet::enet_packet_destroy(event.packet);
         return message;
     }

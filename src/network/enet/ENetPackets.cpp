@@ -5,8 +5,6 @@
 #include "core/Bank.h"
 #include "network/Message.h"
 
-bool IsEventId(int id) { return id == Message::Connect || id == Message::Disconnect; }
-
 Bank* TextPayload(const std::string& text)
 {
     if (text.empty()) return nullptr;
@@ -35,13 +33,12 @@ bool SendPacket(enet::ENetPeer* handle, enet::ENetPacket* packet)
     return false;
 }
 
-Message* ReadPacket(const enet::ENetPacket* packet, Peer* peer)
+Message* ReadPacket(const enet::ENetPacket* packet)
 {
     if (packet == nullptr || packet->dataLength < static_cast<size_t>(PacketIdSize)) return nullptr;
     uint32_t word = 0;
     for (int i = 0; i < PacketIdSize; ++i) word |= static_cast<uint32_t>(packet->data[i]) << (8 * i);
     const int id = static_cast<int>(word);
-    if (IsEventId(id)) return nullptr;
 
     // ENet caps packets far below this; the check keeps the size an int regardless.
     const size_t payloadsize = packet->dataLength - PacketIdSize;
@@ -57,5 +54,5 @@ Message* ReadPacket(const enet::ENetPacket* packet, Peer* peer)
         }
         data->PokeMem(0, packet->data + PacketIdSize, static_cast<int>(payloadsize));
     }
-    return new Message(id, peer, data);
+    return new Message(id, nullptr, data);
 }

@@ -7,15 +7,12 @@
 
 class Bank;
 class Message;
-class Peer;
 
 // Every packet travels on this channel, whatever channel the caller names.
 constexpr enet::enet_uint8 PacketChannel = 0;
 // Bytes of the message id at the start of every packet.
 constexpr int PacketIdSize = 4;
 
-// True for the ids of connect and disconnect messages, which no packet may carry.
-bool IsEventId(int id);
 // The text and its zero byte as a new bank; null for an empty text.
 Bank* TextPayload(const std::string& text);
 // A new packet of the id and the payload's bytes (null: the id alone).
@@ -23,6 +20,7 @@ enet::ENetPacket* CreatePacket(int id, Bank* payload, enet::enet_uint32 flags);
 // Queues the packet to the peer on the packet channel; true when ENet took
 // it (ENet then owns it), else the packet is destroyed.
 bool SendPacket(enet::ENetPeer* handle, enet::ENetPacket* packet);
-// A data message for a received packet, naming peer; null for a packet shorter
-// than its id or carrying an event id. The packet stays the caller's.
-Message* ReadPacket(const enet::ENetPacket* packet, Peer* peer);
+// A data message for a received packet; null for a packet shorter than its id.
+// It names no peer, and any id is data here, the connect and disconnect ids
+// too. The packet stays the caller's.
+Message* ReadPacket(const enet::ENetPacket* packet);

@@ -62,7 +62,8 @@ Message* ENetServer::Update(int timeout)
             System::Print("Empty packet received?");
             return nullptr;
         }
-        Message* message = ReadPacket(event.packet, ToEngine(event.peer));
+        // A data message does not say which peer sent it.
+        Message* message = ReadPacket(event.packet);
         enet::enet_packet_destroy(event.packet);
         return message;
     }
@@ -98,7 +99,6 @@ bool ENetServer::Send(Peer* peer, int id, const std::string& data, int channel, 
 
 bool ENetServer::Send(Peer* peer, int id, Bank* data, int, int flags)
 {
-    if (IsEventId(id)) return false;
     enet::ENetPacket* packet = CreatePacket(id, data, ToENetPacketFlags(flags));
     if (packet == nullptr) return false;
     System::Print("data size: " + String::FromULong(packet->dataLength));
@@ -107,7 +107,7 @@ bool ENetServer::Send(Peer* peer, int id, Bank* data, int, int flags)
 
 bool ENetServer::Broadcast(int id, Bank* data, int, int flags)
 {
-    if (host == nullptr || IsEventId(id)) return false;
+    if (host == nullptr) return false;
     enet::ENetPacket* packet = CreatePacket(id, data, ToENetPacketFlags(flags));
     if (packet == nullptr) return false;
     // ENet frees the packet after its last peer sent it, or at once when none is connected.

@@ -150,7 +150,7 @@ bool BulletBody::NeedsBody()
 void BulletBody::SetShape(Shape* newshape, const Mat4&)
 {
     if (newshape == shape.Get() && !rebuilding) return;
-    shape.Reset(newshape);
+    shape = newshape;
     collision.reset();
     if (shape == nullptr)
     {
@@ -301,10 +301,8 @@ void BulletBody::CopyBack()
 
 void BulletBody::Rebuild()
 {
-    // Held for the rebuild: SetShape releases the shape it holds before it takes it again.
-    Ref<Shape> keep(shape.Get());
     rebuilding = true;
-    SetShape(keep, shapematrix);
+    SetShape(shape, shapematrix);
     rebuilding = false;
 }
 

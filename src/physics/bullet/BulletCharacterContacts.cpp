@@ -12,6 +12,7 @@
 #include "physics/bullet/BulletCharacterController.h"
 #include "scene/Entity.h"
 #include "scene/World.h"
+#include "terrain/Terrain.h"
 
 namespace {
 // Contacts whose penetration (after the clamp) is below this are ignored.
@@ -82,12 +83,17 @@ void BulletCharacterController::ResolveBody(Entity* other, const Vec3& reference
         return;
     }
 
+    // The pair test meets a terrain triangle by triangle: where an edge between
+    // two triangles runs through the character, its normal points out sideways
+    // through that edge, even on level ground. What the character meets there
+    // is the terrain's surface.
+    Terrain* terrain = dynamic_cast<Terrain*>(other);
     CharacterQueries::Contact contacts[CharacterQueries::MaxContacts];
     int count = queries->Contacts(*this, t, body, contacts);
     for (int n = 0; n < count && n < CharacterQueries::MaxContacts; ++n)
     {
         const Vec3& p = contacts[n].point;
-        Vec3 normal = contacts[n].normal;
+        Vec3 normal = terrain != nullptr ? TerrainSurfaceNormal(terrain, p.x, p.z) : contacts[n].normal;
         float depth = contacts[n].depth;
         if (depth == 0) continue;
         if (maxcorrection > 0) depth = Math::Min(depth, maxcorrection);
@@ -96,8 +102,9 @@ void BulletCharacterController::ResolveBody(Entity* other, const Vec3& reference
         if (response == Collision::Collide && body->entity != nullptr && othermass > 0)
             body->entity->AddPointForce(-normal * depth * StepsPerSecond * mass * Half, p, true);
         float slope = Slope(normal);
-        if (normal.y > 0 && p.y > t.y + stepheight && slope < maxslope) continue;
-        if (p.y <= t.y + stepheight && (slope < maxslope || slope > RiserSlope || normal.y < 0)) continue;
+        bool walkable = Walkable(slope, other);
+        if (normal.y > 0 && p.y > t.y + stepheight && walkable) continue;
+        if (p.y <= t.y + stepheight && (walkable || slope > RiserSlope || normal.y < 0)) continue;
         if (normal.y >= SteepFaceRise) normal.y = 0;
         if (normal.x == 0 && normal.y == 0 && normal.z == 0) continue;
         Vec3 correction = normal * depth;
@@ -126,8 +133,8 @@ void BulletCharacterController::ResolveCharacter(Entity* other, float)
     if (overlap <= 0) return;
     them->Wake();
     PhysicsDriver* driver = entity->world != nullptr && entity->world->simulation != nullptr
-                                ? entity->world->simulation->driver
-                                : entity->physicsdriver;
+                                ? entity->world->simulation->driver.Get()
+                                : entity->physicsdriver.Get();
     if (driver == nullptr) return;
     int response = driver->GetCollisionResponse(entity->GetCollisionType(), other->GetCollisionType());
     if (response == Collision::None) return;

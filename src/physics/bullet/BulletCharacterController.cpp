@@ -44,18 +44,12 @@ const float FollowJitter = 250;
 const float FollowRetarget = 1.5f;
 // The terrain's slope is measured over this distance around the feet.
 const float TerrainSlopeSpan = 0.05f;
+// Degrees by which a normal worked out in floats may be off.
+const float SlopeRounding = 0.01f;
 
 float HorizontalLength(const Vec3& v)
 {
     return std::sqrt(v.x * v.x + v.z * v.z);
-}
-
-Vec3 TerrainNormal(Terrain* terrain, float x, float z)
-{
-    float d = TerrainSlopeSpan;
-    float dx = terrain->GetElevation(x + d, z) - terrain->GetElevation(x - d, z);
-    float dz = terrain->GetElevation(x, z + d) - terrain->GetElevation(x, z - d);
-    return Vec3(-dx, 2 * d, -dz).Normalize();
 }
 }
 
@@ -358,6 +352,13 @@ bool BulletCharacterController::GroundConsiders(Body* body)
            Collision::Collide;
 }
 
+bool BulletCharacterController::Walkable(float slope, Entity* ground)
+{
+    float tolerance = SlopeRounding;
+    if (Terrain* terrain = dynamic_cast<Terrain*>(ground)) tolerance += terrain->GetSlopeRounding();
+    return slope <= maxslope + tolerance;
+}
+
 bool BulletCharacterController::FindGround()
 {
     Vec3 t = matrix.GetTranslation();
@@ -404,12 +405,20 @@ bool BulletCharacterController::TerrainGround(const Vec3& end, bool found, PickI
     float h = terrain->GetElevation(t.x, t.z);
     if (!(h > end.y) || (found && !(h > pick.position.y))) return false;
     // The terrain obeys the slope rule of every other ground.
-    Vec3 normal = TerrainNormal(terrain, t.x, t.z);
-    if (!(normal.y > 0) || 90 - Math::ASin(normal.y) > maxslope) return false;
+    Vec3 normal = TerrainSurfaceNormal(terrain, t.x, t.z);
+    if (!(normal.y > 0) || !Walkable(90 - Math::ASin(normal.y), terrain)) return false;
     pick.entity = terrain;
     pick.position = Vec3(t.x, h, t.z);
     pick.normal = terrain->GetNormal(t.x, t.z);
     return true;
+}
+
+Vec3 BulletCharacterController::TerrainSurfaceNormal(Terrain* terrain, float x, float z)
+{
+    float d = TerrainSlopeSpan;
+    float dx = terrain->GetElevation(x + d, z) - terrain->GetElevation(x - d, z);
+    float dz = terrain->GetElevation(x, z + d) - terrain->GetElevation(x, z - d);
+    return Vec3(-dx, 2 * d, -dz).Normalize();
 }
 
 bool BulletCharacterController::PickGroundHit(const Vec3& start, const Vec3& end, PickInfo& pick)
@@ -422,7 +431,7 @@ bool BulletCharacterController::PickGroundHit(const Vec3& start, const Vec3& end
         Vec3 point = hit.point + (end - start) * hit.parameter;
         if (start.y < point.y) continue;
         if (!(hit.normal.y > 0)) continue;
-        if (90 - Math::ASin(hit.normal.y) > maxslope) continue;
+        if (!Walkable(90 - Math::ASin(hit.normal.y), hit.body->entity)) continue;
         if (found && !(point.y > pick.position.y)) continue;
         found = true;
         pick.entity = hit.body->entity;

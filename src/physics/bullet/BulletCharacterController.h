@@ -9,6 +9,7 @@
 class BulletBody;
 class BulletCollision;
 class PickInfo;
+class Terrain;
 class btCollisionShape;
 
 // The character controller of the Bullet driver. It moves the character
@@ -60,6 +61,10 @@ public:
     // Whether the ground sweep looks at a body: one with an entity other than
     // this character, no terrain, and a solid response to the character.
     bool GroundConsiders(Body* body);
+    // Whether a face of this slope (degrees) of ground can be stood on: no
+    // steeper than maxslope, give or take what rounding may tilt it by (a
+    // terrain's heights more than a computed normal).
+    bool Walkable(float slope, Entity* ground);
 
     // The collision of shapes[index] (its one part), for the queries.
     const BulletCollision* GetCollision(int index) const { return collisions[index].get(); }
@@ -105,6 +110,8 @@ private:
     void ResolveCharacter(Entity* other, float mass);
     // The terrain's part of CastGround: true when it is the ground.
     bool TerrainGround(const Vec3& end, bool found, PickInfo& pick);
+    // The unit normal of the terrain's surface at x, z, from its heights around the point.
+    static Vec3 TerrainSurfaceNormal(Terrain* terrain, float x, float z);
     // The kinematic body follows the feet.
     void PlaceBody();
 

@@ -286,6 +286,14 @@ void BulletJoint::SetMotorSpeed(float speed)
     // The servo takes the sign from the way to its target: the rate is a size.
     if (axis != nullptr)
         axis->setTargetVelocity(Axis(), std::fabs(kind == HingeJoint ? Math::Radians(speed) : speed));
+    if (motorenabled) WakeBodies();
+}
+
+void BulletJoint::WakeWhileDriving()
+{
+    if (!motorenabled || axis == nullptr) return;
+    float tolerance = kind == HingeJoint ? HingeTargetTolerance : SliderTargetTolerance;
+    if (std::fabs(GetAngle() - targetangle) > tolerance) WakeBodies();
 }
 
 void BulletJoint::WakeBodies()

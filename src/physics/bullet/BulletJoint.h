@@ -24,6 +24,10 @@ class BulletJoint : public Joint
 public:
     // Motors push with at most this force (or torque).
     static constexpr float MotorForce = 1000;
+    // Nearer to its target than this a motor's joint counts as there: degrees
+    // for a hinge, units for a slider.
+    static constexpr float HingeTargetTolerance = 0.1f;
+    static constexpr float SliderTargetTolerance = 0.001f;
     // The slider's motor starts at the speed every joint reports.
     static constexpr float InitialMotorSpeed = 10;
 
@@ -44,10 +48,15 @@ public:
     bool MotorEnabled() override { return motorenabled; }
     // Reports "Joint error" when the child has no library body.
     void Build() override;
-    // The constraint leaves the library: the joint stays, inert.
+    // The constraint leaves the library before its entity's body or its
+    // simulation goes.
     void Unlink(Entity* gone) override;
     // Wakes the joint's bodies that have mass.
     virtual void WakeBodies();
+    // Before each step: while the motor drives the joint towards a target it
+    // has not reached, its bodies are kept awake (the library would put a
+    // slowly driven body to sleep, and its motor with it).
+    void WakeWhileDriving();
 
     // The constraint in the library, or null.
     btTypedConstraint* GetConstraint() const { return constraint.get(); }

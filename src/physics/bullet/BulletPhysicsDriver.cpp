@@ -52,7 +52,7 @@ BulletPhysicsDriver::~BulletPhysicsDriver() = default;
 Simulation* BulletPhysicsDriver::CreateSimulation()
 {
     BulletSimulation* simulation = new BulletSimulation;
-    simulation->driver = this;
+    simulation->driver = Ref<PhysicsDriver>(this);
     return simulation;
 }
 

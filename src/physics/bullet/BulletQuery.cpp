@@ -7,12 +7,11 @@ namespace {
 // How deep the library lets a sweep start inside what it sweeps against.
 const btScalar SweepPenetration = 0;
 
-// Keeps the nearest hit, or stops the search at the first one: a fraction of
-// 0 returned to the library makes it accept nothing more.
+// Keeps the nearest hit.
 class RayRecorder : public btCollisionWorld::RayResultCallback
 {
 public:
-    RayRecorder(bool closest, BulletHit& hit) : closest(closest), hit(hit) {}
+    explicit RayRecorder(BulletHit& hit) : hit(hit) {}
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalinworld) override
     {
@@ -22,16 +21,17 @@ public:
         btVector3 normal = normalinworld ? result.m_hitNormalLocal : place->getBasis() * result.m_hitNormalLocal;
         hit.normal = normal.safeNormalize();
         hit.triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
-        return closest ? result.m_hitFraction : 0;
+        return result.m_hitFraction;
     }
 
     const btTransform* place = nullptr;  // of the piece being tested
 
 private:
-    bool closest;
     BulletHit& hit;
 };
 
+// Keeps the nearest contact, or stops the search at the first one: a fraction
+// of 0 returned to the library makes it accept nothing more.
 class SweepRecorder : public btCollisionWorld::ConvexResultCallback
 {
 public:
@@ -57,9 +57,9 @@ private:
 };
 }
 
-bool CastRay(const BulletCollision& target, const btVector3& from, const btVector3& to, bool closest, BulletHit& hit)
+bool CastRay(const BulletCollision& target, const btVector3& from, const btVector3& to, BulletHit& hit)
 {
-    RayRecorder recorder(closest, hit);
+    RayRecorder recorder(hit);
     btCollisionObject object;
     for (const BulletPiece& piece : target.pieces)
     {
@@ -68,7 +68,6 @@ bool CastRay(const BulletCollision& target, const btVector3& from, const btVecto
         recorder.place = &piece.offset;
         btCollisionWorld::rayTestSingle(Translation(from), Translation(to), &object, piece.shape.get(), piece.offset,
                                         recorder);
-        if (recorder.hasHit() && !closest) break;
     }
     return recorder.hasHit();
 }

@@ -13,10 +13,9 @@ struct BulletHit
     int triangle = 0;                      // the triangle hit in a mesh or heightfield; 0 otherwise
 };
 
-// The segment from-to against the collision's pieces: the nearest hit when
-// closest, else the first one the library reports. The library's rays see no
-// surface from inside a solid.
-bool CastRay(const BulletCollision& target, const btVector3& from, const btVector3& to, bool closest, BulletHit& hit);
+// The segment from-to against the collision's pieces: the nearest hit. The
+// library's rays see no surface from inside a solid.
+bool CastRay(const BulletCollision& target, const btVector3& from, const btVector3& to, BulletHit& hit);
 
 // A convex shape, placed by offset in a frame that moves from from to to
 // without turning, against the pieces of target: the nearest contact when

@@ -1,5 +1,6 @@
 #include "physics/bullet/BulletShape.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "entities/Model.h"
@@ -33,6 +34,62 @@ bool Unscaled(const Vec3& scale)
 Vec3 Along(const Vec3& p0, const Vec3& p1, float f)
 {
     return p0 * (1 - f) + p1 * f;
+}
+
+bool Finite(const Vec3& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The library walks a heightfield's grid cell by cell along the whole of a
+// ray, outside the grid too: a ray from far away, or one a million times the
+// grid's size, would be walked for hours, and one that ends at infinity for
+// ever. Only what lies over the field can hit it. A segment whose ends stay
+// within one field's extent of its bounds (lo, hi: the pick's space) is left
+// exactly as it is; a longer one is cut to the bounds grown by margin, and an
+// end that is no finite point makes no hit. False when nothing of the segment
+// comes near the field.
+bool CutToField(const Vec3& lo, const Vec3& hi, float margin, Vec3& p0, Vec3& p1)
+{
+    if (!Finite(p0) || !Finite(p1)) return false;
+    const double low[3] = {lo.x, lo.y, lo.z};
+    const double high[3] = {hi.x, hi.y, hi.z};
+    const double a[3] = {p0.x, p0.y, p0.z};
+    const double b[3] = {p1.x, p1.y, p1.z};
+    double reach = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+    bool near = true;
+    for (int axis = 0; axis < 3; ++axis)
+        for (double p : {a[axis], b[axis]})
+            near = near && p >= low[axis] - reach && p <= high[axis] + reach;
+    if (near) return true;
+
+    // The part of the segment inside the grown bounds, as fractions of it, axis by axis.
+    double first = 0;
+    double last = 1;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        double from = low[axis] - margin;
+        double to = high[axis] + margin;
+        double step = b[axis] - a[axis];
+        if (step == 0)
+        {
+            if (a[axis] < from || a[axis] > to) return false;
+            continue;
+        }
+        double enter = (from - a[axis]) / step;
+        double leave = (to - a[axis]) / step;
+        if (enter > leave) std::swap(enter, leave);
+        first = std::max(first, enter);
+        last = std::min(last, leave);
+        if (first > last) return false;
+    }
+    auto at = [&](double f) {
+        return Vec3(static_cast<float>(a[0] + (b[0] - a[0]) * f), static_cast<float>(a[1] + (b[1] - a[1]) * f),
+                    static_cast<float>(a[2] + (b[2] - a[2]) * f));
+    };
+    p0 = at(first);
+    p1 = at(last);
+    return true;
 }
 
 BulletTriangleMesh::Arrays MeshArrays(const std::vector<Vec3>& vertices, const std::vector<int>& indices)
@@ -136,18 +193,29 @@ Vec3 BulletShape::PickCentre() const
     return Vec3(half, 0, half);
 }
 
-bool BulletShape::Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, const Vec3& radius, bool closest)
+bool BulletShape::Pick(const Vec3& start, const Vec3& end, PickInfo& result, const Vec3& radius, bool closest)
 {
     if (parts.empty() || parts[0].collision->Empty()) return false;
     const BulletCollision& target = *parts[0].collision;
     Vec3 centre = PickCentre();
+    Vec3 p0 = start;
+    Vec3 p1 = end;
+    AABB field;
+    const BulletHeightfield* heightfield =
+        kind == HeightfieldShape ? dynamic_cast<const BulletHeightfield*>(parts[0].source.get()) : nullptr;
+    if (heightfield != nullptr && heightfield->GetBounds(field))
+    {
+        // A cell's width of room round the field (and the sphere's, for a sweep), so that its edges still hit.
+        float margin = heightfield->GetHorizontalScale() + std::max({radius.x, radius.y, radius.z, 0.0f});
+        if (!CutToField(field.min - centre, field.max - centre, margin, p0, p1)) return false;
+    }
     btVector3 from = ToBt(p0 + centre);
     btVector3 to = ToBt(p1 + centre);
     BulletHit hit;
 
     if (radius == Vec3(0, 0, 0))
     {
-        if (CastRay(target, from, to, closest, hit))
+        if (CastRay(target, from, to, hit))
         {
             result.position = Along(p0, p1, hit.fraction);
             result.normal = ToVec3(hit.normal);

@@ -31,10 +31,10 @@ public:
     // The bounds of all parts; the debug surfaces are made again when next asked for.
     void FinishParts() override;
     Surface* GetSurface() override { return GetDebugSurface(DebugTriangles); }
-    // Part 0 only. A ray with a zero radius (the nearest hit when closest,
-    // else the first one; a ray that starts inside a convex part hits where it
-    // starts), otherwise an ellipsoid of those radii swept along the segment,
-    // whose hit without closest leaves result alone. A heightfield is picked
+    // Part 0 only. A ray with a zero radius (the nearest hit, whatever closest
+    // says; a ray that starts inside a convex part hits where it starts),
+    // otherwise an ellipsoid of those radii swept along the segment, whose
+    // hit without closest leaves result alone. A heightfield is picked
     // with the segment moved by half its resolution times its horizontal
     // scale along x and z, as its entity centres it.
     bool Pick(const Vec3& p0, const Vec3& p1, PickInfo& result, const Vec3& radius, bool closest) override;

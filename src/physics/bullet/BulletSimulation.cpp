@@ -90,7 +90,8 @@ BulletSimulation::BulletSimulation() : clock(GameClock)
 
 BulletSimulation::~BulletSimulation()
 {
-    // Joints that outlive the world keep no constraint in it.
+    // Joints that outlive the world (theirs and their entities' deletion
+    // waits for a collection suspension to end) keep no constraint in it.
     while (library->getNumConstraints() > 0)
     {
         btTypedConstraint* constraint = library->getConstraint(library->getNumConstraints() - 1);
@@ -161,6 +162,9 @@ void BulletSimulation::StepLibrary()
     btCollisionObjectArray& objects = library->getCollisionObjectArray();
     for (int n = 0; n < objects.size(); ++n)
         if (BulletBody* body = BodyOf(objects[n])) body->ApplyForces(gravity);
+    for (int n = 0; n < library->getNumConstraints(); ++n)
+        if (auto* joint = static_cast<BulletJoint*>(library->getConstraint(n)->getUserConstraintPtr()))
+            joint->WakeWhileDriving();
     library->stepSimulation(StepSeconds, 0);
 }
 

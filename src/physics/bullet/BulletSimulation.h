@@ -14,11 +14,11 @@ class BulletDispatcher;
 // steps of 1/60 s of game time. Each step, in order: the bodies of the last
 // step leave the moved list, the step counter advances, the entities'
 // "UpdatePhysics" functions and hooks run, the collision counts are reset,
-// the forces go to the library and it advances by 1/60 s, the contacts of
-// the step reach the entities' "Collision" functions and hooks, and the
-// bodies the library moved take its transforms. After the steps the moved
-// entities are placed between their last two states by the fraction of a
-// step that has passed.
+// the forces go to the library, the bodies that motors drive are woken, the
+// library advances by 1/60 s, the contacts of the step reach the entities'
+// "Collision" functions and hooks, and the bodies the library moved take its
+// transforms. After the steps the moved entities are placed between their
+// last two states by the fraction of a step that has passed.
 //
 // The library's world has no gravity: each body's force carries it. Whether
 // two bodies touch is decided for every pair in every step (the pair's
