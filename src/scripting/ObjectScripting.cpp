@@ -31,6 +31,12 @@ char CollectorTableKey;    // tolua++'s table of Lua-owned objects
 // may be read as that type: every field access asks.
 char FieldSelfTypesKey;
 
+// Registry key of the weak table of handles narrowed while their object was
+// destroyed (NarrowScriptHandle), to the metatable of their own class, which
+// they get back once the object is gone: a dead handle then raises the usual
+// invalid 'self' error for every function of its class.
+char NarrowedHandlesKey;
+
 const char* const NotOwnedText = "invalid call of '.collector': Lua does not own the object";
 
 // The type name an object is pushed under: its own class when that is bound,
@@ -83,6 +89,26 @@ void PushToluaTable(lua_State* L, char* key, const char* type, const char* name)
     lua_pushlightuserdata(L, key);
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The handle at index, narrowed while its object was destroyed, gets back the
+// metatable of its own class.
+void RestoreNarrowedClass(lua_State* L, int handle)
+{
+    if (!lua_checkstack(L, 6)) return;
+    LuaRegistry::PushWeakKeyedTable(L, &NarrowedHandlesKey);
+    lua_pushvalue(L, handle);
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1))
+    {
+        lua_setmetatable(L, handle);
+        lua_pushvalue(L, handle);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pop(L, 2);
 }
 
 // Removes key from the table at index (of tolua++'s tables), when it is one.
@@ -283,7 +309,11 @@ void ObjectScripting::EmptyScriptHandles(Object* object)
         lua_pushlightuserdata(L, object);
         lua_rawget(L, table);
         // The handle Lua's collector is finalising has left the table already.
-        if (lua_type(L, -1) == LUA_TUSERDATA) *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+        if (lua_type(L, -1) == LUA_TUSERDATA)
+        {
+            *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+            RestoreNarrowedClass(L, lua_gettop(L));
+        }
         lua_pop(L, 1);
         ClearEntry(L, table, object);
     }
@@ -308,7 +338,14 @@ void ObjectScripting::NarrowScriptHandle(Object* object, const char* classname)
         lua_settop(L, handle);
         luaL_getmetatable(L, classname);
         if (derived && lua_istable(L, -1))
+        {
+            LuaRegistry::PushWeakKeyedTable(L, &NarrowedHandlesKey);
+            lua_pushvalue(L, handle);
+            lua_getmetatable(L, handle);
+            lua_rawset(L, -3);
+            lua_pop(L, 1);
             lua_setmetatable(L, handle);
+        }
     }
     lua_settop(L, size);
 }

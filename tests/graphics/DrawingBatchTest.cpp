@@ -49,11 +49,7 @@ protected:
     void TearDown() override
     {
         driver->batching = true;
-        driver->SetColor(1, 1, 1, 1);
-        driver->SetBlendMode(GraphicsDriver::Solid);
-        driver->SetTranslation(0, 0);
-        driver->SetRotation(0);
-        driver->SetScale(1, 1);
+        ResetDrawingState(driver);
         CheckGLError();
     }
 

@@ -55,11 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        driver->SetColor(1, 1, 1, 1);
-        driver->SetBlendMode(GraphicsDriver::Solid);
-        driver->SetTranslation(0, 0);
-        driver->SetRotation(0);
-        driver->SetScale(1, 1);
+        ResetDrawingState(driver);
         CheckGLError();
     }
 

@@ -149,12 +149,7 @@ TEST(DriverTest, TwoDimensionalStateStartsNeutralAndBuildsTheDrawMatrix)
     EXPECT_EQ(GraphicsDriver::Alpha, driver->blendmode);
 
     // The neutral state again for the tests that follow in this process.
-    driver->SetTranslation(0, 0);
-    driver->SetRotation(0);
-    driver->SetScale(1, 1);
-    driver->SetColor(1, 1, 1, 1);
-    driver->SetColor2(0, 0, 0, 0);
-    driver->SetBlendMode(GraphicsDriver::Solid);
+    ResetDrawingState(driver);
     ExpectMat4Near(Mat4(), driver->drawmatrix);
 }
 

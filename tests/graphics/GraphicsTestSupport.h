@@ -93,6 +93,19 @@ inline std::vector<unsigned char> DrawWhiteOnBlack(Context* context, Buffer* tar
     return ReadColor(target, target->IsBackBuffer() ? Buffer::Color : Buffer::Color0);
 }
 
+// The driver's neutral 2-D state (white, solid, no transform, no second
+// colour), which a test that changed it gives back to the tests that follow
+// in the same process.
+inline void ResetDrawingState(GraphicsDriver* driver)
+{
+    driver->SetColor(1, 1, 1, 1);
+    driver->SetColor2(0, 0, 0, 0);
+    driver->SetBlendMode(GraphicsDriver::Solid);
+    driver->SetTranslation(0, 0);
+    driver->SetRotation(0);
+    driver->SetScale(1, 1);
+}
+
 inline std::vector<float> ReadDepth(Buffer* buffer)
 {
     std::vector<float> depths(static_cast<size_t>(buffer->GetWidth()) * buffer->GetHeight(), -1.0f);

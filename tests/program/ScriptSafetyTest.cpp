@@ -210,12 +210,14 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
              "Loading component \"{dir}/scripts/updaterelease.lua...\" / Executing file \"{dir}/scripts/updaterelease.lua\" / "
              "Deleting script \"{dir}/scripts/updaterelease.lua\" / ok: false, invalid 'self' in function 'Update'"},
             // "Delete" calls its model's functions while the model goes: Lua errors, the entity's own still work.
+            // Once it is gone, its handle is a model's again, and raises as every dead handle does.
             {"local w = World:Create() local m = Model:Box() m:SetPosition(0, 2, 0) "
-             "m:SetScript('scripts/deletemodel.lua', false) m:Release() w:Release()",
+             "m:SetScript('scripts/deletemodel.lua', false) m:Release() w:Release() "
+             "return tolua.type(m), pcall(m.CountSurfaces, m)",
              "Loading component \"{dir}/scripts/deletemodel.lua...\" / Executing file \"{dir}/scripts/deletemodel.lua\" / "
              "false, attempt to call method 'GetSurface' (a nil value), false, "
              "error in function 'CountSurfaces'.|     argument #1 is 'Entity'; 'Model' expected.|, Entity, 2 / "
-             "Deleting script \"{dir}/scripts/deletemodel.lua\" / ok: "},
+             "Deleting script \"{dir}/scripts/deletemodel.lua\" / ok: Model, false, invalid 'self' in function 'CountSurfaces'"},
         });
 }
 

@@ -45,8 +45,10 @@ bool Finite(const Vec3& p)
 // ray, outside the grid too: a ray from far away, or one a million times the
 // grid's size, would be walked for hours, and one that ends at infinity for
 // ever. Only what lies over the field can hit it. A segment whose ends stay
-// within one field's extent of its bounds (lo, hi: the pick's space) is left
-// exactly as it is; a longer one is cut to the bounds grown by margin, and an
+// within NearReach extents of the field of its bounds (lo, hi: the pick's
+// space) is left exactly as it is, so that ordinary picks, a mouse pick over a
+// camera's range among them, answer to the last bit as the library gives them;
+// a longer one is cut to the bounds grown by margin, and an
 // end that is no finite point makes no hit. False when nothing of the segment
 // comes near the field.
 bool CutToField(const Vec3& lo, const Vec3& hi, float margin, Vec3& p0, Vec3& p1)
@@ -56,7 +58,9 @@ bool CutToField(const Vec3& lo, const Vec3& hi, float margin, Vec3& p0, Vec3& p1
     const double high[3] = {hi.x, hi.y, hi.z};
     const double a[3] = {p0.x, p0.y, p0.z};
     const double b[3] = {p1.x, p1.y, p1.z};
-    double reach = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+    // A walk of at most some hundred extents of cells: well under a millisecond.
+    const double NearReach = 64;
+    double reach = NearReach * std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
     bool near = true;
     for (int axis = 0; axis < 3; ++axis)
         for (double p : {a[axis], b[axis]})
