@@ -57,6 +57,10 @@ public:
     Context* context = nullptr;        // the drawing context when it was made; its object lives there
     int lastframe = -1;                // the world's render frame in which the owner last used it
     GraphicsDriver* driver = nullptr;  // the driver that made it
+    // An octree node's answers in a row that saw it, and where the camera stood
+    // when the node last drew its box (the node's walk keeps both).
+    int visibleanswers = 0;
+    Vec3 askedfrom;
 
     // The camera's queries to issue that hold this one (a query goes before
     // its camera issues it when its owner is destroyed meanwhile).

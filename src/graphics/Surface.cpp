@@ -643,6 +643,11 @@ void Surface::Enable(int flags, int mode)
     if (material != nullptr) material->Enable((flags & EnableFlag) != 0 ? 1 : 0, mode);
     for (int k = 0; k < 2; ++k)
         if (textures[k] != nullptr) textures[k]->Bind(Texture::Lightmap + k);
+    EnableArrays();
+}
+
+void Surface::EnableArrays()
+{
     for (VertexArray* array : GetDrawnArrays())
         if (array != nullptr) array->Enable();
     if (indices != nullptr) indices->Enable();
@@ -669,6 +674,11 @@ std::vector<VertexArray*> Surface::GetDrawnArrays() const
 void Surface::Disable()
 {
     if (material != nullptr) material->Disable();
+    DisableArrays();
+}
+
+void Surface::DisableArrays()
+{
     for (VertexArray* array : {positions.get(), normals.get(), texcoords[0].get(), texcoords[1].get(), colors.get(),
                                tangents.get(), binormals.get()})
         if (array != nullptr) array->Disable();

@@ -158,6 +158,9 @@ public:
     virtual void Enable(int flags = 0, int mode = 0);
     // Disables the material, then the arrays.
     virtual void Disable();
+    // Only the arrays, for a pass that draws the surface with a program of its own.
+    virtual void EnableArrays();
+    virtual void DisableArrays();
     // Draws the enabled surface with the current shader: an instance count
     // below 1 is one plain draw, else an instanced draw of that many. Nothing
     // is drawn without a current shader or positions.

@@ -11,6 +11,14 @@ namespace {
 // subtree that becomes hidden is culled a few frames later. The boxes of
 // thousands of visible nodes cost more each frame than what they draw.
 const int VisibleQueryInterval = 4;
+// A node seen in this many answers in a row (a few seconds at most) is not
+// asked again while the camera stays near where it last asked: whether a box
+// is hidden from a point depends on the point alone, and a node that is drawn
+// though it became hidden costs only its drawing. A node near the camera is
+// asked again after a small move, a far one after a longer one.
+const int SettledAnswers = 8;
+// The share of the camera's distance to the node it may move before a settled node is asked again.
+const float SettledMoveShare = 0.125f;
 
 // Nothing of the view ranges the box walk reports lies in the subtree.
 bool EmptyForBoxes(const OctreeNode* node)
@@ -274,20 +282,33 @@ bool OctreeNode::Occluded(OctreeNode* child, OctreeView& view)
     // An answer still on its way counts as visible, as an entity's does.
     if (state != OcclusionQuery::NotIssued && state != OcclusionQuery::Available) return false;
     bool due = state == OcclusionQuery::NotIssued;
+    bool visible = state != OcclusionQuery::Available || query->GetResult() >= 1;
+    if (state == OcclusionQuery::NotIssued) query->visibleanswers = 0;
     if (state == OcclusionQuery::Available)
     {
         World* world = view.GetWorld();
         // Siblings side by side on a level ground (x and z) and the levels of a subtree take different phases.
         int phase = child->index.x + child->index.z * 2 + child->index.y * 3 + child->levels +
                     (world != nullptr ? world->renderframe : 0);
-        due = query->GetResult() < 1 || phase % VisibleQueryInterval == 0;
+        due = !visible || (phase % VisibleQueryInterval == 0 && !Settled(child, query, view));
     }
     if (due)
     {
+        // The answer now replaced counts towards the run of visible ones.
+        if (state == OcclusionQuery::Available) query->visibleanswers = visible ? query->visibleanswers + 1 : 0;
+        query->askedfrom = view.GetViewPosition();
         view.QueueOcclusionQuery(query);
         query->box = child->bounds;
     }
-    return query->GetResult() < 1;
+    return !visible;
+}
+
+bool OctreeNode::Settled(OctreeNode* child, OcclusionQuery* query, OctreeView& view)
+{
+    if (query->visibleanswers < SettledAnswers) return false;
+    Vec3 position = view.GetViewPosition();
+    float moved = (position - query->askedfrom).Length();
+    return moved <= child->bounds.DistanceToPoint(position) * SettledMoveShare;
 }
 
 OcclusionQuery* OctreeNode::GetOcclusionQuery(OctreeView& view)

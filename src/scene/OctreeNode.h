@@ -128,4 +128,6 @@ private:
     bool ShowsNothing(int band) const;
     // Whether the child's query says it is hidden; queues the query when it is to be issued.
     bool Occluded(OctreeNode* child, OctreeView& view);
+    // A child seen in its last answers whose box need not be drawn again from where the camera stands.
+    static bool Settled(OctreeNode* child, OcclusionQuery* query, OctreeView& view);
 };

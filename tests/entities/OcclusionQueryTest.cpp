@@ -205,3 +205,39 @@ TEST_F(OcclusionQueryTest, TheVisibilityWalkSkipsOctreeNodesHiddenBehindAWall)
     before->Release();
     target->Disable();
 }
+
+TEST_F(OcclusionQueryTest, AHiddenBoxIsDrawnAgainOnceTheWallIsGone)
+{
+    Ref<Buffer> target = Ref<Buffer>::Adopt(Buffer::Create(64, 64, 1, 1));
+    ASSERT_NE(nullptr, target);
+    target->Enable();
+    Camera* camera = Camera::Create();
+    ASSERT_NE(nullptr, camera);
+    camera->Render();
+    Pivot* behind = Box(4, -1, 20, 0.5f, false);
+    world->UpdateOctree();
+
+    // One frame of the walk and its queries over the depth of a wall, or of nothing.
+    auto frame = [&](int number, bool wall) {
+        target->Clear();
+        if (wall)
+            EXPECT_TRUE(DrawWall(camera));
+        else
+            driver->renderingcamera = camera;
+        world->renderframe = number;
+        camera->CollectVisibleEntities();
+        camera->RenderOcclusionQueries();
+        driver->renderingcamera = nullptr;
+        glFinish();
+    };
+    // Hidden for long: its subtree is culled.
+    for (int number = 1; number <= 40; ++number) frame(number, true);
+    EXPECT_EQ(1, behind->drawframe) << "culled from the second frame on";
+    // The wall goes: the frame after the first one without it draws the box.
+    frame(41, false);
+    frame(42, false);
+    EXPECT_EQ(42, behind->drawframe);
+    camera->Release();
+    behind->Release();
+    target->Disable();
+}

@@ -1,6 +1,7 @@
 // The octree: node lookup, counters, box queries, visibility walks and picks.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "core/System.h"
 #include "scene/SceneFixture.h"
@@ -435,6 +436,44 @@ TEST_F(OctreeOcclusionTest, HiddenNodesAreAskedEveryFrameAndVisibleOnesInTurn)
     }
     EXPECT_EQ(nodes, asked.size());
     for (const auto& entry : asked) EXPECT_EQ(2, entry.second);
+    inner->Release();
+}
+
+TEST_F(OctreeOcclusionTest, NodesSeenForLongAreAskedAgainOnlyOnceTheCameraMoves)
+{
+    Pivot* inner = Drawable(200, 200, 200);
+    world->UpdateOctree();
+    view.position = Vec3(-100, -100, -100);
+    Frame(1);
+    size_t nodes = view.queued.size();
+    ASSERT_GT(nodes, 1u);
+    for (int frame = 0; frame < 64; ++frame) Frame(1);
+
+    // Settled: no node draws its box while the camera stays, nor after a step
+    // that is small beside its distance to them.
+    for (const Vec3& position : {Vec3(-100, -100, -100), Vec3(-101, -100, -100)})
+    {
+        view.position = position;
+        for (int frame = 0; frame < 8; ++frame)
+        {
+            EXPECT_TRUE(Contains(Frame(0), inner));
+            EXPECT_TRUE(view.queued.empty()) << frame;
+        }
+    }
+
+    // A longer move: every node is asked again in its turn...
+    view.position = Vec3(-300, -100, -100);
+    std::set<OcclusionQuery*> asked;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        Frame(1);
+        asked.insert(view.queued.begin(), view.queued.end());
+    }
+    EXPECT_EQ(nodes, asked.size());
+    // ... and after the next one, a hidden answer culls the entity.
+    view.position = Vec3(-100, -100, -100);
+    for (int frame = 0; frame < 4; ++frame) Frame(0);
+    EXPECT_FALSE(Contains(Frame(0), inner));
     inner->Release();
 }
 

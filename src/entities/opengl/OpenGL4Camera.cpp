@@ -42,6 +42,8 @@ OpenGL4Camera::OpenGL4Camera()
 
 OpenGL4Camera::~OpenGL4Camera()
 {
+    resolvebatches.clear();
+    resolveprograms.clear();
     normalfittexture = nullptr;
     spherevolume = nullptr;
     conevolume = nullptr;
@@ -214,6 +216,8 @@ void OpenGL4Camera::Render(Entity* entity)
     if (polygonmode == Lines) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (polygonmode == Filled) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     CheckGLError();
+    // The first lighting pass may draw the main pass's instances once more.
+    KeepResolveBatches(PictureBuffer(target), width, height);
     DrawBatches();
     if (debugnavigationmode)
     {
@@ -225,6 +229,7 @@ void OpenGL4Camera::Render(Entity* entity)
     if (occlusioncullingmode) RenderOcclusionQueries();
     // Without a geometry buffer (a driver without deferred lighting) there is nothing to light.
     if (lightingmode == DeferredLighting && gbuffer != nullptr) RenderLights(target);
+    ReleaseResolveBatches();
     visiblepointlights.clear();
     visiblespotlights.clear();
     // Queries that the lighting pass's culling queued wait for the next render's gathering.

@@ -1,7 +1,10 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Ref.h"
+#include "core/Watch.h"
 #include "entities/opengl/OpenGL2Camera.h"
 
 class Buffer;
@@ -19,6 +22,15 @@ class Texture;
 // (or one ambient pass), one inside-out sphere per visible point light and one
 // inside-out cone per visible spot light. The depth-sorted surfaces follow,
 // and the 2-D state for what the script draws next.
+//
+// The first of the full-screen passes lights only the pixels the geometry
+// covers where it can: when the main pass drew nothing but instanced
+// triangles (and no more of them than lighting the whole output would cost)
+// into a cleared single-sample geometry buffer, the output is cleared to the
+// clear colour and depth and those instances are drawn once more, with their
+// own vertex stage and the lighting's fragment stage, which writes the same
+// colour and depth for each pixel as the full-screen pass would. Pixels no
+// triangle covers hold the clear colour and the far depth there as well.
 class OpenGL4Camera : public OpenGL2Camera
 {
 public:
@@ -67,11 +79,52 @@ public:
     // The cached lighting shader of a row, or null while it is not loaded.
     Shader* GetCachedShader(LightKind kind, int level, int shadow, int quality);
 
+    // Triangles per output pixel that the first lighting pass draws once more,
+    // at most, rather than lighting every pixel of the output; 0 lights every
+    // pixel. Drawing a triangle again costs about what lighting this many
+    // pixels costs on the software rasteriser.
+    float resolvetrianglesperpixel = 1.0f / 32;
+
     Ref<Surface> spherevolume;  // unit-diameter sphere about the origin, inside out
     Ref<Surface> conevolume;    // apex at the origin, base of radius 0.5 at z = 1, inside out
     Ref<Texture> normalfittexture;
 
 private:
+    // Instances the main pass drew, kept for the first lighting pass to draw once more.
+    struct ResolveBatch
+    {
+        Ref<Surface> surface;
+        Watch<Shader> shader;  // the program the main pass drew them with
+        bool culled = true;    // back faces culled, as the material had them
+        std::vector<float> records;
+        int count = 0;
+    };
+    // A program of one model shader's vertex stage and one lighting shader's fragment stage.
+    struct ResolveProgram
+    {
+        Watch<Shader> model;
+        Shader* lighting = nullptr;  // one of this camera's cached lighting shaders
+        std::string vertexsource;    // the sources it was made from
+        std::string fragmentsource;
+        Ref<Shader> program;
+    };
+
+    // Keeps the gathered batches for the first lighting pass when every one
+    // can be drawn again (see the class comment); false, keeping none, otherwise.
+    bool KeepResolveBatches(Buffer* output, float width, float height);
+    // The combined program for a batch's shader and a lighting shader, made
+    // when missing; null when it cannot be made.
+    Shader* GetResolveProgram(Shader* model, Shader* lighting);
+    // The first full-screen pass with the lighting shader and its uniforms,
+    // drawn over the kept batches: false, drawing nothing, when none are kept
+    // or a program of theirs cannot be made.
+    bool DrawLightingOverGeometry(Shader* lighting, const std::function<void(Shader*)>& setuniforms);
+    // The output cleared to the clear colour (as the geometry buffer's 8-bit
+    // texture holds it) and the far depth, then the kept batches drawn with their programs.
+    void DrawResolveBatches(const std::function<void(Shader*)>& setuniforms, const std::vector<Shader*>& programs);
+    // Forgets the kept batches (their surfaces are not held past the render).
+    void ReleaseResolveBatches();
+
     // The projection of this render; false for a projection mode that has none.
     bool BuildProjection(float width, float height, bool mirror);
     // The clear of step 15: attachments 1 and 2 to zero, then the picture with the clear colour.
@@ -88,6 +141,9 @@ private:
     // The shared uniforms of a point or spot light volume.
     void SetVolumeUniforms(Shader* shader, Light* light);
 
+    std::vector<ResolveBatch> resolvebatches;
+    int resolvebatchcount = 0;  // kept for this render; 0 lights every pixel of the output
+    std::vector<ResolveProgram> resolveprograms;
     Ref<Shader> ambientshaders[SampleLevels];
     Ref<Shader> directionalshaders[SampleLevels][ShadowUses][LightQualities];
     Ref<Shader> pointshaders[SampleLevels][ShadowUses][LightQualities];

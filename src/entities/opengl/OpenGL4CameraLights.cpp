@@ -302,9 +302,14 @@ bool OpenGL4Camera::DrawDirectionalLights(float width, float height, int level, 
         {
             ++world->lightsdrawn;
             if (shadow == 1) BindShadowMap(light);
-            shader->Enable();
-            SetDirectionalUniforms(shader, light, first, quality);
-            driver->DrawRect(0, 0, width, height, FilledStyle);
+            auto setuniforms = [&](Shader* program) { SetDirectionalUniforms(program, light, first, quality); };
+            // Later lights add nothing to the background: they stay rectangles over the output.
+            if (!first || !DrawLightingOverGeometry(shader, setuniforms))
+            {
+                shader->Enable();
+                setuniforms(shader);
+                driver->DrawRect(0, 0, width, height, FilledStyle);
+            }
             glDepthMask(GL_FALSE);
         }
         first = false;
@@ -317,12 +322,17 @@ void OpenGL4Camera::DrawAmbientLight(float width, float height, int level)
 {
     Shader* shader = LoadLightShader(AmbientKind, level, 0, 0);
     if (shader == nullptr) return;
-    shader->Enable();
-    shader->SetVec4("ambientlight", world != nullptr ? world->GetAmbientLight() : Vec4(0, 0, 0, 0));
+    Vec4 ambient = world != nullptr ? world->GetAmbientLight() : Vec4(0, 0, 0, 0);
+    auto setuniforms = [&](Shader* program) { program->SetVec4("ambientlight", ambient); };
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
-    driver->DrawRect(0, 0, width, height, FilledStyle);
+    if (!DrawLightingOverGeometry(shader, setuniforms))
+    {
+        shader->Enable();
+        setuniforms(shader);
+        driver->DrawRect(0, 0, width, height, FilledStyle);
+    }
     driver->SetShader(nullptr);
     glDepthMask(GL_FALSE);
     CheckGLError();

@@ -21,8 +21,6 @@ public:
     Asset* Copy() override;
     void Enable(int flag, int pass) override;
     void Disable() override;
-
-private:
     // The shader of the pass as the rendering camera's render mode chooses it; null for none.
     Shader* ChooseShader(int pass);
 };

@@ -108,17 +108,7 @@ void OpenGL4Batch::Draw(RenderingCamera* camera, int first)
 
     int start = std::max(first, 0);
     if (instanced)
-    {
-        int count = instancecount - start;
-        BindUniformBuffer(driver->instancematrixbuffer, OpenGL4GraphicsDriver::InstanceMatrixBinding);
-        for (int done = 0; done < count; done += InstancesPerDraw)
-        {
-            int chunk = std::min(InstancesPerDraw, count - done);
-            const float* records = instancedata.data() + static_cast<size_t>(start + done) * RecordFloats;
-            glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(chunk) * RecordBytes, records);
-            surface->Draw(chunk);
-        }
-    }
+        DrawRecords(surface, instancedata.data() + static_cast<size_t>(start) * RecordFloats, instancecount - start);
     else
     {
         Uniform* entitymatrix = shader->GetBuiltIn(Shader::EntityMatrix);
@@ -138,4 +128,18 @@ void OpenGL4Batch::Draw(RenderingCamera* camera, int first)
     surface->Disable();
     if (fallback) material->Disable();
     CheckGLError();
+}
+
+void OpenGL4Batch::DrawRecords(Surface* surface, const float* records, int count)
+{
+    auto* driver = dynamic_cast<OpenGL4GraphicsDriver*>(surface->driver);
+    if (driver == nullptr) return;
+    BindUniformBuffer(driver->instancematrixbuffer, OpenGL4GraphicsDriver::InstanceMatrixBinding);
+    for (int done = 0; done < count; done += InstancesPerDraw)
+    {
+        int chunk = std::min(InstancesPerDraw, count - done);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(chunk) * RecordBytes,
+                        records + static_cast<size_t>(done) * RecordFloats);
+        surface->Draw(chunk);
+    }
 }

@@ -14,4 +14,10 @@ public:
     explicit OpenGL4Batch(Surface* surface) : Batch(surface) {}
 
     void Draw(RenderingCamera* camera, int first) override;
+
+    // Draws count instance records (RecordFloats each) of the enabled surface
+    // with the current shader's block "instancematrices", in the chunks the
+    // instance buffer holds: the batch's own drawing, and passes that draw
+    // what a batch drew once more with a program of their own.
+    static void DrawRecords(Surface* surface, const float* records, int count);
 };

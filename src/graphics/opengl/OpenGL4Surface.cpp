@@ -39,8 +39,15 @@ Surface* OpenGL4Surface::Copy()
 
 void OpenGL4Surface::Enable(int flags, int mode)
 {
+    // Gathered 2-D shapes are drawn with the state before this surface's.
     FlushDrawing();
     Surface::Enable(flags, mode);
+}
+
+void OpenGL4Surface::EnableArrays()
+{
+    FlushDrawing();
+    Surface::EnableArrays();
     CheckUploadedArrays();
 }
 

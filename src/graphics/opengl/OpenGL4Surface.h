@@ -16,6 +16,7 @@ public:
     // A new OpenGL 4 surface of the current driver holding a copy of this one.
     Surface* Copy() override;
     void Enable(int flags = 0, int mode = 0) override;
+    void EnableArrays() override;
     void UploadArrays() override;
     // Triangles (patches of three under a shader with a tessellation control
     // stage), lines, points, or quads as patches of four, which need such a
