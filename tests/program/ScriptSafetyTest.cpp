@@ -421,7 +421,10 @@ TEST(ScriptSafety, WhatAScriptReleasesOrReplacesIsNotUsedAfterwards)
         {(window + "local world = World:Create() local cam = Camera:Create() cam:SetPosition(0, 5, -10) "
                    "local t = Terrain:Create(64) " + frame + "t:Release() " + frame +
                    "local n = world:CountEntities() " + end + "return n").c_str(),
-         (terrainloads + "Loading shader \"{dir}/Shaders/Lighting/ambientlight.shader\"... / " + terraindeletes +
+         // Drawn without anisotropy, the terrain also loads the variant of its shader that reads the levels from one array.
+         (terrainloads + "Loading shader \"{dir}/Shaders/Terrain/terrain.shader\"... / " +
+          "Loading shader \"{dir}/Shaders/Lighting/ambientlight.shader\"... / " +
+          "Deleting shader \"{dir}/Shaders/Terrain/terrain.shader\" / " + terraindeletes +
           "Deleting shader \"{dir}/Shaders/Lighting/ambientlight.shader\" / ok: 1").c_str()},
         // A program drawn with in the window and in a render target, released, while both go on drawing.
         {(window + "local b = Buffer:Create(64, 48, 1, 1) "
