@@ -1,11 +1,13 @@
 // The sound driver's per-frame update with 256 positional sources that move
 // every frame and contend for the 16 channels, on OpenAL Soft's null device,
-// against a bare OpenAL loop that moves 16 OpenAL sources and polls their
-// states in the same context.
+// against a bare OpenAL loop in the same context that does what any engine
+// must for the same scene: take the 256 new positions, move the 16 OpenAL
+// sources heard and poll their states.
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -109,20 +111,33 @@ void BareOpenAL(benchmark::State& state)
         alSourcef(voice, AL_MAX_DISTANCE, Range);
         alSourcePlay(voice);
     }
+    // Where each of the 256 sources is. The game computes every source's new
+    // position each frame in both loops (the engine's gets them through
+    // Source::SetPosition), so the bare loop computes and keeps them too;
+    // without that, the trigonometry of the 240 sources nobody hears would be
+    // counted against the engine alone.
+    std::vector<std::array<ALfloat, 3>> positions(SourceCount);
     int frame = 0;
     int playing = 0;
     for (auto _ : state)
     {
         ++frame;
-        playing = 0;
-        for (int i = 0; i < ChannelCount; ++i)
+        for (int i = 0; i < SourceCount; ++i)
         {
             Vec3 position = Around(i, frame);
-            alSource3f(voices[i], AL_POSITION, position.x, position.y, position.z);
+            positions[i] = {position.x, position.y, position.z};
+        }
+        playing = 0;
+        // The engine hands its channels to the first sources played within
+        // reach: sources 0 to 15, which the voices stand for.
+        for (int i = 0; i < ChannelCount; ++i)
+        {
+            alSource3f(voices[i], AL_POSITION, positions[i][0], positions[i][1], positions[i][2]);
             ALint sourcestate = 0;
             alGetSourcei(voices[i], AL_SOURCE_STATE, &sourcestate);
             playing += sourcestate == AL_PLAYING;
         }
+        benchmark::DoNotOptimize(positions.data());
     }
     state.counters["channels in use"] = playing;
     alDeleteSources(ChannelCount, voices);

@@ -42,6 +42,7 @@ Channel* SoundDriver::AcquireChannel()
         int count = CountChannels();
         for (int i = 0; i < count; ++i) channels.push_back(Ref<Channel>::Adopt(CreateChannel()));
     }
+    if (!HasFreeChannel()) return nullptr;
     for (Channel* channel : channels)
     {
         if (channel == nullptr || !channel->available) continue;

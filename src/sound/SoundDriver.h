@@ -36,9 +36,14 @@ public:
     // A new listener entity in the current world (one reference), or null.
     virtual Listener* CreateListener() = 0;
     virtual int CountChannels() = 0;
+    // A new channel whose driver is this one (so that its Free gives it back).
     virtual Channel* CreateChannel() = 0;
     // The first free channel (the pool is filled on first use), or null.
     virtual Channel* AcquireChannel();
+    // False only when every channel of the filled pool is taken, so that
+    // AcquireChannel would give null; the update asks this before anything
+    // else about a waiting source, most of which wait for a full pool.
+    bool HasFreeChannel() const { return channels.empty() || channelsinuse < static_cast<int>(channels.size()); }
     // A new, empty sound of this driver (one reference), or null.
     virtual Sound* CreateSound() = 0;
     // A new source in this driver's list (one reference), or null.
@@ -50,7 +55,7 @@ public:
     using SourceList = LinkedList<Source, &Source::driverlink>;
     SourceList sources;                  // every source made by the driver, newest first; not counted
     std::vector<Ref<Channel>> channels;  // the pool; filled once
-    int channelsinuse = 0;
+    int channelsinuse = 0;               // the pool's channels taken (not available)
 };
 
 // One hardware voice of a sound driver's pool.

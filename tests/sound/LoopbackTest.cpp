@@ -1,6 +1,7 @@
 // What the OpenAL driver really plays, rendered from OpenAL Soft's loopback
 // device in floats: silence, panning by the listener's orientation, the linear
-// fall of gain with distance, pausing, and sounds that end.
+// fall of gain with distance, pausing, sounds that end, and the channels they
+// leave to waiting sources.
 #include "scene/Listener.h"
 #include "scene/Pivot.h"
 #include "sound/SoundFixture.h"
@@ -8,6 +9,7 @@
 
 namespace {
 constexpr int Tenth = LoopbackRate / 10;  // frames
+constexpr int ChannelCount = 16;
 constexpr float Range = 10;
 
 class Loopback : public SoundTest
@@ -165,3 +167,67 @@ TEST_F(Loopback, SoundsThatEndAreReleasedWhenNothingElseHoldsThem)
     blip->Release();
     blip = nullptr;
 }
+
+namespace {
+// How the one channel that frees up during an update does so, the other
+// fifteen playing on.
+struct HandOverCase
+{
+    const char* name;
+    bool ends;  // its sound ends; otherwise its source moves beyond its range
+};
+
+// Parameters print as their names in test listings.
+void PrintTo(const HandOverCase& test, std::ostream* stream)
+{
+    *stream << test.name;
+}
+
+class HandOver : public Loopback, public testing::WithParamInterface<HandOverCase>
+{
+};
+
+std::string HandOverName(const testing::TestParamInfo<HandOverCase>& info)
+{
+    return info.param.name;
+}
+}
+
+// The update walks the sources newest first: a channel that frees up during
+// the walk goes at once to the next waiting source walked, older than the
+// source that held it, while newer waiting sources, walked already, wait on.
+TEST_P(HandOver, AChannelFreedDuringTheUpdateGoesToTheNextWaitingSourceWalked)
+{
+    Source* older = MakeSource(tone, true);
+    std::vector<Source*> holders;
+    for (int i = 0; i < ChannelCount; ++i)
+    {
+        bool first = i == 0;
+        holders.push_back(MakeSource(first && GetParam().ends ? blip : tone, !first, Range, Vec3(1, 0, 0)));
+        holders.back()->Play();
+    }
+    older->Play();
+    Source* newer = MakeSource(tone, true);
+    newer->Play();
+    ASSERT_EQ(ChannelCount, driver->CountChannelsInUse());
+    ASSERT_EQ(nullptr, older->channel);
+
+    Channel* freed = holders[0]->channel;
+    if (GetParam().ends)
+        Render(driver, Tenth);
+    else
+        holders[0]->SetPosition(Vec3(2 * Range, 0, 0));
+    driver->Update();
+    EXPECT_EQ(nullptr, holders[0]->channel);
+    EXPECT_EQ(freed, older->channel);
+    EXPECT_EQ(nullptr, newer->channel);
+    EXPECT_EQ(ChannelCount, driver->CountChannelsInUse());
+    driver->Update();
+    EXPECT_EQ(nullptr, newer->channel);
+    EXPECT_EQ(Source::Playing, newer->GetState());
+    for (int i = 1; i < ChannelCount; ++i) EXPECT_NE(nullptr, holders[i]->channel) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, HandOver,
+                         testing::Values(HandOverCase{"SoundEnds", true}, HandOverCase{"SourceMovesBeyondItsRange", false}),
+                         HandOverName);

@@ -222,20 +222,20 @@ void OpenALSoundDriver::Update()
                     source->Release();
                 continue;
             }
-        }
-        // Looping sources are never out of reach here.
-        bool outofreach = !source->loop && BeyondRange(source);
-        if (outofreach)
-        {
-            // Still playing: it starts again from the beginning once back within reach.
-            if (channel != nullptr)
+            // Still playing out of reach: it starts again from the beginning
+            // once back within reach. Looping sources are never out of reach here.
+            if (!source->loop && BeyondRange(source))
             {
                 channel->Free();
                 source->channel = nullptr;
             }
             continue;
         }
-        if (source->sound == nullptr || source->state != Source::Playing || source->channel != nullptr) continue;
+        // A waiting source takes a free channel when it is playing a sound
+        // within reach; the range is measured last, as most waiting sources
+        // wait for a full pool.
+        if (source->sound == nullptr || source->state != Source::Playing || !HasFreeChannel()) continue;
+        if (!source->loop && BeyondRange(source)) continue;
         channel = static_cast<OpenALChannel*>(AcquireChannel());
         if (channel == nullptr) continue;
         source->channel = channel;
