@@ -1,7 +1,7 @@
 // Posing an animated hierarchy: SetAnimationFrame on the root of a 100-limb
 // skeleton (its matrix rebuilds counted per entity), against the same
-// interpolation and matrix products over plain arrays, and against posing
-// each limb through its own setters.
+// interpolation, matrix products and per-limb bookkeeping over plain arrays,
+// and against posing each limb through its own setters.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -111,7 +111,57 @@ void BM_SetAnimationFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SetAnimationFrame)->Unit(benchmark::kMicrosecond);
 
-// The baseline: the same key interpolation and local-to-global products over plain arrays.
+// What the engine must keep beside each limb's matrix, held here in plain floats.
+struct LimbState
+{
+    float angles[3];  // the Euler angles scripts read, kept in step with the rotation
+    // The global box: a pivot's is the point of its matrix, its centre, size
+    // and radius worked out because the limb has a physics body.
+    float min[3], max[3], center[3], size[3], radius;
+    // The limb's body placed at the global matrix with unit axis rows, and its rotation.
+    float bodyrows[4][3];
+    float bodyrotation[4];
+};
+
+// The box of a point: centre, size and radius as the engine's box works them out.
+void PointBox(const Vec4& t, LimbState& limb)
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        limb.min[c] = limb.max[c] = t[c];
+        limb.size[c] = limb.max[c] - limb.min[c];
+        limb.center[c] = static_cast<float>(limb.min[c] + limb.size[c] * 0.5);
+    }
+    limb.radius = std::sqrt(limb.size[0] * limb.size[0] + limb.size[1] * limb.size[1] + limb.size[2] * limb.size[2]) / 2;
+}
+
+// The body's placement: each axis row made unit length (the scale lives in the body's scale).
+void PlaceBody(const Mat4& m, const Quat& rotation, LimbState& limb)
+{
+    const Vec4* rows[3] = {&m.i, &m.j, &m.k};
+    for (int n = 0; n < 3; ++n)
+    {
+        float x = rows[n]->x, y = rows[n]->y, z = rows[n]->z;
+        float length = std::sqrt(x * x + y * y + z * z);
+        limb.bodyrows[n][0] = x / length;
+        limb.bodyrows[n][1] = y / length;
+        limb.bodyrows[n][2] = z / length;
+    }
+    limb.bodyrows[3][0] = m.t.x;
+    limb.bodyrows[3][1] = m.t.y;
+    limb.bodyrows[3][2] = m.t.z;
+    limb.bodyrotation[0] = rotation.x;
+    limb.bodyrotation[1] = rotation.y;
+    limb.bodyrotation[2] = rotation.z;
+    limb.bodyrotation[3] = rotation.w;
+}
+
+// The baseline: the same key interpolation and local-to-global products over
+// plain arrays, and the work the engine cannot leave out for each limb: the
+// Euler angles of its rotation (a field scripts read directly), its global
+// box, and the placement of its physics body (the skeleton's world has a
+// physics driver, so every limb has one). The root's octree placement is only
+// queued by a pose (the world places it once per update) and is left out.
 void BM_PoseArrays(benchmark::State& state)
 {
     Skeleton skeleton;
@@ -119,6 +169,7 @@ void BM_PoseArrays(benchmark::State& state)
     std::vector<std::vector<float>> keys;
     for (Entity* entity : skeleton.entities) keys.push_back(entity->sequences[0]);
     std::vector<Mat4> local(count), global(count);
+    std::vector<LimbState> limbs(count);
     double frame = 0;
     for (auto _ : state)
     {
@@ -137,8 +188,16 @@ void BM_PoseArrays(benchmark::State& state)
                 global[i] = local[i];
             else
                 MultiplyAffineMatrices(global[parent], local[i], global[i]);
+            LimbState& limb = limbs[i];
+            Vec3 angles(rotation);
+            limb.angles[0] = angles.x;
+            limb.angles[1] = angles.y;
+            limb.angles[2] = angles.z;
+            PointBox(global[i].t, limb);
+            PlaceBody(global[i], rotation, limb);
         }
         benchmark::DoNotOptimize(global.data());
+        benchmark::DoNotOptimize(limbs.data());
         frame += FrameStep;
     }
     state.SetLabel(std::to_string(count) + " transforms");

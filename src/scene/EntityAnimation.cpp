@@ -29,6 +29,61 @@ Quat KeyRotation(const std::vector<float>& sequence, size_t key)
     const float* k = sequence.data() + key * FloatsPerKey + 3;
     return Quat(k[0], k[1], k[2], k[3]);
 }
+
+// Where a frame falls among a sequence's keys: the key before it, the key
+// after it and the share of the way between them. The limbs of a skeleton
+// mostly hold as many keys as their root, so a walk over the hierarchy works
+// the wrap out again only when the count changes.
+struct KeySpan
+{
+    size_t keys = 0;  // the key count the span was found for; 0 before the first
+    size_t f0 = 0;
+    size_t f1 = 0;
+    float t = 0;
+};
+
+void Locate(double frame, size_t keys, KeySpan& span)
+{
+    if (span.keys == keys) return;
+    double f = Math::Mod(frame, static_cast<double>(keys));
+    double whole = std::floor(f);
+    span.t = static_cast<float>(f - whole);
+    span.f0 = static_cast<size_t>(whole);
+    // A frame just below a multiple of the key count can round up to the count itself.
+    if (span.f0 >= keys) span.f0 = 0;
+    span.f1 = span.t > 0 ? span.f0 + 1 : span.f0;
+    // The last key blends into the first.
+    if (span.f1 > keys - 1) span.f1 = 0;
+    span.keys = keys;
+}
+
+// Stores the entity's local pose at the frame, and its descendants' when
+// recursive; the matrices wait for the caller's unlock. Nothing here calls
+// out, so the walk over the children needs no guard against changes.
+void Pose(Entity* entity, double frame, float blend, int sequence, bool recursive, KeySpan& span)
+{
+    const std::vector<std::vector<float>>& sequences = entity->sequences;
+    size_t keys = sequence >= 0 && static_cast<size_t>(sequence) < sequences.size() ? KeyCount(sequences[sequence]) : 0;
+    if (keys > 0 && blend > 0 && std::isfinite(frame))
+    {
+        Locate(frame, keys, span);
+        const std::vector<float>& played = sequences[sequence];
+        float t = span.t;
+        Vec3 pose = KeyPosition(played, span.f0) * (1 - t) + KeyPosition(played, span.f1) * t;
+        Quat turn = KeyRotation(played, span.f0).Slerp(KeyRotation(played, span.f1), t);
+        if (blend < 1)
+        {
+            pose = entity->position * (1 - blend) + pose * blend;
+            turn = entity->quat.Slerp(turn, blend);
+        }
+        entity->position = pose;
+        entity->quat = turn;
+        entity->rotation = Vec3(entity->quat);
+    }
+    if (!recursive) return;
+    for (Entity* child = entity->kids.Front(); child != nullptr; child = Entity::KidList::Next(child))
+        Pose(child, frame, blend, sequence, recursive, span);
+}
 }
 
 int Entity::CountAnimations()
@@ -57,43 +112,10 @@ Mat4 Entity::GetAnimationFrame(int frame, int sequence)
 void Entity::SetAnimationFrame(double frame, float blend, int sequence, bool recursive)
 {
     if (parent == nullptr) shadowredraw = true;
+    // The whole hierarchy is posed under this one lock, so only its unlock rebuilds the matrices.
     LockMatrix();
-    size_t keys = sequence >= 0 && sequence < CountAnimations() ? KeyCount(sequences[sequence]) : 0;
-    if (keys > 0 && blend > 0 && std::isfinite(frame))
-    {
-        const std::vector<float>& sequencekeys = sequences[sequence];
-        double f = Math::Mod(frame, static_cast<double>(keys));
-        double whole = std::floor(f);
-        float t = static_cast<float>(f - whole);
-        size_t f0 = static_cast<size_t>(whole);
-        // A frame just below a multiple of the key count can round up to the count itself.
-        if (f0 >= keys) f0 = 0;
-        size_t f1 = t > 0 ? f0 + 1 : f0;
-        // The last key blends into the first.
-        if (f1 > keys - 1) f1 = 0;
-        Vec3 pose = KeyPosition(sequencekeys, f0) * (1 - t) + KeyPosition(sequencekeys, f1) * t;
-        Quat turn = KeyRotation(sequencekeys, f0).Slerp(KeyRotation(sequencekeys, f1), t);
-        if (blend < 1)
-        {
-            pose = position * (1 - blend) + pose * blend;
-            turn = quat.Slerp(turn, blend);
-        }
-        position = pose;
-        quat = turn;
-        rotation = Vec3(quat);
-    }
-    if (recursive)
-    {
-        // Each child holds a lock while it poses, so only this entity's unlock rebuilds the matrices.
-        KidList::Walk walk(kids);
-        while (Entity* child = walk.Step())
-        {
-            int saved = child->lockcount;
-            child->lockcount = 1;
-            child->SetAnimationFrame(frame, blend, sequence, recursive);
-            child->lockcount = saved;
-        }
-    }
+    KeySpan span;
+    Pose(this, frame, blend, sequence, recursive, span);
     UnlockMatrix();
 }
 

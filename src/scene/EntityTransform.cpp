@@ -9,7 +9,7 @@
 #include "scene/World.h"
 
 namespace {
-// The global-matrix product of UpdateGlobalMatrix (main thread only).
+// The local matrix of UpdateGlobalMatrix (main thread only).
 Mat4 scratch;
 
 Vec3 RowXYZ(const Vec4& row)
@@ -74,11 +74,18 @@ void MultiplyAffineMatrices(const Mat4& a, const Mat4& b, Mat4& d)
 
 void Entity::UpdateGlobalMatrix()
 {
-    mat.SetTRS(position, quat, scale);
-    if (parent == nullptr) return;
-    scratch = Elements(mat);
-    MultiplyAffineMatrices(parent->mat, mat, scratch);
-    mat = Elements(scratch);
+    if (parent == nullptr)
+    {
+        mat.SetTRS(position, quat, scale);
+        return;
+    }
+    // The local matrix in the scratch, the product straight into the elements of mat.
+    scratch.SetTRS(position, quat, scale);
+    MultiplyAffineMatrices(parent->mat, scratch, mat);
+    mat.i.w = scratch.i.w;
+    mat.j.w = scratch.j.w;
+    mat.k.w = scratch.k.w;
+    mat.t.w = scratch.t.w;
 }
 
 void Entity::UpdateLocalTransform()

@@ -129,6 +129,20 @@ TEST_F(BulletWorldTest, SetMatrixKeepsUnitAxesAndSurvivesAZeroScale)
     ExpectVec3Near(Vec3(1, 0, 0), Vec3(body->matrix.i.x, body->matrix.i.y, body->matrix.i.z));
     Steps(2);
     EXPECT_TRUE(Finite(body->GetRigidBody()->getWorldTransform()));
+
+    // Turned, the row without length takes the rotation's X axis; the other
+    // rows, the place and the rotation follow the entity.
+    pivot->SetRotation(0, 90, 30);
+    Mat4 turn;
+    turn.SetRotation(pivot->quat);
+    Mat4 unit = pivot->mat.Normalize();
+    ExpectVec3Near(Vec3(turn.i.x, turn.i.y, turn.i.z), Vec3(body->matrix.i.x, body->matrix.i.y, body->matrix.i.z));
+    ExpectVec4Near(unit.j, body->matrix.j);
+    ExpectVec4Near(unit.k, body->matrix.k);
+    ExpectVec4Near(pivot->mat.t, body->matrix.t);
+    ExpectMat4Near(body->matrix, body->prevmatrix, 0);
+    ExpectSameRotation(pivot->quat, body->rotation, 0);
+    ExpectSameRotation(pivot->quat, body->prevrotation, 0);
 }
 
 TEST_F(BulletWorldTest, TorqueReachesTheLibraryInRadiansAndForcesStartAgainEachStep)

@@ -1,11 +1,13 @@
 // Entity animation on small hand-built hierarchies: frames wrapping and
 // blending between keys, blending from the current pose, one matrix rebuild
-// per entity, lengths recorded and counted, cutting, removing and copying sequences.
+// per entity, a skeleton's poses against a limb-by-limb reference, lengths
+// recorded and counted, cutting, removing and copying sequences.
 #include <cmath>
 #include <limits>
 #include <map>
 #include <vector>
 
+#include "math/Math.h"
 #include "scene/SceneFixture.h"
 
 namespace {
@@ -208,6 +210,138 @@ TEST_F(SceneTest, AnimatingAHierarchyRebuildsEachMatrixOnce)
     EXPECT_TRUE(rebuilds.empty());
     root->UnlockMatrix();
     EXPECT_EQ(4u, rebuilds.size());
+    root->Release();
+}
+
+namespace {
+// n keys of a limb: a sway of position and a turn about all three axes,
+// different for each limb (seed).
+std::vector<float> Swaying(int n, int seed)
+{
+    std::vector<float> keys;
+    for (int k = 0; k < n; ++k)
+    {
+        float phase = static_cast<float>(k * 3 + seed) * 0.7f;
+        Quat q(Vec3(25 * std::sin(phase), 80 * std::cos(phase) + 40 * static_cast<float>(k), 15 * std::sin(2 * phase)));
+        keys.insert(keys.end(), {std::sin(phase), 1 + 0.5f * std::cos(phase), 0.3f * static_cast<float>(seed), q.x,
+                                 q.y, q.z, q.w});
+    }
+    return keys;
+}
+
+// One limb of the reference: its keys and local pose, worked out one limb at
+// a time as a pose is defined, with general matrix products.
+struct ReferenceLimb
+{
+    Entity* entity;
+    int parent;  // index in the reference, -1 for the root
+    std::vector<std::vector<float>> sequences;
+    Vec3 position;
+    Quat quat;
+    Vec3 scale;
+    Mat4 global;
+};
+
+void PoseReference(ReferenceLimb& limb, double frame, float blend, int sequence)
+{
+    size_t keys = sequence >= 0 && sequence < static_cast<int>(limb.sequences.size())
+                      ? limb.sequences[sequence].size() / 7
+                      : 0;
+    if (keys == 0 || !(blend > 0) || !std::isfinite(frame)) return;
+    double f = Math::Mod(frame, static_cast<double>(keys));
+    float t = static_cast<float>(f - std::floor(f));
+    size_t f0 = static_cast<size_t>(std::floor(f)) % keys;
+    size_t f1 = t > 0 ? (f0 + 1) % keys : f0;
+    const float* a = limb.sequences[sequence].data() + f0 * 7;
+    const float* b = limb.sequences[sequence].data() + f1 * 7;
+    Vec3 pose = Vec3(a[0], a[1], a[2]) * (1 - t) + Vec3(b[0], b[1], b[2]) * t;
+    Quat turn = Quat(a[3], a[4], a[5], a[6]).Slerp(Quat(b[3], b[4], b[5], b[6]), t);
+    if (blend < 1)
+    {
+        pose = limb.position * (1 - blend) + pose * blend;
+        turn = limb.quat.Slerp(turn, blend);
+    }
+    limb.position = pose;
+    limb.quat = turn;
+}
+}
+
+TEST_F(SceneTest, SkeletonPosesMatchALimbByLimbReference)
+{
+    // Limbs with differing key counts in one chain, a limb without keys
+    // between animated ones, a scaled bone, a second sequence on some limbs only.
+    Pivot* root = Pivot::Create();
+    Pivot* arm = Pivot::Create(root);
+    Bone* forearm = Bone::Create(arm);
+    Bone* hand = Bone::Create(forearm);
+    Pivot* still = Pivot::Create(root);
+    Bone* finger = Bone::Create(still);
+    Bone* scaled = Bone::Create(root);
+    scaled->SetScale(1, 2, 0.5f);
+    still->SetPosition(0, 3, 0);
+    std::vector<ReferenceLimb> limbs;
+    auto add = [&](Entity* entity, int parent, std::vector<std::vector<float>> sequences) {
+        for (const std::vector<float>& keys : sequences) Give(entity, keys, static_cast<int>(keys.size() / 7));
+        limbs.push_back({entity, parent, sequences, entity->position, entity->quat, entity->scale, Mat4()});
+    };
+    add(root, -1, {Swaying(4, 1), Swaying(6, 2)});
+    add(arm, 0, {Swaying(4, 3), Swaying(6, 4)});
+    add(forearm, 1, {Swaying(3, 5)});
+    add(hand, 2, {Swaying(4, 6), Swaying(2, 7)});
+    add(still, 0, {{}});
+    add(finger, 4, {Swaying(5, 8)});
+    add(scaled, 0, {Swaying(4, 9)});
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Call
+    {
+        const char* what;
+        int from;  // the limb the call poses
+        double frame;
+        float blend;
+        int sequence;
+        bool recursive;
+    };
+    const Call calls[] = {
+        {"first key", 0, 0, 1, 0, true},
+        {"forward", 0, 0.37, 1, 0, true},
+        {"forward past a key", 0, 1.74, 1, 0, true},
+        {"backward", 0, 1.2, 1, 0, true},
+        {"last key into the first", 0, 3.6, 1, 0, true},
+        {"wrapping above", 0, 9.25, 1, 0, true},
+        {"wrapping below", 0, -2.3, 1, 0, true},
+        {"rounding up to the count", 0, -1e-17, 1, 0, true},
+        {"blended", 0, 2.5, 0.5f, 0, true},
+        {"blended, second sequence", 0, 0.8, 0.25f, 1, true},
+        {"second sequence", 0, 4.4, 1, 1, true},
+        {"sequence out of range", 0, 1.5, 1, 2, true},
+        {"negative sequence", 0, 1.5, 1, -1, true},
+        {"no number", 0, nan, 1, 0, true},
+        {"blend 0", 0, 1.5, 0, 0, true},
+        {"root alone", 0, 2.2, 1, 0, false},
+        {"a limb and its children", 1, 3.1, 1, 0, true},
+        {"a limb and its children, blended", 1, 0.6, 0.75f, 1, true},
+    };
+    for (const Call& call : calls)
+    {
+        SCOPED_TRACE(call.what);
+        limbs[call.from].entity->SetAnimationFrame(call.frame, call.blend, call.sequence, call.recursive);
+        for (size_t n = 0; n < limbs.size(); ++n)
+        {
+            ReferenceLimb& limb = limbs[n];
+            bool posed = static_cast<int>(n) == call.from;
+            for (int up = limb.parent; !posed && call.recursive && up >= 0; up = limbs[up].parent)
+                posed = up == call.from;
+            if (posed) PoseReference(limb, call.frame, call.blend, call.sequence);
+            Mat4 local;
+            local.SetTRS(limb.position, limb.quat, limb.scale);
+            limb.global = limb.parent < 0 ? local : limbs[limb.parent].global * local;
+            ExpectVec3Near(limb.position, limb.entity->position);
+            ExpectSameRotation(limb.quat, limb.entity->quat);
+            ExpectVec3Near(Vec3(limb.quat), limb.entity->rotation, 1e-3f);
+            ExpectMat4Near(limb.global, limb.entity->mat);
+        }
+    }
     root->Release();
 }
 

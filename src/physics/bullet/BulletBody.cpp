@@ -31,6 +31,29 @@ Vec3 RowXYZ(const Vec4& row)
     return Vec3(row.x, row.y, row.z);
 }
 
+void SetXYZ(Vec4& row, float x, float y, float z)
+{
+    row.x = x;
+    row.y = y;
+    row.z = z;
+}
+
+// Row n of the rotation's matrix, unit length.
+Vec3 RotationRow(const Quat& q, int n)
+{
+    Mat4 turn;
+    turn.SetRotation(q);
+    return RowXYZ(turn[n]).Normalize();
+}
+
+void SetXYZW(Quat& to, const Quat& from)
+{
+    to.x = from.x;
+    to.y = from.y;
+    to.z = from.z;
+    to.w = from.w;
+}
+
 // The collision the body builds from its shape at its scale: no parts or a
 // shape of another driver give an empty collision, the parts the library
 // rejected are left out.
@@ -189,29 +212,34 @@ void BulletBody::SetMatrix(const Mat4& m, const Quat& q)
 {
     // Each axis row made unit length: the scale lives in scale. A row without
     // length (a zero scale) takes the direction the rotation gives it.
-    // The rotation's rows are made only for such a row: an animated skeleton
-    // places every limb's body on each frame.
-    Mat4 turn;
-    bool turned = false;
+    // An animated skeleton places every limb's body on each frame, so the
+    // elements are written in place: the rotation's rows are made only for
+    // such a row, and no matrix is built otherwise.
     Vec4* rows[3] = {&prevmatrix.i, &prevmatrix.j, &prevmatrix.k};
     const Vec4* given[3] = {&m.i, &m.j, &m.k};
-    const Vec4* fallback[3] = {&turn.i, &turn.j, &turn.k};
     for (int n = 0; n < 3; ++n)
     {
-        Vec3 row = RowXYZ(*given[n]);
-        float length = row.Length();
-        if (!(length > ShortestAxisRow) && !turned)
+        const Vec4& row = *given[n];
+        Vec4& unit = *rows[n];
+        float length = std::sqrt(row.x * row.x + row.y * row.y + row.z * row.z);
+        if (length > ShortestAxisRow)
+            SetXYZ(unit, row.x / length, row.y / length, row.z / length);
+        else
         {
-            turn.SetRotation(q);
-            turned = true;
+            Vec3 direction = RotationRow(q, n);
+            SetXYZ(unit, direction.x, direction.y, direction.z);
         }
-        Vec3 unit = length > ShortestAxisRow ? row / length : RowXYZ(*fallback[n]).Normalize();
-        *rows[n] = Vec4(unit.x, unit.y, unit.z, given[n]->w);
+        unit.w = row.w;
     }
-    prevmatrix.t = Vec4(m.t.x, m.t.y, m.t.z, m.t.w);
-    matrix = Mat4(prevmatrix.i, prevmatrix.j, prevmatrix.k, prevmatrix.t);
-    prevrotation = Quat(q.x, q.y, q.z, q.w);
-    rotation = Quat(q.x, q.y, q.z, q.w);
+    SetXYZ(prevmatrix.t, m.t.x, m.t.y, m.t.z);
+    prevmatrix.t.w = m.t.w;
+    for (int n = 0; n < 4; ++n)
+    {
+        SetXYZ(matrix[n], prevmatrix[n].x, prevmatrix[n].y, prevmatrix[n].z);
+        matrix[n].w = prevmatrix[n].w;
+    }
+    SetXYZW(prevrotation, q);
+    SetXYZW(rotation, q);
     if (rigidbody == nullptr) return;
 
     btTransform transform;
