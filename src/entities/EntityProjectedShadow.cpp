@@ -21,6 +21,20 @@ const float DepthMargin = 2;
 // The square the camera sees is the recursive box radius grown by a tenth.
 const float ExtentMargin = 1.1f;
 const int ClipPlaneCount = 6;
+
+// Gives back the creator's reference to one of the shadow's objects, unless a
+// world clear took it: the object is gone (the watch is null), or it was
+// released to 0 and waits for its deletion. The object is told first, so that
+// it never calls back into an owner that is going.
+template <class T>
+void GiveBack(Watch<T>& held)
+{
+    T* object = held;
+    held = nullptr;
+    if (object == nullptr) return;
+    object->shadowowner = nullptr;
+    if (object->GetRefCount() > 0) object->Release();
+}
 }
 
 EntityProjectedShadow::EntityProjectedShadow(Entity* owner) : owner(owner)
@@ -60,17 +74,9 @@ EntityProjectedShadow::EntityProjectedShadow(Entity* owner) : owner(owner)
 
 EntityProjectedShadow::~EntityProjectedShadow()
 {
-    // Each is told first, so that neither calls back into an owner that is going; the buffers go after them.
-    if (model != nullptr)
-    {
-        model->shadowowner = nullptr;
-        model->Release();
-    }
-    if (camera != nullptr)
-    {
-        camera->shadowowner = nullptr;
-        camera->Release();
-    }
+    // The buffers go after them.
+    GiveBack(model);
+    GiveBack(camera);
 }
 
 void EntityProjectedShadow::MakeBuffers()

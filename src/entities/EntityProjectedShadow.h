@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Ref.h"
+#include "core/Watch.h"
 #include "scene/ProjectedShadow.h"
 
 class Buffer;
@@ -14,9 +15,12 @@ class Surface;
 // box (the receivers) and shows the small picture on it through the
 // projected-shadow shader, cut to the camera's box by six clip planes.
 //
-// The camera and the model are root entities of the owner's world that hold
-// the creator's reference here; a world clear may destroy them first, and
-// then each tells the owner (Forget), which drops to shadow mode 0.
+// The camera and the model are root entities of the owner's world whose
+// creator's reference is held here. It cannot be a Ref: like any entity's, a
+// world clear may take it (a release) or destroy the object whatever its
+// count. Each object, as its destruction begins, tells the owner (Forget),
+// which drops to shadow mode 0; the watches never name a destroyed object, and
+// the destructor gives back only a reference no clear took.
 class EntityProjectedShadow : public ProjectedShadow
 {
 public:
@@ -37,12 +41,12 @@ public:
     // The edge of the square the camera sees: the owner's recursive box radius with a margin.
     float GetExtent();
 
-    Entity* const owner;       // not counted: it owns this
-    Camera* camera = nullptr;  // the creator's reference
-    Model* model = nullptr;    // the creator's reference
+    Entity* const owner;         // it owns this
+    Watch<Camera> camera;        // with the creator's reference
+    Watch<Model> model;          // with the creator's reference
     Surface* surface = nullptr;  // the model's one surface; the model holds it
-    Ref<Buffer> casterbuffer;  // the entity rendered from the light
-    Ref<Buffer> shadowbuffer;  // what the model shows
+    Ref<Buffer> casterbuffer;    // the entity rendered from the light
+    Ref<Buffer> shadowbuffer;    // what the model shows
 
 private:
     // Makes the buffers that are missing and gives the model's material the shadow picture.

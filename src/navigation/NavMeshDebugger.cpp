@@ -1,5 +1,7 @@
 #include "navigation/NavMeshDebugger.h"
 
+#include <utility>
+
 #include "math/Math.h"
 
 namespace {
@@ -19,15 +21,14 @@ NavMeshDebugger::NavMeshDebugger()
 NavMeshDebugger::~NavMeshDebugger()
 {
     Clear();
-    if (current != nullptr) current->Release();
 }
 
 void NavMeshDebugger::begin(duDebugDrawPrimitives type, float)
 {
     // A block left open is given up.
-    if (current != nullptr) current->Release();
+    current = nullptr;
     primitive = type;
-    current = Surface::Create();
+    current = Ref<Surface>::Adopt(Surface::Create());
     if (current == nullptr) return;
     current->SetMaterial(LoadMaterial());
     switch (type)
@@ -82,15 +83,10 @@ void NavMeshDebugger::AddVertex(float x, float y, float z, bool grow)
 
 void NavMeshDebugger::end()
 {
-    Surface* surface = current;
-    current = nullptr;
+    Ref<Surface> surface = std::move(current);
     if (surface == nullptr) return;
     int count = surface->CountVertices();
-    if (primitive == DU_DRAW_POINTS || count == 0)
-    {
-        surface->Release();
-        return;
-    }
+    if (primitive == DU_DRAW_POINTS || count == 0) return;
     if (primitive == DU_DRAW_LINES)
         for (int v = 0; v < count; ++v) surface->AddIndice(v);
     else if (primitive == DU_DRAW_TRIS)
@@ -102,7 +98,7 @@ void NavMeshDebugger::end()
             surface->AddTriangle(4 * q + 2, 4 * q + 3, 4 * q);
         }
     surface->aabb.Update();
-    Keep(surface);
+    surfaces.push_back(std::move(surface));
 }
 
 void NavMeshDebugger::Keep(Surface* surface)

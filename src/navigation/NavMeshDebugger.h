@@ -56,7 +56,7 @@ private:
 
     std::vector<Ref<Surface>> surfaces;  // the kept surfaces, in the order they were finished
     int primitive = DU_DRAW_POINTS;      // of the open block
-    Surface* current = nullptr;          // the open block's surface (one reference, until end); may be null
+    Ref<Surface> current;                // the open block's surface, until end; may be null
     Vec4 colour;
     Ref<Material> material;
     bool materialloaded = false;  // LoadMaterial has tried

@@ -53,16 +53,15 @@ bool PrefabBase::Reload(int flags)
     }
     if (!ok) return false;
     Reset();
-    masterentity = map.root;
-    SetPrefabFlag(masterentity);
+    masterentity.reset(map.root);
+    SetPrefabFlag(map.root);
     return true;
 }
 
 void PrefabBase::Reset()
 {
-    if (masterentity == nullptr) return;
-    masterentity->Free();
-    masterentity = nullptr;
+    // The field is null before the master goes: the scripts its destruction calls find no master to place.
+    masterentity.reset();
 }
 
 Entity* PrefabBase::Instance()
@@ -71,6 +70,11 @@ Entity* PrefabBase::Instance()
     Entity* instance = masterentity->Instance(true);
     if (instance != nullptr) AddRef();
     return instance;
+}
+
+void PrefabBase::FreeMaster::operator()(Entity* master) const
+{
+    master->Free();
 }
 
 void PrefabBase::SetPrefabFlag(Entity* entity)

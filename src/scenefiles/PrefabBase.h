@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "files/Asset.h"
@@ -32,5 +33,10 @@ public:
     // Marks the entity and all its descendants as parts of a prefab.
     static void SetPrefabFlag(Entity* entity);
 
-    Entity* masterentity = nullptr;  // owned
+    // Lets go of a master by Entity::Free: deleted whatever its reference count.
+    struct FreeMaster
+    {
+        void operator()(Entity* master) const;
+    };
+    std::unique_ptr<Entity, FreeMaster> masterentity;
 };

@@ -85,8 +85,6 @@ Component::~Component()
         connection->source = nullptr;
         delete connection;
     }
-    if (scriptclass != nullptr) scriptclass->Release();
-    scriptclass = nullptr;
 }
 
 Component* Component::Load(const std::string& path, int flags)

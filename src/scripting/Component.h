@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Object.h"
+#include "core/Ref.h"
 
 class ComponentBase;
 class Connection;
@@ -38,10 +39,10 @@ public:
     // Pushes the instance table, componenttable[this] (nil once it is gone).
     void PushInstanceTable();
 
-    ComponentBase* scriptclass = nullptr;  // counted reference
-    Object* entity = nullptr;              // the entity using this as its script; not counted
-    std::list<Connection*> outputs;        // connections leaving here, newest first
-    std::list<Connection*> inputs;         // connections arriving here, newest first
+    Ref<ComponentBase> scriptclass;
+    Object* entity = nullptr;        // the entity using this as its script
+    std::list<Connection*> outputs;  // connections leaving here, newest first
+    std::list<Connection*> inputs;   // connections arriving here, newest first
 
 private:
     // Stores the value on the stack top as instance[name]; the caller restores the stack.

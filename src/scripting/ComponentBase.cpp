@@ -95,7 +95,7 @@ Component* ComponentBase::Instance()
 {
     ScriptStackGuard stack;
     Component* component = new Component;
-    component->scriptclass = this;
+    component->scriptclass.Reset(this);
 
     Interpreter::GetGlobal(ScriptNames::ComponentTable);
     Interpreter::PushObject(component);
@@ -112,12 +112,10 @@ Component* ComponentBase::Instance()
     {
         // Leave nothing behind: the component and its table go before the error is raised.
         stack.Restore();
-        component->scriptclass = nullptr;
         component->Release();
         Debug::Error("Script classname " + name + " not found.");
     }
     Interpreter::CopyTable(-1, -2);
-    AddRef();
     return component;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/GCSuspension.h"
 #include "entities/Brush.h"
 #include "entities/EntityProjectedShadow.h"
 #include "entities/Light.h"
@@ -26,7 +27,7 @@ protected:
     {
         return static_cast<EntityProjectedShadow*>(entity->projectedshadow.get());
     }
-    static CpuCamera* CameraOf(Entity* entity) { return static_cast<CpuCamera*>(ShadowOf(entity)->camera); }
+    static CpuCamera* CameraOf(Entity* entity) { return static_cast<CpuCamera*>(ShadowOf(entity)->camera.Get()); }
 
     int CountCameras()
     {
@@ -133,6 +134,62 @@ TEST_F(ProjectedShadowTest, TheObjectsGoWithTheirOwnerAndTheOwnerSurvivesThem)
     int cameras = CountCameras();
     other->Release();
     EXPECT_EQ(cameras - 1, CountCameras());
+}
+
+// A world clear takes the creator's references the shadow holds, as it takes
+// every entity's, or deletes its objects whatever their count. While
+// collection is suspended (a world's update or render, a script's GCSuspend)
+// what it released waits for deletion, and the owner may go before its
+// objects: the shadow gives back only the references no clear took.
+TEST_F(ProjectedShadowTest, AWorldClearTakesTheObjectsWhicheverGoesFirst)
+{
+    struct Case
+    {
+        const char* name;
+        bool held;  // the owner has a second reference, as a script's
+        void (*steps)(Model* caster, World* world);
+    };
+    const Case cases[] = {
+        {"a deleting clear", false, [](Model*, World* w) { w->Clear(true); }},
+        {"a clear while the owner is held elsewhere", true,
+         [](Model* c, World* w) {
+             w->Clear();
+             EXPECT_EQ(nullptr, ShadowOf(c)->camera);
+             EXPECT_EQ(nullptr, ShadowOf(c)->model);
+             EXPECT_EQ(0, c->GetShadowMode());
+             EXPECT_EQ(1, w->CountEntities()) << "the owner alone";
+             c->Release();
+         }},
+        {"a clear while collection is suspended, then a deleting one", true,
+         [](Model*, World* w) {
+             GCSuspension suspension;
+             w->Clear();
+             w->Clear(true);
+         }},
+        {"the owner released while collection is suspended, then a clear", false,
+         [](Model* c, World* w) {
+             GCSuspension suspension;
+             c->Release();
+             w->Clear();
+         }},
+        {"a deleting clear from the owner's drawing, with its shadow rendered after it", false,
+         [](Model* c, World* w) {
+             Camera* viewer = Camera::Create();
+             viewer->SetPosition(0, 0, -10);
+             auto clear = +[](Entity* e) { e->world->Clear(true); };
+             c->AddHook(Object::DrawHook, reinterpret_cast<HookFunction>(clear));
+             w->Render();
+         }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Model* caster = Model::Box();
+        caster->SetShadowMode(Light::Dynamic);
+        if (test.held) caster->AddRef();
+        test.steps(caster, world);
+        EXPECT_EQ(0, world->CountEntities());
+    }
 }
 
 TEST_F(ProjectedShadowTest, TheCameraSitsOnTheBoxAndLooksAlongTheShadowDirection)
