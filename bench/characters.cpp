@@ -1,10 +1,14 @@
 // A hundred characters walking among two hundred boxes and each other for
 // 300 steps of 1/60 s: through the engine (entities in character mode, the
 // Bullet driver, one world update per step) against a bare Bullet program in
-// the same run that steps the same boxes and issues the queries a controller
-// needs, per controller and half step: one convex sweep of a cylinder down
-// to the ground and one pair-contact test with a box. The ratio of the two
-// times per step is the cost of the controllers' own rules and bookkeeping.
+// the same run that steps the same boxes, keeps a kinematic body at each
+// character's feet as the engine must, and issues the queries a controller
+// needs: per controller and step one broadphase box query for the bodies
+// near it, then per half step one convex sweep of a cylinder down to the
+// ground and one pair-contact test with each of those bodies whose box
+// reaches the cylinder, the floor included (a controller cannot know a
+// contact is walkable without asking for it). The ratio of the two times per
+// step is the cost of the controllers' own rules and bookkeeping.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -118,9 +122,24 @@ void EngineCharactersWalking(benchmark::State& state)
 }
 BENCHMARK(EngineCharactersWalking)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The characters' own kinematic bodies take part in no query, as in the engine.
+bool IsCharacter(const btBroadphaseProxy* proxy)
+{
+    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->isKinematicObject();
+}
+
+// A character's body only marks where it stands: the library's step finds its
+// pairs but, as the engine's pair handler does, makes no contacts of them.
+void SkipCharacters(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    if (IsCharacter(pair.m_pProxy0) || IsCharacter(pair.m_pProxy1)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Collects every hit of a sweep, as the controllers' ground sweep does.
 struct AllHits : btCollisionWorld::ConvexResultCallback
 {
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return !IsCharacter(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override
     {
         ++hits;
@@ -140,6 +159,17 @@ struct Contacts : btCollisionWorld::ContactResultCallback
     int count = 0;
 };
 
+// The bodies whose boxes reach a character's surroundings.
+struct Near : btBroadphaseAabbCallback
+{
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (!IsCharacter(proxy)) objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    std::vector<btCollisionObject*> objects;
+};
+
 void BareCharacterQueries(benchmark::State& state)
 {
     double total = 0;
@@ -147,7 +177,11 @@ void BareCharacterQueries(benchmark::State& state)
     {
         state.PauseTiming();
         btDefaultCollisionConfiguration configuration;
+        // The engine's world asks for several contacts per convex pair, and
+        // the controllers' rules read them all: the pair tests here do as much.
+        configuration.setConvexConvexMultipointIterations(3, 3);
         btCollisionDispatcher dispatcher(&configuration);
+        dispatcher.setNearCallback(SkipCharacters);
         btDbvtBroadphase broadphase;
         btSequentialImpulseConstraintSolver solver;
         btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
@@ -158,19 +192,28 @@ void BareCharacterQueries(benchmark::State& state)
         btCylinderShape standing(btVector3(Radius, Height / 2, Radius));
         std::vector<std::unique_ptr<btDefaultMotionState>> states;
         std::vector<std::unique_ptr<btRigidBody>> bodies;
-        auto add = [&](btCollisionShape* shape, const btVector3& place, btScalar mass) {
+        auto add = [&](btCollisionShape* shape, const btVector3& place, btScalar mass, int flags) {
             btVector3 inertia(0, 0, 0);
             if (mass > 0) shape->calculateLocalInertia(mass, inertia);
             states.push_back(std::make_unique<btDefaultMotionState>(btTransform(btMatrix3x3::getIdentity(), place)));
             bodies.push_back(std::make_unique<btRigidBody>(mass, states.back().get(), shape, inertia));
+            bodies.back()->setCollisionFlags(bodies.back()->getCollisionFlags() | flags);
             world.addRigidBody(bodies.back().get());
         };
-        add(&slab, btVector3(0, -0.5f, 0), 0);
-        for (int n = 0; n < Boxes; ++n) add(&box, BoxPlace(n), 1);
+        add(&slab, btVector3(0, -0.5f, 0), 0, 0);
+        for (int n = 0; n < Boxes; ++n) add(&box, BoxPlace(n), 1, 0);
         std::vector<btVector3> feet;
-        for (int n = 0; n < Characters; ++n) feet.push_back(CharacterPlace(n));
+        btVector3 up(0, Height / 2, 0);
+        for (int n = 0; n < Characters; ++n)
+        {
+            feet.push_back(CharacterPlace(n));
+            add(&standing, feet.back() + up, 0, btCollisionObject::CF_KINEMATIC_OBJECT);
+            bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+        }
         btCollisionObject self;
         self.setCollisionShape(&standing);
+        Near near;
+        const btVector3 reach(0.02f, 0.02f, 0.02f);
         state.ResumeTiming();
 
         WallClock::time_point start = WallClock::now();
@@ -178,19 +221,37 @@ void BareCharacterQueries(benchmark::State& state)
         {
             world.stepSimulation(1.0f / 60.0f, 0);
             for (int n = 0; n < Characters; ++n)
+            {
+                near.objects.clear();
+                btVector3 around(Radius + 1, 1, Radius + 1);
+                world.getBroadphase()->aabbTest(feet[n] - around, feet[n] + around + btVector3(0, Height, 0), near);
                 for (int half = 0; half < SubSteps; ++half)
                 {
                     float heading = (Heading(n) + step * 0.5f) * static_cast<float>(SIMD_PI) / 180;
                     feet[n] += btVector3(std::sin(heading), 0, std::cos(heading)) * (WalkSpeed / 60 / SubSteps);
-                    btVector3 up(0, Height / 2, 0);
                     btTransform from(btMatrix3x3::getIdentity(), feet[n] + btVector3(0, 0.51f, 0) + up);
                     btTransform to(btMatrix3x3::getIdentity(), feet[n] + btVector3(0, -0.1f, 0) + up);
                     AllHits hits;
                     world.convexSweepTest(&slim, from, to, hits);
-                    self.setWorldTransform(btTransform(btMatrix3x3::getIdentity(), feet[n] + up));
-                    Contacts contacts;
-                    world.contactPairTest(&self, bodies[1 + (n * 2) % Boxes].get(), contacts);
+                    btTransform place(btMatrix3x3::getIdentity(), feet[n] + up);
+                    self.setWorldTransform(place);
+                    btVector3 low;
+                    btVector3 high;
+                    standing.getAabb(place, low, high);
+                    for (btCollisionObject* object : near.objects)
+                    {
+                        btVector3 otherlow;
+                        btVector3 otherhigh;
+                        object->getCollisionShape()->getAabb(object->getWorldTransform(), otherlow, otherhigh);
+                        if (!TestAabbAgainstAabb2(low - reach, high + reach, otherlow, otherhigh)) continue;
+                        Contacts contacts;
+                        world.contactPairTest(&self, object, contacts);
+                    }
                 }
+                // The character's body follows its feet.
+                bodies[1 + Boxes + n]->getMotionState()->setWorldTransform(
+                    btTransform(btMatrix3x3::getIdentity(), feet[n] + up));
+            }
         }
         total += std::chrono::duration<double>(WallClock::now() - start).count();
 

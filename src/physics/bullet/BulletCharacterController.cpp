@@ -484,9 +484,9 @@ void BulletCharacterController::GatherNearbyEntities()
     }
     if (queries == nullptr) return;
     AABB box(Vec3(t.x - radius - 1, t.y - 1, t.z - radius - 1), Vec3(t.x + radius + 1, t.y + height + 1, t.z + radius + 1));
-    std::vector<Body*> bodies;
-    queries->BodiesInBox(*this, box, bodies);
-    for (Body* body : bodies)
+    nearbodies.clear();
+    queries->BodiesInBox(*this, box, nearbodies);
+    for (Body* body : nearbodies)
     {
         // The terrain is among them: its walkable slopes are left to the ground
         // probe like any other, its steep ones push the character back.

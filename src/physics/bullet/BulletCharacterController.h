@@ -128,4 +128,6 @@ private:
 
     std::unique_ptr<BulletCollision> collisions[4];
     btCollisionShape* libraryshapes[4]{};  // built by collisions, which own them
+    // The broadphase's answer while gathering: kept so that its room lasts from step to step.
+    std::vector<Body*> nearbodies;
 };
