@@ -12,8 +12,11 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -152,10 +155,11 @@ void FreadOfTheFile(benchmark::State& state)
 }
 BENCHMARK(FreadOfTheFile)->Unit(benchmark::kMillisecond);
 
-// The baseline of a first load: the file read as above, then arrays of the
-// grid's sizes (positions, normals, texture coordinates, tangents, 16-bit
-// indices) uploaded from its bytes into new GL buffers, released again as
-// the released model releases its own.
+// The baseline of a first load: the file read as above, the file's 16-bit
+// indices (its last bytes) checked against the vertex count, as any loader of
+// untrusted files must, then arrays of the grid's sizes (positions, normals,
+// texture coordinates, tangents, indices) uploaded from its bytes into new GL
+// buffers, released again as the released model releases its own.
 void ReadAndUploadArrays(benchmark::State& state)
 {
     Stage& stage = GetStage();
@@ -178,13 +182,27 @@ void ReadAndUploadArrays(benchmark::State& state)
         FILE* file = std::fopen(stage.path.c_str(), "rb");
         size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
+        const char* indexbytes = bytes.data() + bytes.size() - sizes[4];
+        uint16_t largest = 0;
+        for (size_t i = 0; i < indices; ++i)
+        {
+            uint16_t index;
+            std::memcpy(&index, indexbytes + i * 2, 2);
+            largest = std::max(largest, index);
+        }
+        if (largest >= vertices)
+        {
+            state.SkipWithError("an index is not below the vertex count");
+            break;
+        }
         GLuint buffers[5];
         glGenBuffers(5, buffers);
         size_t offset = 0;
         for (int n = 0; n < 5; ++n)
         {
+            const char* source = n == 4 ? indexbytes : bytes.data() + offset;
             glBindBuffer(targets[n], buffers[n]);
-            glBufferData(targets[n], static_cast<GLsizeiptr>(sizes[n]), bytes.data() + offset, GL_STATIC_DRAW);
+            glBufferData(targets[n], static_cast<GLsizeiptr>(sizes[n]), source, GL_STATIC_DRAW);
             offset += sizes[n];
         }
         glDeleteBuffers(5, buffers);

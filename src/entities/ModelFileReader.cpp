@@ -482,14 +482,17 @@ ModelFileReader::Next ModelFileReader::FinishSurface(Surface* surface)
         if (bytes % stride != 0) return Damaged("a surface's vertex array holds part of a vertex");
         if (bytes / stride != vertices) return Damaged("a surface's vertex arrays hold different vertex counts");
     }
+    // One pass finds whether any index is outside; only a damaged file is
+    // read again, for the first such index its message names.
     int count = surface->CountIndices();
-    for (int i = 0; i < count; ++i)
-    {
-        int index = surface->GetIndice(i);
-        if (index < 0 || index >= vertices)
-            return Damaged("index " + String::FromInt(index) + " is not below the vertex count " +
-                           String::FromInt(vertices));
-    }
+    if (count > 0 && surface->LargestIndex(count) >= static_cast<unsigned int>(vertices))
+        for (int i = 0; i < count; ++i)
+        {
+            int index = surface->GetIndice(i);
+            if (index < 0 || index >= vertices)
+                return Damaged("index " + String::FromInt(index) + " is not below the vertex count " +
+                               String::FromInt(vertices));
+        }
     surface->Update(false);
     surface->UploadArrays();
     return Next::Go;

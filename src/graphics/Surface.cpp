@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/Debug.h"
@@ -60,6 +61,22 @@ int LowByte(float value)
     double low = std::fmod(std::trunc(static_cast<double>(value)), 256.0);
     if (low < 0) low += 256;
     return static_cast<int>(low);
+}
+
+// The largest of count indices, in lanes the compiler keeps in vector
+// registers: a plain running maximum would carry one compare per index.
+template <class Index>
+unsigned int LargestOf(const Index* indices, size_t count)
+{
+    const size_t Lanes = 32;
+    Index lanes[Lanes] = {};
+    size_t i = 0;
+    for (; i + Lanes <= count; i += Lanes)
+        for (size_t k = 0; k < Lanes; ++k) lanes[k] = lanes[k] > indices[i + k] ? lanes[k] : indices[i + k];
+    Index largest = 0;
+    for (size_t k = 0; k < Lanes; ++k) largest = largest > lanes[k] ? largest : lanes[k];
+    for (; i < count; ++i) largest = largest > indices[i] ? largest : indices[i];
+    return largest;
 }
 
 void CopyBox(AABB& to, const AABB& from)
@@ -202,6 +219,15 @@ int Surface::CountVertices()
 int Surface::CountIndices()
 {
     return indices != nullptr ? indices->data->GetSize() / bytesperindex : 0;
+}
+
+unsigned int Surface::LargestIndex(int count) const
+{
+    if (indices == nullptr || count <= 0) return 0;
+    count = std::min(count, indices->data->GetSize() / bytesperindex);
+    const char* bytes = indices->data->GetBuffer();
+    if (bytesperindex == 4) return LargestOf(reinterpret_cast<const uint32_t*>(bytes), static_cast<size_t>(count));
+    return LargestOf(reinterpret_cast<const uint16_t*>(bytes), static_cast<size_t>(count));
 }
 
 int Surface::CountPrimitiveVertices()

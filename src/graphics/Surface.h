@@ -104,6 +104,10 @@ public:
     // Index count / 3 for triangles, else 0.
     virtual int CountTriangles();
     virtual int CountIndices();
+    // The largest of the first count indices (at most CountIndices()), read
+    // unsigned at the current width; 0 for none. One pass over the bank, as
+    // loading and uploading check every index of a large mesh.
+    unsigned int LargestIndex(int count) const;
     // Smooth false: each vertex gets the normalised sum of the normals of the
     // triangles that use it. Smooth true: vertices within tolerance of each
     // other's position share normals, of faces meeting at less than angle

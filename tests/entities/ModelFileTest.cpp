@@ -484,6 +484,13 @@ TEST_F(ModelFileTest, LyingAndHostileFilesAreRefused)
         chunks.insert(chunks.end(), surfacechunks.begin(), surfacechunks.end());
         return Root({ModelNode(At(0, 0, 0), {SurfaceChunk(chunks)})});
     };
+    // Many indices inside the vertices, with the ones given placed at their positions.
+    auto manyindices = [](std::vector<std::pair<int, int>> placed) {
+        std::vector<int> indices(100);
+        for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<int>(i % 3);
+        for (const auto& [position, index] : placed) indices[static_cast<size_t>(position)] = index;
+        return indices;
+    };
     auto nested = [](int depth) {
         TestChunk node = ModelNode(At(0, 0, 0));
         for (int i = 1; i < depth; ++i) node = ModelNode(At(0, 0, 0), {node});
@@ -512,6 +519,13 @@ TEST_F(ModelFileTest, LyingAndHostileFilesAreRefused)
         {"an index past the vertex count", File(in({Indices(Short, {0, 1, 3})})), "index 3 is not below the vertex count 3"},
         {"a wide index past the vertex count", File(in({Indices(Int, {0, 1, 0x7fffffff})})),
          "index 2147483647 is not below the vertex count 3"},
+        {"a negative wide index", File(in({Indices(Int, {0, -1, 1})})), "index -1 is not below the vertex count 3"},
+        {"the first of two bad indices among many", File(in({Indices(Short, manyindices({{40, 4}, {70, 5}}))})),
+         "index 4 is not below the vertex count 3"},
+        {"a bad index in the last few of many", File(in({Indices(Short, manyindices({{98, 3}}))})),
+         "index 3 is not below the vertex count 3"},
+        {"a bad wide index among many", File(in({Indices(Int, manyindices({{33, 65536}}))})),
+         "index 65536 is not below the vertex count 3"},
         {"arrays of unequal length", File(in({FloatArray(Normals, 3, {0, 0, 1, 0, 0, 1})})),
          "a surface's vertex arrays hold different vertex counts"},
         {"part of a vertex", File(in({FloatArray(TexCoords, 1, {0, 0, 0})})),
@@ -553,6 +567,14 @@ TEST_F(ModelFileTest, LyingAndHostileFilesAreRefused)
     }
     EXPECT_EQ(0, world->CountEntities());
     EXPECT_EQ(0, graphics.driver->CountModels());
+
+    // Many indices up to the last vertex load, each kept where it stands.
+    Model* many = Load("many.mdl", File(in({Indices(Short, manyindices({{50, 2}}))})));
+    ASSERT_NE(nullptr, many);
+    Surface* surface = many->GetSurface(0);
+    ASSERT_EQ(100, surface->CountIndices());
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(i % 3, surface->GetIndice(i)) << i;
+    many->Release();
 
     // A deep tree within the limit loads.
     Model* deep = Load("deep.mdl", File(nested(256)));

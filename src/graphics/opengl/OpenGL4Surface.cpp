@@ -14,20 +14,6 @@
 namespace {
 const int TrianglePatchVertices = 3;
 const int QuadPatchVertices = 4;
-
-// The largest of the first count indices of a bank of the width.
-unsigned int LargestIndex(const Bank& bank, int count, int width)
-{
-    unsigned int largest = 0;
-    const char* bytes = bank.GetBuffer();
-    for (int i = 0; i < count; ++i)
-    {
-        unsigned int index = width == 4 ? reinterpret_cast<const uint32_t*>(bytes)[i]
-                                        : reinterpret_cast<const uint16_t*>(bytes)[i];
-        largest = std::max(largest, index);
-    }
-    return largest;
-}
 }
 
 Surface* OpenGL4Surface::Copy()
@@ -85,7 +71,7 @@ void OpenGL4Surface::CheckUploadedArrays()
     if (glindices->uploadstamp != checkedupload)
     {
         // Right after the upload the bank still holds what was uploaded.
-        largestindex = LargestIndex(*glindices->data, drawcount, bytesperindex);
+        largestindex = LargestIndex(drawcount);
         checkedupload = glindices->uploadstamp;
     }
     drawable = drawcount > 0 && largestindex < static_cast<unsigned int>(vertices);
