@@ -1,5 +1,5 @@
 // Particles: one step of an emitter of 100,000 particles (Emitter::Update and
-// every Particle::Draw rewriting its quad in the surface's banks) against the
+// every quad rewritten for a camera, as a camera's drawing does) against the
 // same arithmetic over plain arrays (positions, velocities, ages, colours
 // stepped; the quads built facing the camera and written with their colours
 // and texture coordinates into plain vertex arrays); and frames of that
@@ -17,6 +17,7 @@
 #include "core/System.h"
 #include "entities/Camera.h"
 #include "entities/Emitter.h"
+#include "entities/ParticleQuads.h"
 #include "graphics/Buffer.h"
 #include "graphics/Context.h"
 #include "graphics/GraphicsDriver.h"
@@ -77,7 +78,7 @@ void EmitterStep(benchmark::State& state)
     for (auto _ : state)
     {
         emitter->Update();
-        for (Particle& particle : emitter->particles) particle.Draw(camera);
+        ParticleQuads(*emitter, camera).WriteAll();
         benchmark::ClobberMemory();
     }
     state.counters["alive"] = emitter->livecount;

@@ -21,11 +21,11 @@
 namespace {
 const int Count = 12;
 const double StepMilliseconds = 1000.0 / 60.0;
-// The sums' tolerances: the corners may move by float rounding (the weights
-// add up to 318, so a few units in the last place of every corner), while a
-// quad turned by a tenth of a degree or a step off moves them by far more;
-// the texture coordinates and the box are the printed values'.
-const double CornerTolerance = 2e-4;
+// The sums' tolerances. The corners may move by float rounding (seen: up to
+// 3e-6), while every quad turned by a tenth of a degree moves a sum of each
+// case by 1e-3 or more; the texture coordinates and the box are computed as
+// before, to the printed digits.
+const double CornerTolerance = 5e-5;
 const double CoordinateTolerance = 1e-5;
 const float BoxTolerance = 1e-6f;
 
