@@ -287,22 +287,6 @@ float Emitter::GetScaleControlPointValue(int index)
     return PointAt(scalepoints, index).y;
 }
 
-float Emitter::Evaluate(const std::vector<Vec2>& curve, float t)
-{
-    if (curve.empty()) return 1;
-    const Vec2* passed = nullptr;
-    for (const Vec2& point : curve)
-    {
-        if (point.x > t)
-        {
-            if (passed == nullptr) return point.y;
-            return Math::Lerp(passed->y, point.y, (t - passed->x) / (point.x - passed->x));
-        }
-        passed = &point;
-    }
-    return curve.back().y;
-}
-
 // --- Copies.
 
 Emitter* Emitter::Copy(bool recursive)

@@ -6,6 +6,7 @@
 #include "entities/Particle.h"
 #include "graphics/Batch.h"
 #include "graphics/Surface.h"
+#include "math/Math.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
@@ -150,6 +151,24 @@ public:
     // 1 for an empty curve.
     virtual float GetAlphaAtTime(float t) { return Evaluate(alphapoints, t); }
     virtual float GetScaleAtTime(float t) { return Evaluate(scalepoints, t); }
+    // A curve's value at t: 1 when empty, the first point's before the first
+    // point later than t is passed, the last point's after all; between the
+    // last point passed and the next, a straight line.
+    static float Evaluate(const std::vector<Vec2>& curve, float t)
+    {
+        if (curve.empty()) return 1;
+        const Vec2* passed = nullptr;
+        for (const Vec2& point : curve)
+        {
+            if (point.x > t)
+            {
+                if (passed == nullptr) return point.y;
+                return Math::Lerp(passed->y, point.y, (t - passed->x) / (point.x - passed->x));
+            }
+            passed = &point;
+        }
+        return curve.back().y;
+    }
 
     // --- Running.
     // Restarts from nothing alive with a new shuffled quad order.
@@ -171,6 +190,7 @@ public:
 
     int particlecount = 0;
     std::vector<Particle> particles;
+    std::vector<int> quadowners;      // the particle of each quad
     std::vector<unsigned int> alive;  // one bit per particle
     int livecount = 0;                // set bits of alive
     int duration = 3000;              // milliseconds
@@ -199,7 +219,6 @@ public:
     Vec3 emissionvolume{1, 1, 1};
 
 private:
-    static float Evaluate(const std::vector<Vec2>& curve, float t);
     // Interval = duration x quantity / count (the product in integers, divided as float), then Reset.
     void Reschedule();
     // One step; sets finished when the emitter is due to release itself.

@@ -5,17 +5,99 @@
 
 #include "entities/Camera.h"
 #include "entities/Emitter.h"
+#include "entities/ParticleQuads.h"
 #include "graphics/Batch.h"
 #include "graphics/Material.h"
 #include "math/Math.h"
 #include "math/Transform.h"
 
 namespace {
+// The fixed step: 1/60 s in milliseconds and its share of a second.
+const double StepMilliseconds = 1000.0 / 60.0;
+const float StepsPerSecond = 60;
+const float FullCircle = 360;
+const float HalfCircle = 180;
+const double MillisecondsPerSecond = 1000;
 const int BitsPerWord = 32;
 // Draws of the 15-bit generator: one covers positions up to this count, two
 // joined cover every count an int holds.
 const int OneDrawRange = 32768;
 const int DrawBits = 15;
+
+// One fixed step of 1/60 s of a particle, with what every particle of the
+// emitter shares read once: a large emitter steps every particle each frame.
+class ParticleStep
+{
+public:
+    explicit ParticleStep(Emitter& emitter)
+        : life(static_cast<float>(emitter.duration)), loop(emitter.loopmode), paused(emitter.paused),
+          spin(!emitter.rotationbyvelocity), alpha(emitter.alphapoints), start(emitter.hsvcolor[0]),
+          end(emitter.hsvcolor[1])
+    {
+        const Vec3& a = emitter.acceleration;
+        gain[0] = a.x / StepsPerSecond;
+        gain[1] = a.y / StepsPerSecond;
+        gain[2] = a.z / StepsPerSecond;
+        // The hue goes the shorter way round the circle.
+        float d = end.x - start.x;
+        hue[0] = start.x;
+        hue[1] = end.x;
+        if (!(Math::Abs(d) < HalfCircle))
+        {
+            if (d < 0)
+                hue[1] = end.x + FullCircle;
+            else
+                hue[0] = start.x + FullCircle;
+        }
+        turn[0] = emitter.rotation[0];
+        turn[1] = static_cast<float>(life * emitter.rotation[1] / MillisecondsPerSecond);
+    }
+
+    void Advance(Particle& particle) const
+    {
+        Vec3& position = particle.position;
+        Vec3& velocity = particle.velocity;
+        particle.previousposition.x = position.x;
+        particle.previousposition.y = position.y;
+        particle.previousposition.z = position.z;
+        if (particle.age > life && loop) particle.Respawn();
+        float age = particle.age;
+        if (age > 0 && age < life)
+        {
+            float t = age / life;
+            // In place: the particles of a large emitter are stepped in one pass over memory.
+            velocity.x += gain[0];
+            velocity.y += gain[1];
+            velocity.z += gain[2];
+            position.x += velocity.x / StepsPerSecond;
+            position.y += velocity.y / StepsPerSecond;
+            position.z += velocity.z / StepsPerSecond;
+            Vec4& color = particle.color;
+            float h = Math::Lerp(hue[0], hue[1], t);
+            if (h >= FullCircle) h = static_cast<float>(Math::Mod(h, FullCircle));
+            color.x = h;
+            color.y = Math::Lerp(start.y, end.y, t);
+            color.z = Math::Lerp(start.z, end.z, t);
+            color.w = Emitter::Evaluate(alpha, t);
+            if (spin) particle.rotation = Math::Lerp(turn[0], turn[1], t) + particle.randomangle;
+        }
+        if (!paused || age > 0) particle.age = static_cast<float>(age + StepMilliseconds);
+        if (paused && particle.age > 0)
+            particle.pausedtime = static_cast<float>(particle.pausedtime + StepMilliseconds);
+    }
+
+private:
+    float life;  // milliseconds
+    bool loop;
+    bool paused;
+    bool spin;  // the rotation follows the rotation speed (not the motion)
+    const std::vector<Vec2>& alpha;
+    const Vec4& start;  // hue, saturation, value, alpha at release
+    const Vec4& end;
+    float gain[3];  // velocity gained in a step
+    float hue[2];   // from, to: the shorter way, one of them past 360 when it wraps
+    float turn[2];  // rotation (degrees) at release and at the end of the life
+};
 
 // A position from 0 to last, both included, from the engine's generator.
 int RandomPosition(int last)
@@ -44,7 +126,8 @@ void Emitter::Reset()
     livecount = 0;
 
     // Quads in an order unrelated to the release order.
-    std::vector<int> order(particlecount);
+    std::vector<int>& order = quadowners;
+    order.resize(particlecount);
     std::iota(order.begin(), order.end(), 0);
     for (int i = 1; i < particlecount; ++i) std::swap(order[i], order[RandomPosition(i)]);
 
@@ -91,10 +174,11 @@ void Emitter::Step()
         float low[3] = {origin.x, origin.y, origin.z};
         float high[3] = {origin.x, origin.y, origin.z};
         float life = static_cast<float>(duration);
+        ParticleStep step(*this);
         for (int i = 0; i < particlecount; ++i)
         {
             Particle& particle = particles[i];
-            particle.Update();
+            step.Advance(particle);
             if (particle.age > 0 && particle.age < life)
             {
                 if (!Alive(i))
@@ -156,7 +240,7 @@ void Emitter::Draw(SceneCamera* view, bool recursive, bool sorted)
         return;
     }
     Step();
-    for (Particle& particle : particles) particle.Draw(camera);
+    ParticleQuads(*this, camera).WriteAll();
     if (surface != nullptr && surface->batch != nullptr)
         surface->batch->DrawInstance(camera, Transform::Identity(), GetColor(0), this);
     if (!sorted) Entity::Draw(view, recursive, sorted);

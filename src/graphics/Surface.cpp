@@ -52,17 +52,6 @@ int RoundedByte(float value)
     return static_cast<int>(Math::Clamp(Math::Round(value * 255), 0, 255));
 }
 
-// A byte of SetVertexColor's encoding: the integer part toward zero, cut to
-// its low 8 bits (no clamping). Cut without a conversion to int, which values
-// from scripts could overflow; a value that is not finite gives 0.
-int LowByte(float value)
-{
-    if (!std::isfinite(value)) return 0;
-    double low = std::fmod(std::trunc(static_cast<double>(value)), 256.0);
-    if (low < 0) low += 256;
-    return static_cast<int>(low);
-}
-
 // The largest of count indices, in lanes the compiler keeps in vector
 // registers: a plain running maximum would carry one compare per index.
 template <class Index>
@@ -499,47 +488,54 @@ void Surface::SetVertexColor(int v, float r, float g, float b, float a)
 {
     if (colors == nullptr && r == 1 && g == 1 && b == 1 && a == 1) return;
     VertexArray* color = Demand(colors, VertexArray::Color, VertexArray::UnsignedByte, ByteQuad);
-    color->data->PokeByte(v * ByteQuad, LowByte(255 - r * 255));
-    color->data->PokeByte(v * ByteQuad + 1, LowByte(255 - g * 255));
-    color->data->PokeByte(v * ByteQuad + 2, LowByte(255 - b * 255));
-    color->data->PokeByte(v * ByteQuad + 3, LowByte(a * 255));
+    unsigned char bytes[ByteQuad];
+    EncodeColor(r, g, b, a, bytes);
+    color->data->PokeMem(v * ByteQuad, bytes, ByteQuad);
     color->SetModified();
 }
 
-void Surface::SetVertexPositionRun(int first, int count, const float* xyz)
+unsigned char Surface::WrappedColorByte(float value)
 {
-    if (count <= 0) return;
+    // Cut without a conversion to int, which values from scripts could overflow.
+    if (!std::isfinite(value)) return 0;
+    double low = std::fmod(std::trunc(static_cast<double>(value)), 256.0);
+    if (low < 0) low += 256;
+    return static_cast<unsigned char>(low);
+}
+
+float* Surface::WritePositions()
+{
+    if (positions == nullptr) Debug::Error("Illegal bank offset.");
     aabbstale = true;
     aabboutgrown = true;
     tangentsstale = true;
-    if (positions == nullptr) Debug::Error("Illegal bank offset.");
-    positions->data->PokeMem(first * Vec3Bytes, xyz, count * Vec3Bytes);
-    positions->SetModified();
     pickshape = nullptr;
+    positions->SetModified();
+    return Floats(positions);
 }
 
-void Surface::SetVertexTexCoordRun(int first, int count, const float* uv, int set)
+float* Surface::WriteNormals()
 {
-    if (count <= 0 || (set != 0 && set != 1)) return;
+    VertexArray* array = Demand(normals, VertexArray::Normal, VertexArray::Float, 3);
+    array->SetModified();
+    return Floats(normals);
+}
+
+float* Surface::WriteTexCoords(int set)
+{
+    if (set != 0 && set != 1) return nullptr;
     tangentsstale = true;
-    std::unique_ptr<VertexArray>& array = texcoords[set];
-    // As vertex by vertex: zeros make no array, and a new array starts zeroed.
-    if (array == nullptr && std::all_of(uv, uv + 2 * count, [](float value) { return value == 0; })) return;
-    VertexArray* target = Demand(array, set == 0 ? VertexArray::TexCoords0 : VertexArray::TexCoords1,
-                                 VertexArray::Float, 2);
-    target->data->PokeMem(first * Vec2Bytes, uv, count * Vec2Bytes);
-    target->SetModified();
+    VertexArray* array =
+        Demand(texcoords[set], set == 0 ? VertexArray::TexCoords0 : VertexArray::TexCoords1, VertexArray::Float, 2);
+    array->SetModified();
+    return Floats(texcoords[set]);
 }
 
-void Surface::SetVertexColorRun(int first, int count, float r, float g, float b, float a)
+unsigned char* Surface::WriteColors()
 {
-    if (count <= 0 || (colors == nullptr && r == 1 && g == 1 && b == 1 && a == 1)) return;
-    VertexArray* color = Demand(colors, VertexArray::Color, VertexArray::UnsignedByte, ByteQuad);
-    const unsigned char bytes[ByteQuad] = {
-        static_cast<unsigned char>(LowByte(255 - r * 255)), static_cast<unsigned char>(LowByte(255 - g * 255)),
-        static_cast<unsigned char>(LowByte(255 - b * 255)), static_cast<unsigned char>(LowByte(a * 255))};
-    for (int v = first; v < first + count; ++v) color->data->PokeMem(v * ByteQuad, bytes, ByteQuad);
-    color->SetModified();
+    VertexArray* array = Demand(colors, VertexArray::Color, VertexArray::UnsignedByte, ByteQuad);
+    array->SetModified();
+    return reinterpret_cast<unsigned char*>(array->data->GetBuffer());
 }
 
 void Surface::SetVertexBoneWeight(int v, int slot, float weight)

@@ -136,13 +136,35 @@ public:
     // Red, green and blue are stored inverted, each cut to a byte without clamping.
     virtual void SetVertexColor(int v, float r, float g, float b, float a);
     virtual void SetVertexColor(int v, const Vec4& color);
-    // Runs of count vertices from first, left as the one-vertex setters leave
-    // them, for writers that rewrite many vertices each frame (particle quads):
-    // positions from xyz (3 floats each), texture coordinates of a set from uv
-    // (2 floats each), and one colour given to every vertex of the run.
-    void SetVertexPositionRun(int first, int count, const float* xyz);
-    void SetVertexTexCoordRun(int first, int count, const float* uv, int set);
-    void SetVertexColorRun(int first, int count, float r, float g, float b, float a);
+    // The arrays' own storage, for writers that rewrite many vertices every
+    // frame (particle quads) and so write them in place: positions and
+    // normals 3 floats a vertex, texture coordinates of set 0 or 1 2 floats,
+    // colours 4 bytes (EncodeColor). Each call flags what the one-vertex
+    // setter flags (the array modified; for positions the box, tangents and
+    // pick shape stale; for texture coordinates the tangents) and makes a
+    // missing array as they make it, zeroed (colours white). Positions must
+    // exist ("Illegal bank offset." otherwise). The storage holds
+    // CountVertices vertices and lasts until the surface next changes size.
+    float* WritePositions();
+    float* WriteNormals();
+    float* WriteTexCoords(int set);
+    unsigned char* WriteColors();
+    // SetVertexColor's four bytes of a colour.
+    static void EncodeColor(float r, float g, float b, float a, unsigned char* bytes)
+    {
+        bytes[0] = ColorByte(255 - r * 255);
+        bytes[1] = ColorByte(255 - g * 255);
+        bytes[2] = ColorByte(255 - b * 255);
+        bytes[3] = ColorByte(a * 255);
+    }
+    // A byte of that encoding: the integer part toward zero, cut to its low 8
+    // bits (no clamping); a value that is not finite gives 0.
+    static unsigned char ColorByte(float value)
+    {
+        // Colours from 0 to 1 land here; particles write one a frame for each quad.
+        if (value >= 0 && value < 256) return static_cast<unsigned char>(value);
+        return WrappedColorByte(value);
+    }
     virtual void SetVertexTangent(int v, float x, float y, float z);
     virtual void SetVertexBinormal(int v, float x, float y, float z);
     virtual Vec3 GetVertexPosition(int v);
@@ -255,6 +277,8 @@ protected:
     static float* Floats(const std::unique_ptr<VertexArray>& array);
 
 private:
+    // ColorByte of a value outside 0 to 256.
+    static unsigned char WrappedColorByte(float value);
     // Writes three floats of vertex v into a Vec3 array, made when missing
     // unless the value is (0, 0, 0).
     void StoreVec3(std::unique_ptr<VertexArray>& array, int attribute, int v, float x, float y, float z);

@@ -29,15 +29,6 @@ Vec3 Math::Max(const Vec3& a, const Vec3& b)
     return Vec3(Max(a.x, b.x), Max(a.y, b.y), Max(a.z, b.z));
 }
 
-double Math::Mod(double a, double b)
-{
-    double whole;
-    double fraction = std::modf(a / b, &whole);
-    double result = fraction * b;
-    if (result < 0) result += b;
-    return result;
-}
-
 float Math::Log2(float x)
 {
     if (x == 0) return 0;

@@ -51,7 +51,25 @@ public:
         return static_cast<float>((1.0 - s) * a + s * b);
     }
     // The remainder with the sign of b: Mod(-90, 360) is 270.
-    static double Mod(double a, double b);
+    static double Mod(double a, double b)
+    {
+        double quotient = a / b;
+        double fraction;
+        // The fraction std::modf gives (with the quotient's sign, on 0 too),
+        // without its call while the whole part fits a long long: particles
+        // take several a frame each.
+        if (std::fabs(quotient) < WholeDoubles)
+            fraction =
+                std::copysign(quotient - static_cast<double>(static_cast<long long>(quotient)), quotient);
+        else
+        {
+            double whole;
+            fraction = std::modf(quotient, &whole);
+        }
+        double result = fraction * b;
+        if (result < 0) result += b;
+        return result;
+    }
     // ln x / 0.693147; 0 for 0.
     static float Log2(float x);
     // The largest power of two not above n; 1 for 0 and 0 for a negative n.
@@ -96,6 +114,8 @@ private:
     static std::string HexAddress(const void* pointer);
 
     static constexpr double DegreesToRadians = 0.0174532925;
+    // 2 to the 52: every double this large or larger is a whole number.
+    static constexpr double WholeDoubles = 4503599627370496.0;
     // Not 180/pi (57.29577951308232): the engine's own value.
     static constexpr double RadiansToDegrees = 57.2957795785523;
 };

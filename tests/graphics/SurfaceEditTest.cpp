@@ -119,8 +119,10 @@ TEST_F(MeshTest, SettersMakeArraysOnlyForNonDefaultValues)
     EXPECT_EQ((std::vector<int>{0, 3, 5, 7}), ArraysOf(surface));
 }
 
-// Runs of vertices leave the arrays, flags and pick shape as the one-vertex setters do.
-TEST_F(MeshTest, RunSettersLeaveTheSurfaceAsVertexByVertexSetters)
+// Writing in place leaves the arrays, flags and pick shape as the one-vertex
+// setters do: arrays made at the first write start zeroed (colours white),
+// and the colour bytes are SetVertexColor's.
+TEST_F(MeshTest, InPlaceWritersLeaveTheSurfaceAsVertexByVertexSetters)
 {
     ScopedCurrent<TestPhysicsDriver> physics;
     const float corners[4][3] = {{1, 2, 3}, {-1, 0.5f, 2}, {0, 0, -7}, {4, 4, 4}};
@@ -129,13 +131,11 @@ TEST_F(MeshTest, RunSettersLeaveTheSurfaceAsVertexByVertexSetters)
         const char* what;
         float uv[8];
         int set;
-        float color[4];
+        float color[4];  // of vertices 2 and 3
     };
     const Case cases[] = {
-        {"zeros and white make no arrays", {0, 0, 0, 0, 0, 0, 0, 0}, 1, {1, 1, 1, 1}},
-        {"a run starting with zeros makes a zeroed array", {0, 0, 0, 0, 1, 0.5f, 0, 1}, 1, {0.2f, 2, -1, 0.5f}},
+        {"set 1, made after zeros, colours out of range", {0, 0, 0, 0, 1, 0.5f, 0, 1}, 1, {0.2f, 2, -1, 0.5f}},
         {"set 0", {1, 0, 1, 1, 0, 1, 0, 0}, 0, {0, 0.5f, 1, 0}},
-        {"no set 2", {1, 1, 1, 1, 1, 1, 1, 1}, 2, {1, 1, 1, 0.25f}},
     };
     for (const Case& c : cases)
     {
@@ -150,11 +150,13 @@ TEST_F(MeshTest, RunSettersLeaveTheSurfaceAsVertexByVertexSetters)
         {
             single->SetVertexPosition(v, corners[v][0], corners[v][1], corners[v][2]);
             single->SetVertexTexCoords(v, c.uv[2 * v], c.uv[2 * v + 1], c.set);
-            single->SetVertexColor(v, c.color[0], c.color[1], c.color[2], c.color[3]);
         }
-        run->SetVertexPositionRun(0, 4, corners[0]);
-        run->SetVertexTexCoordRun(0, 4, c.uv, c.set);
-        run->SetVertexColorRun(0, 4, c.color[0], c.color[1], c.color[2], c.color[3]);
+        for (int v = 2; v < 4; ++v) single->SetVertexColor(v, c.color[0], c.color[1], c.color[2], c.color[3]);
+        std::memcpy(run->WritePositions(), corners, sizeof(corners));
+        std::memcpy(run->WriteTexCoords(c.set), c.uv, sizeof(c.uv));
+        unsigned char* colors = run->WriteColors();
+        for (int v = 2; v < 4; ++v)
+            Surface::EncodeColor(c.color[0], c.color[1], c.color[2], c.color[3], colors + 4 * v);
 
         EXPECT_EQ(ArraysOf(single), ArraysOf(run));
         for (int attribute : ArraysOf(single))
@@ -163,6 +165,7 @@ TEST_F(MeshTest, RunSettersLeaveTheSurfaceAsVertexByVertexSetters)
             Bank* b = run->GetArray(attribute)->data.get();
             ASSERT_EQ(a->GetSize(), b->GetSize()) << attribute;
             EXPECT_EQ(0, std::memcmp(a->GetBuffer(), b->GetBuffer(), static_cast<size_t>(a->GetSize()))) << attribute;
+            EXPECT_TRUE(run->GetArray(attribute)->modified) << attribute;
         }
         EXPECT_EQ(nullptr, run->pickshape);
         EXPECT_TRUE(run->aabbstale && run->aabboutgrown && run->tangentsstale);
@@ -170,6 +173,11 @@ TEST_F(MeshTest, RunSettersLeaveTheSurfaceAsVertexByVertexSetters)
         ExpectVec3Near(Vec3(-1, 0, -7), run->GetAABB().min);
         ExpectVec3Near(Vec3(4, 4, 4), run->GetAABB().max);
     }
+    // There is no set 2, and positions are never made by writing in place.
+    Surface* quad = NewQuad();
+    EXPECT_EQ(nullptr, quad->WriteTexCoords(2));
+    EXPECT_EQ(std::vector<int>{0}, ArraysOf(quad));
+    EXPECT_ENGINE_ERROR(NewSurface()->WritePositions(), "Illegal bank offset.");
     // The shapes go before their physics driver.
     made.clear();
 }

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "MathTestSupport.h"
 #include "math/Math.h"
@@ -33,6 +34,24 @@ TEST(Math, ModWrapsIntoZeroToB)
 {
     const double cases[][3] = {{-90, 360, 270}, {370, 360, 10}, {720, 360, 0}, {-30, 360, 330}, {0, 360, 0}};
     for (const auto& c : cases) EXPECT_NEAR(c[2], Math::Mod(c[0], c[1]), 1e-9) << c[0];
+
+    // To the bit what std::modf's fraction gives, zeros' signs, huge quotients and non-numbers included.
+    auto expected = [](double a, double b) {
+        double whole;
+        double result = std::modf(a / b, &whole) * b;
+        return result < 0 ? result + b : result;
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double pairs[][2] = {{-720, 360},   {-0.0, 360},     {5.5, -2},     {-5.5, 2},       {1e17, 7},
+                               {-1e300, 3},   {4503599627370495.5, 1},        {2.5, 1e-300},   {infinity, 360},
+                               {1, infinity}, {std::nan(""), 360},            {1000.0 / 3, 0.1}};
+    for (const auto& p : pairs)
+    {
+        double want = expected(p[0], p[1]);
+        double got = Math::Mod(p[0], p[1]);
+        EXPECT_TRUE((std::isnan(want) && std::isnan(got)) || (want == got && std::signbit(want) == std::signbit(got)))
+            << p[0] << " mod " << p[1] << ": " << got << " for " << want;
+    }
 }
 
 TEST(Math, AnglesTheShorterWayRound)
