@@ -491,6 +491,13 @@ TEST_F(SceneTest, DamagedObjectStreamsEndWithTheirFixedTexts)
         std::string text;  // what the plain reader ends with
     };
     const Case cases[] = {
+        {"record cut short",
+         [](Stream& stream) {
+             stream.WriteInt(Object::PivotClass);
+             Mat4().Write(&stream);
+         },
+         "Object stream cut short."},
+        {"negative child count", [&](Stream& stream) { pivot(stream, -1); }, "Invalid child count in object stream."},
         // Past the end the next class id reads as 0.
         {"more children than bytes", [&](Stream& stream) { pivot(stream, 5); }, "Invalid class id 0"},
         {"child of an unknown class",
