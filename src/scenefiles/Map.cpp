@@ -279,7 +279,7 @@ void Map::ReadEnvironment(int offset)
     if (count > 0 && size < 1)
     {
         // No chain of such a size reaches size 1: the lightmaps are left out, their bytes taken as none.
-        System::Print("Error: Map lightmap size " + String::FromInt(size) + " out of range.");
+        Debug::Failure("Map lightmap size " + String::FromInt(size) + " out of range.");
         count = 0;
     }
     long long perindex = 0;
