@@ -23,6 +23,15 @@ std::map<int, Object::Factory>& ClassFactories()
     static std::map<int, Object::Factory> factories;
     return factories;
 }
+
+// The engine's fixed text, which readers of damaged scene data report.
+std::string InvalidClassId(int id)
+{
+    return "Invalid class id " + String::FromInt(id);
+}
+
+// What the last refused record on this thread was refused for.
+thread_local std::string recorddamage;
 }
 
 void Object::Retire()
@@ -195,8 +204,7 @@ Object* Object::ReadObject(Stream* stream)
 {
     int id = stream->ReadInt();
     auto entry = ClassFactories().find(id);
-    // The engine's fixed text, which readers of damaged scene data report.
-    if (entry == ClassFactories().end()) Debug::Error("Invalid class id " + String::FromInt(id));
+    if (entry == ClassFactories().end()) Debug::Error(InvalidClassId(id));
     // Held while it reads, so a broken record leaves no half-read object behind.
     Ref<Object> object = Ref<Object>::Adopt(entry->second());
     object->Read(stream);
@@ -205,12 +213,26 @@ Object* Object::ReadObject(Stream* stream)
 
 Object* Object::ReadObjectChecked(Stream* stream)
 {
+    // Past the end ReadObject reads the id as 0, which no class has.
     if (static_cast<long long>(stream->GetSize()) - stream->GetPos() < static_cast<long long>(sizeof(int)))
-        return nullptr;
+        return DamagedRecord(InvalidClassId(0));
     int id = stream->ReadInt();
     auto entry = ClassFactories().find(id);
-    if (entry == ClassFactories().end()) return nullptr;
+    if (entry == ClassFactories().end()) return DamagedRecord(InvalidClassId(id));
     Ref<Object> object = Ref<Object>::Adopt(entry->second());
-    if (object == nullptr || !object->ReadRecord(stream)) return nullptr;
+    if (object == nullptr) return DamagedRecord(InvalidClassId(id));
+    // A refused record has noted its damage.
+    if (!object->ReadRecord(stream)) return nullptr;
     return object.Detach();
+}
+
+Debug::Refusal Object::DamagedRecord(const std::string& fixedtext)
+{
+    recorddamage = fixedtext;
+    return {};
+}
+
+const std::string& Object::GetRecordDamage()
+{
+    return recorddamage;
 }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "core/Debug.h"
+
 class Stream;
 
 // A native hook: a plain function stored under a hook id. The firing code
@@ -99,8 +101,9 @@ public:
     virtual void Write(Stream* stream);
     virtual void Read(Stream* stream);
     // The same record from bytes that come from outside (files): false for a
-    // damaged one, with nothing printed. Classes whose records are read from
-    // files check them here; the rest read as Read does.
+    // damaged one, with nothing printed, the damage noted (DamagedRecord).
+    // Classes whose records are read from files check them here; the rest read
+    // as Read does.
     virtual bool ReadRecord(Stream* stream);
     // At a count of 0 the object is deleted (queued while collection is suspended),
     // unless its destruction is already under way (Dying).
@@ -161,6 +164,13 @@ public:
 
 protected:
     void SetClass(int id) { classid = static_cast<short>(id); }
+    // How a record check gives up: it notes the engine's fixed text for the
+    // damage found and answers false (or null), printing nothing. A class whose
+    // plain Read reads through its ReadRecord ends with that text (Debug::Error),
+    // so that one reader serves both.
+    static Debug::Refusal DamagedRecord(const std::string& fixedtext);
+    // The text of the last record refused on this thread.
+    static const std::string& GetRecordDamage();
     // For a destructor that calls scripts (an entity's "Delete"): a script handle
     // of a class derived from classname becomes one of classname, what is left
     // of the object, so that no script reaches a function of the parts already

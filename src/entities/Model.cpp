@@ -212,32 +212,20 @@ void Model::Write(Stream* stream)
     WriteKids(stream);
 }
 
-void Model::Read(Stream* stream)
-{
-    Entity::Read(stream);
-    int count = stream->ReadInt();
-    long long left = static_cast<long long>(stream->GetSize()) - stream->GetPos();
-    // A count the stream cannot hold would make surfaces without end.
-    if (count < 0 || count > left / SmallestSurfaceRecord) Debug::Error("Invalid surface count in object stream.");
-    for (int n = 0; n < count; ++n)
-    {
-        Surface* surface = AddSurface();
-        if (surface != nullptr) surface->Read(stream);
-    }
-    ReadKids(stream);
-}
-
 bool Model::ReadRecord(Stream* stream)
 {
     if (!Entity::ReadRecord(stream)) return false;
     long long left = static_cast<long long>(stream->GetSize()) - stream->GetPos();
-    if (left < IntBytes) return false;
+    if (left < IntBytes) return DamagedRecord("Invalid surface count in object stream.");
     int count = stream->ReadInt();
-    if (count < 0 || count > (left - IntBytes) / SmallestSurfaceRecord) return false;
+    // A count the stream cannot hold would make surfaces without end.
+    if (count < 0 || count > (left - IntBytes) / SmallestSurfaceRecord)
+        return DamagedRecord("Invalid surface count in object stream.");
     for (int n = 0; n < count; ++n)
     {
         Surface* surface = AddSurface();
-        if (surface == nullptr || !surface->ReadRecord(stream)) return false;
+        if (surface == nullptr || !surface->ReadRecord(stream))
+            return DamagedRecord("Invalid surface in object stream.");
     }
     return ReadKidsRecord(stream);
 }

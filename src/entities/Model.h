@@ -55,11 +55,9 @@ public:
     std::string GetClassName() const override { return "Model"; }
     // The entity record, the surface count and each surface's record, then the children.
     void Write(Stream* stream) override;
-    // The same record; damaged bytes fail it (see ReadRecord).
-    void Read(Stream* stream) override;
-    // Reads the record into this new model; false for damaged bytes (a
-    // surface record its surface refuses, counts the stream does not hold, a
-    // broken child), with the model left in whatever state it reached.
+    // Reads the record into this new model (Entity::Read as well); false for
+    // damaged bytes (a surface record its surface refuses, counts the stream
+    // does not hold, a broken child), with the model left in whatever state it reached.
     bool ReadRecord(Stream* stream) override;
 
     // --- Entity.

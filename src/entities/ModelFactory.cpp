@@ -7,6 +7,7 @@
 #include "entities/Model.h"
 #include "entities/ModelFileReader.h"
 #include "files/FileSystem.h"
+#include "files/InputFile.h"
 #include "graphics/GraphicsDriver.h"
 #include "scene/World.h"
 
@@ -58,12 +59,9 @@ bool ModelFactory::Reload(int flags)
     root = nullptr;
     if (path.empty()) return false;
     System::Print("Loading model \"" + path + "\"");
-    Ref<Stream> stream = Ref<Stream>::Adopt(FileSystem::ReadFile(path));
-    if (stream == nullptr)
-    {
-        System::Print("Failed to read file " + path);
-        return false;
-    }
+    // The model loader's own fixed text: no "Error:", no quotes.
+    Ref<Stream> stream = Ref<Stream>::Adopt(InputFile::Open(path, InputFile::FailureLine::Bare));
+    if (stream == nullptr) return false;
     if (String::Lower(FileSystem::ExtractExt(path)) == "ser") return ReadObjectStream(stream);
     return ReadFile(stream, flags);
 }

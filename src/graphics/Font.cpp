@@ -10,6 +10,7 @@
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
+#include "files/InputFile.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Texture.h"
 #include "graphics/freetype/FreeTypeFace.h"
@@ -102,12 +103,9 @@ bool Font::Reload(int flags)
     System::Print("Loading font \"" + file + "\" (" + String::FromInt(size) + ", " + String::FromInt(style) + ", " +
                   String::FromInt(characterset) + ")...");
     std::string real = FileSystem::RealPath(file);
-    Ref<Stream> stream = Ref<Stream>::Adopt(FileSystem::ReadFile(real));
-    if (stream == nullptr)
-    {
-        System::Print("Failed to read file \"" + real + "\".");
-        return false;
-    }
+    // The font loader's own fixed text: no "Error:" (its failure line follows).
+    Ref<Stream> stream = Ref<Stream>::Adopt(InputFile::Open(real, InputFile::FailureLine::Quoted));
+    if (stream == nullptr) return false;
     return Initialize(stream, flags);
 }
 

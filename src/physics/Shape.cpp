@@ -4,6 +4,7 @@
 #include "core/Stream.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
+#include "files/InputFile.h"
 #include "physics/PhysicsDriver.h"
 #include "physics/ShapeFile.h"
 
@@ -84,12 +85,8 @@ bool Shape::Reload(int)
     if (path.empty()) return false;
     Reset();
     int time = FileSystem::GetFileTime(path);
-    Ref<Stream> stream = Ref<Stream>::Adopt(FileSystem::ReadFile(path));
-    if (stream == nullptr)
-    {
-        System::Print("Error: Failed to read file \"" + path + "\".");
-        return false;
-    }
+    Ref<Stream> stream = Ref<Stream>::Adopt(InputFile::Open(path));
+    if (stream == nullptr) return false;
     filetime = time;
     return ReadShapeFile(stream);
 }

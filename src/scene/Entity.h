@@ -82,8 +82,12 @@ public:
     std::string Debug() override;
     // The local matrix, then the local box; kinds append their own data and WriteKids.
     void Write(Stream* stream) override;
+    // The kind's record through its ReadRecord, the one reader of it: a
+    // damaged record is an error with the fixed text of the check that refused it.
     void Read(Stream* stream) override;
-    // The same record, refused when the stream does not hold it.
+    // The same record, refused when the stream does not hold it. Kinds with
+    // data of their own read it here after Entity::ReadRecord, and note their
+    // damage with DamagedRecord.
     bool ReadRecord(Stream* stream) override;
 
     // --- Transform (global means in global space, otherwise in the parent's).
@@ -353,9 +357,9 @@ public:
     virtual Entity* Copy(bool recursive = true) = 0;
     virtual Entity* Instance(bool recursive = true) = 0;
     virtual void WriteKids(Stream* stream);
-    virtual void ReadKids(Stream* stream);
-    // ReadKids for bytes from outside: false for a negative or lying count,
-    // nesting too deep, or a child that is damaged or not an entity.
+    // The children WriteKids wrote: false for a missing or negative count, a
+    // count the bytes do not hold, nesting too deep, or a child that is
+    // damaged or not an entity.
     virtual bool ReadKidsRecord(Stream* stream);
     // Bones of a loaded model register in target's bone table; plain entities have none.
     virtual void RegisterBones(Entity* target);

@@ -19,6 +19,11 @@ int streamdepth = 0;
 const long long RecordBytes = (16 + 6) * 4;
 const long long IntBytes = 4;
 
+long long Remaining(Stream* stream)
+{
+    return static_cast<long long>(stream->GetSize()) - stream->GetPos();
+}
+
 // A copy of a script value object of the types a property declares, owned by its receiver.
 Object* CopyValue(Object* value)
 {
@@ -118,11 +123,11 @@ void Entity::Write(Stream* stream)
     localaabb.Write(stream);
 }
 
+// One reader for both: the plain read is the checked one, and a damaged record
+// ends it with the fixed text of the check that refused it.
 void Entity::Read(Stream* stream)
 {
-    mat.Read(stream);
-    UpdateLocalTransform();
-    localaabb.Read(stream);
+    if (!ReadRecord(stream)) Debug::Error(GetRecordDamage());
 }
 
 void Entity::WriteKids(Stream* stream)
@@ -137,55 +142,37 @@ void Entity::WriteKids(Stream* stream)
 
 bool Entity::ReadRecord(Stream* stream)
 {
-    if (static_cast<long long>(stream->GetSize()) - stream->GetPos() < RecordBytes) return false;
-    Entity::Read(stream);
+    if (Remaining(stream) < RecordBytes) return DamagedRecord("Object stream cut short.");
+    mat.Read(stream);
+    UpdateLocalTransform();
+    localaabb.Read(stream);
     return true;
 }
 
 bool Entity::ReadKidsRecord(Stream* stream)
 {
-    long long left = static_cast<long long>(stream->GetSize()) - stream->GetPos();
-    if (left < IntBytes) return false;
+    if (Remaining(stream) < IntBytes) return DamagedRecord("Invalid child count in object stream.");
     int count = stream->ReadInt();
-    // Each child takes its class id at least.
-    if (count < 0 || count > (left - IntBytes) / IntBytes || streamdepth >= MaxStreamDepth) return false;
+    if (count < 0) return DamagedRecord("Invalid child count in object stream.");
+    if (streamdepth >= MaxStreamDepth) return DamagedRecord("Object stream nested too deeply.");
     ++streamdepth;
     struct DepthGuard
     {
         ~DepthGuard() { --streamdepth; }
     } guard;
+    // Each child takes its class id at least, so a count the bytes cannot hold
+    // ends at the first child whose id is missing (ReadObjectChecked refuses it).
     for (int i = 0; i < count; ++i)
     {
+        // A refused child has noted its damage.
         Ref<Object> object = Ref<Object>::Adopt(Object::ReadObjectChecked(stream));
+        if (object == nullptr) return false;
         Entity* child = dynamic_cast<Entity*>(object.Get());
-        if (child == nullptr) return false;
+        if (child == nullptr) return DamagedRecord("Invalid child in object stream.");
         child->SetParent(this, false);
         object.Detach();
     }
     return true;
-}
-
-void Entity::ReadKids(Stream* stream)
-{
-    int count = stream->ReadInt();
-    if (count <= 0) return;
-    if (streamdepth >= MaxStreamDepth) Debug::Error("Object stream nested too deeply.");
-    ++streamdepth;
-    struct DepthGuard
-    {
-        ~DepthGuard() { --streamdepth; }
-    } guard;
-    for (int i = 0; i < count; ++i)
-    {
-        Object* object = Object::ReadObject(stream);
-        Entity* child = dynamic_cast<Entity*>(object);
-        if (child == nullptr)
-        {
-            if (object != nullptr) object->Release();
-            Debug::Error("Invalid child in object stream.");
-        }
-        child->SetParent(this, false);
-    }
 }
 
 std::string Entity::Debug()

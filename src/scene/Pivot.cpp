@@ -35,12 +35,6 @@ void Pivot::Write(Stream* stream)
     WriteKids(stream);
 }
 
-void Pivot::Read(Stream* stream)
-{
-    Entity::Read(stream);
-    ReadKids(stream);
-}
-
 bool Pivot::ReadRecord(Stream* stream)
 {
     return Entity::ReadRecord(stream) && ReadKidsRecord(stream);

@@ -13,8 +13,7 @@ public:
     std::string GetClassName() const override { return "Pivot"; }
     Entity* Copy(bool recursive = true) override;
     Entity* Instance(bool recursive = true) override;
-    // The entity record followed by the children.
+    // The entity record followed by the children; read by ReadRecord (Entity::Read as well).
     void Write(Stream* stream) override;
-    void Read(Stream* stream) override;
     bool ReadRecord(Stream* stream) override;
 };

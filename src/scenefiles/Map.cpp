@@ -14,6 +14,7 @@
 #include "core/System.h"
 #include "files/Asset.h"
 #include "files/FileSystem.h"
+#include "files/InputFile.h"
 #include "graphics/Texture.h"
 #include "scene/Entity.h"
 #include "scene/LuaHookContainer.h"
@@ -73,12 +74,8 @@ bool Map::Load(const std::string& path, Callback callback, void* extra, int flag
 {
     std::string real = FileSystem::RealPath(path);
     if ((flags & Asset::LoadQuiet) == 0) System::Print("Loading map \"" + real + "\"...");
-    Ref<Stream> stream = Ref<Stream>::Adopt(FileSystem::ReadFile(real));
-    if (stream == nullptr)
-    {
-        System::Print("Error: Failed to read file \"" + real + "\".");
-        return false;
-    }
+    Ref<Stream> stream = Ref<Stream>::Adopt(InputFile::Open(real));
+    if (stream == nullptr) return false;
     return LoadFromStream(stream, callback, extra, flags, real);
 }
 
@@ -282,7 +279,7 @@ void Map::ReadEnvironment(int offset)
     if (count > 0 && size < 1)
     {
         // No chain of such a size reaches size 1: the lightmaps are left out, their bytes taken as none.
-        System::Print("Error: Map lightmap size " + String::FromInt(size) + " out of range.");
+        Debug::Failure("Map lightmap size " + String::FromInt(size) + " out of range.");
         count = 0;
     }
     long long perindex = 0;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "core/Debug.h"
 #include "core/ScopeGuards.h"
 #include "core/Stream.h"
 #include "core/String.h"
@@ -239,8 +240,8 @@ Entity* Map::NoEntity(long long end)
 {
     if (version < RecordLengthVersion)
     {
-        System::Print("Error: Map entity record of version " + String::FromInt(version) +
-                      " yields no entity and has no length to skip it by; the entity section ends there.");
+        Debug::Failure("Map entity record of version " + String::FromInt(version) +
+                       " yields no entity and has no length to skip it by; the entity section ends there.");
         throw EntitySectionEnd{};
     }
     stream->Seek(static_cast<int>(end));
@@ -329,7 +330,7 @@ void Map::Apply(Entity* entity, Entity* parent, const RecordHead& head, const De
     if (d.physicsmode >= 0 && d.physicsmode <= Entity::CharacterPhysics)
         entity->SetPhysicsMode(d.physicsmode);
     else
-        System::Print("Error: Map entity physics mode " + String::FromInt(d.physicsmode) + " not supported.");
+        Debug::Failure("Map entity physics mode " + String::FromInt(d.physicsmode) + " not supported.");
     if (d.mass > 0) entity->SetMass(d.mass);
     entity->SetNavigationMode(d.navigation, false);
     if (version >= OcclusionVersion) entity->SetOcclusionCullingMode(d.occlusion);
@@ -406,11 +407,7 @@ Entity* Map::ReadBone(Entity* parent, int index)
     limbrecord = stream->ReadInt() != 0;
     if (!limbrecord) return Bone::Create();
     if (parent == nullptr) return nullptr;
-    if (index < 0 || index >= parent->CountChildren())
-    {
-        System::Print("Error: Model limb not found.");
-        return nullptr;
-    }
+    if (index < 0 || index >= parent->CountChildren()) return Debug::Failure("Model limb not found.");
     return parent->GetChild(index);
 }
 

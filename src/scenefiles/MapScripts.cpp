@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/Debug.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
@@ -120,7 +121,7 @@ void Map::ReadScriptBlock(Entity* entity, const Block& block)
     {
         std::string scriptpath = ReadString();
         bool lua = String::Lower(FileSystem::ExtractExt(scriptpath)) == "lua";
-        if (!lua) System::Print("Error: Script file \"" + scriptpath + "\" has no extension \"lua\".");
+        if (!lua) Debug::Failure("Script file \"" + scriptpath + "\" has no extension \"lua\".");
         else if (k == 0)
         {
             entity->SetScript(scriptpath, false);
@@ -182,7 +183,7 @@ void Map::ReadConnectionBlock(Entity* entity, const Block& block)
         int arguments = stream->ReadInt();
         if (arguments < 0 || arguments > MaxArguments || arguments * ArgumentBytes > Left())
         {
-            System::Print("Error: Map connection argument count " + String::FromInt(arguments) + " out of range.");
+            Debug::Failure("Map connection argument count " + String::FromInt(arguments) + " out of range.");
             return;
         }
         for (int a = 0; a < arguments; ++a)

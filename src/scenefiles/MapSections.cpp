@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Bank.h"
+#include "core/Debug.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "core/System.h"
@@ -45,14 +46,14 @@ void Map::ReadTerrain(int offset)
     long long heightbytes = size <= Terrain::LargestSize ? static_cast<long long>(size) * size * HeightBytes : -1;
     if (heightbytes < 0 || heightbytes > Left())
     {
-        System::Print("Error: Map terrain of size " + String::FromInt(size) + " runs past the end of the file.");
+        Debug::Failure("Map terrain of size " + String::FromInt(size) + " runs past the end of the file.");
         return;
     }
     // The world keeps the reference of creation: it releases its terrain when it is cleared.
     Terrain* terrain = Terrain::Create(size, true);
     if (terrain == nullptr)
     {
-        System::Print("Error: Map terrain of size " + String::FromInt(size) + " cannot be created.");
+        Debug::Failure("Map terrain of size " + String::FromInt(size) + " cannot be created.");
         return;
     }
     terrain->SetScale(scale.x, scale.y, scale.z);
@@ -95,7 +96,7 @@ void Map::ReadTerrain(int offset)
         if (Left() < 4 || stream->ReadInt() == 0) continue;
         if (alphabytes > Left())
         {
-            System::Print("Error: Map terrain alpha map " + String::FromInt(map) + " runs past the end of the file.");
+            Debug::Failure("Map terrain alpha map " + String::FromInt(map) + " runs past the end of the file.");
             break;
         }
         if (bank == nullptr) bank = Ref<Bank>::Adopt(Bank::Create(static_cast<int>(alphabytes)));
@@ -125,7 +126,7 @@ void Map::ReadNavigation(int offset)
         {
             if (Left() < 4)
             {
-                System::Print("Error: Map navigation section cut short.");
+                Debug::Failure("Map navigation section cut short.");
                 return;
             }
             NavTile* tile = navmesh->GetTile(i, j);

@@ -93,18 +93,13 @@ Entity* Prefab::Load(const std::string& path, int flags)
     {
         prefab->path.clear();
         prefab->Release();
-        System::Print("Error: Failed to load prefab \"" + real + "\".");
-        return nullptr;
+        return Debug::Failure("Failed to load prefab \"" + real + "\".");
     }
     if (managed) driver->AddAsset(key, prefab);
     Entity* entity = prefab->Instance();
     // The instance holds the prefab's only reference now (none when its root is not copied).
     prefab->Release();
-    if (entity == nullptr)
-    {
-        System::Print("Error: Failed to load prefab \"" + real + "\".");
-        return nullptr;
-    }
+    if (entity == nullptr) return Debug::Failure("Failed to load prefab \"" + real + "\".");
     Debug::Assert(prefab->GetRefCount() == 1);
     return Started(entity, flags);
 }

@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 #include "core/Stream.h"
 #include "core/System.h"
+#include "files/InputFile.h"
 #include "scene/Entity.h"
 #include "scene/World.h"
 #include "scenefiles/Map.h"
@@ -32,12 +33,8 @@ bool PrefabBase::Reload(int flags)
 {
     flags |= LoadQuiet;
     System::Print("Loading prefab \"" + path + "\"...");
-    Ref<Stream> stream = Ref<Stream>::Adopt(FileSystem::ReadFile(path));
-    if (stream == nullptr)
-    {
-        System::Print("Error: Failed to read file \"" + path + "\".");
-        return false;
-    }
+    Ref<Stream> stream = Ref<Stream>::Adopt(InputFile::Open(path));
+    if (stream == nullptr) return false;
     Map map(stream, path);
     map.prefabmode = true;
     // Every entity of the file is made outside any world.

@@ -14,6 +14,7 @@
 #include "core/String.h"
 #include "core/System.h"
 #include "files/FileSystem.h"
+#include "files/InputFile.h"
 #include "scripting/Debugger.h"
 #include "scripting/ObjectScripting.h"
 #include "scripting/ScriptHeap.h"
@@ -158,12 +159,8 @@ bool Interpreter::ExecuteFile(const std::string& path)
     executedfiles[String::Lower(FileSystem::RealPath(path))] = true;
 
     System::Print("Executing file \"" + realpath + "\"");
-    Stream* stream = FileSystem::ReadFile(realpath);
-    if (stream == nullptr)
-    {
-        System::Print("Error: Failed to read file \"" + realpath + "\".");
-        return false;
-    }
+    Stream* stream = InputFile::Open(realpath);
+    if (stream == nullptr) return false;
     std::string bytes = stream->ReadAll();
     stream->Release();
 

@@ -286,6 +286,22 @@ TEST_F(ModelTest, ObjectStreamRecordsReadBack)
     EXPECT_EQ(nullptr, Object::ReadObjectChecked(&lying));
 }
 
+TEST_F(ModelTest, ObjectStreamRecordsWithARefusedSurfaceFail)
+{
+    // One surface record: no arrays, then an index flag of 7, which no surface writes.
+    BankStream stream(nullptr, true);
+    stream.WriteInt(Object::ModelClass);
+    Mat4().Write(&stream);
+    AABB().Write(&stream);
+    for (int value : {1, 0, 7}) stream.WriteInt(value);
+    int models = static_cast<int>(ModelsOf(world).size());
+    stream.Seek(0);
+    EXPECT_ENGINE_ERROR(Object::ReadObject(&stream), "Invalid surface in object stream.");
+    stream.Seek(0);
+    EXPECT_EQ(nullptr, Object::ReadObjectChecked(&stream));
+    EXPECT_EQ(models, static_cast<int>(ModelsOf(world).size())) << "no model left behind";
+}
+
 class ModelDrawTest : public SceneTest
 {
 protected:

@@ -1,6 +1,8 @@
 // Object streams from arbitrary bytes: a class id and the record of an object
 // of that class (an entity and its children, Entity::Write's record), read by
-// Object::ReadObject with the classes the program registers.
+// Object::ReadObject with the classes the program registers. Entities read
+// their records through ReadRecord, the checked reader that model files use
+// too: a refusal here is the engine error that names the damage.
 #include "FuzzSupport.h"
 #include "core/BankStream.h"
 #include "core/Ref.h"

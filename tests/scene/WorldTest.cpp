@@ -1,5 +1,6 @@
 // Worlds: creation, the lazy update lists, clearing, sizes, settings, object streams.
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "core/BankStream.h"
@@ -469,6 +470,74 @@ TEST_F(SceneTest, ObjectStreamsOfPivots)
     bad.Seek(0);
     EXPECT_ENGINE_ERROR(Object::ReadObject(&bad), "Invalid class id 16");
     EXPECT_EQ(0, world->CountEntities());
+}
+
+TEST_F(SceneTest, DamagedObjectStreamsEndWithTheirFixedTexts)
+{
+    // An id whose objects are plain Objects, no entities.
+    const int NotAnEntityClass = 1000;
+    Object::RegisterClass(NotAnEntityClass, []() { return new Object; });
+    // A pivot's record with no children, after its class id.
+    auto pivot = [](Stream& stream, int children) {
+        stream.WriteInt(Object::PivotClass);
+        Mat4().Write(&stream);
+        AABB().Write(&stream);
+        stream.WriteInt(children);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Stream&)> write;
+        std::string text;  // what the plain reader ends with
+    };
+    const Case cases[] = {
+        {"record cut short",
+         [](Stream& stream) {
+             stream.WriteInt(Object::PivotClass);
+             Mat4().Write(&stream);
+         },
+         "Object stream cut short."},
+        {"negative child count", [&](Stream& stream) { pivot(stream, -1); }, "Invalid child count in object stream."},
+        // Past the end the next class id reads as 0.
+        {"more children than bytes", [&](Stream& stream) { pivot(stream, 5); }, "Invalid class id 0"},
+        {"child of an unknown class",
+         [&](Stream& stream) {
+             pivot(stream, 1);
+             stream.WriteInt(16);
+         },
+         "Invalid class id 16"},
+        {"child that is no entity",
+         [&](Stream& stream) {
+             pivot(stream, 1);
+             stream.WriteInt(NotAnEntityClass);
+             stream.WriteInt(0);
+             stream.WriteInt(0);
+         },
+         "Invalid child in object stream."},
+        {"children nested too deeply",
+         [&](Stream& stream) {
+             for (int level = 0; level <= 257; ++level) pivot(stream, level < 257 ? 1 : 0);
+         },
+         "Object stream nested too deeply."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BankStream stream(nullptr, true);
+        c.write(stream);
+        stream.Seek(0);
+        {
+            PrintCapture capture;
+            EXPECT_ENGINE_ERROR(Object::ReadObject(&stream), c.text);
+            EXPECT_EQ((std::vector<std::string>{"Error: " + c.text, c.text}), capture.Lines());
+        }
+        stream.Seek(0);
+        PrintCapture capture;
+        EXPECT_EQ(nullptr, Object::ReadObjectChecked(&stream));
+        EXPECT_TRUE(capture.Lines().empty());
+        EXPECT_EQ(0, world->CountEntities()) << "nothing left behind";
+    }
+    Object::RegisterClass(NotAnEntityClass, nullptr);
 }
 
 TEST_F(SceneTest, EntityDebugText)
