@@ -139,3 +139,35 @@ TEST_F(TerrainNormalMapTest, EditsAfterTheFirstRenderReachTheNormalMap)
             EXPECT_TRUE(FollowsTheHeightsAround(edit.x, edit.z));
         }
 }
+
+// A game's terrain, level after level: a window, a world and a terrain drawn
+// for a camera and edited, then all of them gone, and the same again. The
+// lit material's shader has its uniforms set while the window's GL context is
+// current; the next window takes that kept context.
+TEST(TerrainNormalMapRounds, ATerrainAfterAnotherThatWentWithItsWindowStillDraws)
+{
+    ShaderFolder shaders;
+    ScopedCurrent<BulletPhysicsDriver> physics;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        WindowContext window(64, 64);
+        World* world = World::Create();
+        Terrain* terrain = Terrain::Create(Size);
+        Camera* camera = Camera::Create();
+        ASSERT_NE(nullptr, terrain);
+        terrain->PrepareRender(camera);
+        std::vector<unsigned char> texels(static_cast<size_t>(Size) * Size * 4);
+        terrain->SetHeight(9, 9, 1.0f, true);
+        terrain->SetHeight(5, 5, 1.0f);
+        terrain->UpdateNormals();
+        terrain->PrepareRender(camera);
+        terrain->GetNormalMap()->GetPixels(reinterpret_cast<char*>(texels.data()));
+        // Slopes falling away from the raised samples on both sides.
+        EXPECT_LT(PixelAt(texels, Size, 4, 5).r, 100);
+        EXPECT_GT(PixelAt(texels, Size, 10, 9).r, 155);
+        camera->Release();
+        world->Release();
+        World::SetCurrent(nullptr);
+    }
+}
