@@ -43,11 +43,22 @@ protected:
         World::SetCurrent(nullptr);
     }
 
-    std::vector<unsigned char> ReadNormalMap()
+    std::vector<unsigned char> ReadNormalMap(int level = 0)
     {
-        std::vector<unsigned char> texels(static_cast<size_t>(Size) * Size * 4, 0xEE);
-        terrain->GetNormalMap()->GetPixels(reinterpret_cast<char*>(texels.data()));
+        Texture* normalmap = terrain->GetNormalMap();
+        size_t side = static_cast<size_t>(normalmap->GetWidth(level));
+        std::vector<unsigned char> texels(side * side * 4, 0xEE);
+        normalmap->GetPixels(reinterpret_cast<char*>(texels.data()), level);
         return texels;
+    }
+
+    // Every level of the normal map.
+    std::vector<std::vector<unsigned char>> ReadNormalMapLevels()
+    {
+        std::vector<std::vector<unsigned char>> levels;
+        for (int level = 0; level < terrain->GetNormalMap()->CountMipmaps(); ++level)
+            levels.push_back(ReadNormalMap(level));
+        return levels;
     }
 
     // What the update-normals shader makes of the samples at a texel: the
@@ -111,6 +122,7 @@ struct EditCase
 };
 
 const EditCase EditCases[] = {
+    // Corners, edges and the inside, at even and odd samples.
     {"corner", 0, 0, 0.9f},
     {"far corner", Size - 1, Size - 1, 0.0f},
     {"edge", 0, 29, 1.0f},
@@ -138,6 +150,39 @@ TEST_F(TerrainNormalMapTest, EditsAfterTheFirstRenderReachTheNormalMap)
             EXPECT_EQ(terrain->GetSamples()[edit.z * Size + edit.x], heights[edit.z * Size + edit.x]);
             EXPECT_TRUE(FollowsTheHeightsAround(edit.x, edit.z));
         }
+}
+
+// An edit makes the normals of its neighbourhood, and the mipmaps over them,
+// again: the whole map, every level, is then byte for byte what making all of
+// it makes. Edits one at a time, and several waiting for one update, near
+// each other or far apart.
+TEST_F(TerrainNormalMapTest, AnEditsNeighbourhoodMadeAgainIsWhatTheWholeMapMadeAgainIs)
+{
+    ASSERT_NE(nullptr, terrain);
+    ASSERT_NE(nullptr, terrain->GetNormalMap());
+    ASSERT_EQ(7, terrain->GetNormalMap()->CountMipmaps());
+    struct Batch
+    {
+        const char* name;
+        std::vector<EditCase> edits;
+        bool atonce;
+    };
+    std::vector<Batch> batches;
+    for (const EditCase& edit : EditCases) batches.push_back({edit.name, {edit}, true});
+    batches.push_back({"near each other", {{"", 30, 30, 1.0f}, {"", 31, 33, 0.0f}, {"", 33, 30, 0.8f}}, false});
+    batches.push_back({"far apart", {{"", 3, 60, 1.0f}, {"", 62, 1, 0.9f}, {"", 17, 18, 0.0f}}, false});
+    batches.push_back({"on an edge", {{"", Size - 1, 7, 0.0f}, {"", Size - 1, 9, 1.0f}}, false});
+    for (const Batch& batch : batches)
+    {
+        SCOPED_TRACE(batch.name);
+        for (const EditCase& edit : batch.edits) terrain->SetHeight(edit.x, edit.z, edit.height, batch.atonce);
+        if (!batch.atonce) terrain->PrepareRender(camera);
+        std::vector<std::vector<unsigned char>> edited = ReadNormalMapLevels();
+        terrain->UpdateNormals();
+        std::vector<std::vector<unsigned char>> whole = ReadNormalMapLevels();
+        for (size_t level = 0; level < whole.size(); ++level) EXPECT_EQ(whole[level], edited[level]) << "level " << level;
+        EXPECT_TRUE(FollowsTheHeightsAround(batch.edits[0].x, batch.edits[0].z));
+    }
 }
 
 // A game's terrain, level after level: a window, a world and a terrain drawn
