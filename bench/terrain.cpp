@@ -1,7 +1,8 @@
 // Editing a 1024 x 1024 terrain one sample at a time. With update, the engine
-// writes the sample, uploads its texel to the heightmap and recomputes the
-// boxes of the patches that hold it; the bare side does the same work with a
-// plain array, one glTexSubImage2D into an R16 texture of the same size and a
+// writes the sample, uploads its texel to the heightmap, renders the normals
+// around it and their mipmaps, and recomputes the boxes of the patches that
+// hold it; the bare side does the sample, texel and box work with a plain
+// array, one glTexSubImage2D into an R16 texture of the same size and a
 // min/max scan of the same 65 x 65 samples per patch. Without update, the
 // engine only writes the sample and sets flags; its baseline is the plain
 // array write. Both sides finish the GL work of each edit (glFinish).
@@ -150,6 +151,114 @@ void BareSetHeightWithUpdate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BareSetHeightWithUpdate)->MinTime(2.0)->UseRealTime();
+
+const char* const NormalVertex = R"(#version 400
+in vec3 vertex_position;
+void main()
+{
+    gl_Position = vec4(vertex_position.xy, 0.0, 1.0);
+})";
+const char* const NormalFragment = R"(#version 400
+uniform sampler2D heights;
+out vec4 normal;
+float Height(ivec2 cell)
+{
+    return texelFetch(heights, clamp(cell, ivec2(0), textureSize(heights, 0) - 1), 0).r;
+}
+void main()
+{
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec3 n = vec3(Height(p - ivec2(1, 0)) - Height(p + ivec2(1, 0)), 1.0,
+                  Height(p - ivec2(0, 1)) - Height(p + ivec2(0, 1)));
+    normal = vec4(normalize(n) * 0.5 + 0.5, 1.0);
+})";
+
+// The least that rendering normals on the adapter adds to an edit: the bare
+// edit, then one draw of a normal shader over the 5 x 5 texels around the
+// sample (scissored) into a 1024 x 1024 RGBA8 frame buffer, and the read back
+// of those texels that averaging the mipmaps needs. The software renderer
+// hands every draw to all its threads and waits for them: this is its floor.
+void BareSetHeightWithNormalDraw(benchmark::State& state)
+{
+    TerrainWorld scene;
+    std::vector<unsigned short> samples(static_cast<size_t>(TerrainSize) * TerrainSize, 0);
+    std::vector<float> boxes(static_cast<size_t>(TerrainSize / PatchSize) * (TerrainSize / PatchSize) * 2);
+    GLint enginearray = 0, engineprogram = 0, engineframebuffer = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &enginearray);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &engineprogram);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &engineframebuffer);
+    GLuint textures[2] = {};
+    glGenTextures(2, textures);
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R16, TerrainSize, TerrainSize, 0, GL_RED, GL_UNSIGNED_SHORT, samples.data());
+    glBindTexture(GL_TEXTURE_2D, textures[1]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, TerrainSize, TerrainSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
+    GLuint program = glCreateProgram();
+    for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, NormalVertex}, std::pair{GL_FRAGMENT_SHADER, NormalFragment}})
+    {
+        GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glBindAttribLocation(program, 0, "vertex_position");
+    glLinkProgram(program);
+    const float corners[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
+    GLuint vao = 0, buffer = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(0);
+    glUseProgram(program);
+    glViewport(0, 0, TerrainSize, TerrainSize);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    unsigned char block[4 * 4 * 4];
+    Edit edit;
+    for (auto _ : state)
+    {
+        unsigned short value = static_cast<unsigned short>(edit.height * 65535 + 0.5f);
+        samples[static_cast<size_t>(edit.z) * TerrainSize + edit.x] = value;
+        glBindTexture(GL_TEXTURE_2D, textures[0]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, edit.x, edit.z, 1, 1, GL_RED, GL_UNSIGNED_SHORT, &value);
+        int px = edit.x / PatchSize, pz = edit.z / PatchSize;
+        bool edgex = px > 0 && edit.x % PatchSize == 0, edgez = pz > 0 && edit.z % PatchSize == 0;
+        for (int x = edgex ? px - 1 : px; x <= px; ++x)
+            for (int z = edgez ? pz - 1 : pz; z <= pz; ++z)
+                ScanPatch(samples, x, z, &boxes[static_cast<size_t>(x * (TerrainSize / PatchSize) + z) * 2]);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(edit.x - 2, edit.z - 2, 5, 5);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisable(GL_SCISSOR_TEST);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(edit.x & ~1, edit.z & ~1, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, block);
+        glFinish();
+        benchmark::DoNotOptimize(boxes.data());
+        benchmark::DoNotOptimize(block);
+        edit.Next();
+    }
+    glBindVertexArray(static_cast<GLuint>(enginearray));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(engineframebuffer));
+    glUseProgram(static_cast<GLuint>(engineprogram));
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(2, textures);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BareSetHeightWithNormalDraw)->MinTime(2.0)->UseRealTime();
 
 void EngineSetHeightDeferred(benchmark::State& state)
 {

@@ -129,6 +129,12 @@ public:
     // Gives the texture the full mipmap chain, computed from level 0; false
     // unless both sizes are powers of two.
     virtual bool GenerateMipmaps() = 0;
+    // After a change to a rectangle of level 0 (in texels): the texels of the
+    // levels above that lie over it, made as GenerateMipmaps makes them, the
+    // rest of every level kept; for a small change to a large texture. A
+    // texture without its chain yet, or one the driver cannot rebuild in
+    // part, gets the whole chain. False as GenerateMipmaps.
+    virtual bool UpdateMipmaps(int, int, int, int) { return GenerateMipmaps(); }
 
     // What the adapter takes and gives. Bytes of one face of a level as
     // SetPixels reads them and as GetPixels writes them, which GetMipmapSize

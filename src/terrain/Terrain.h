@@ -12,6 +12,7 @@
 #include "graphics/Texture.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
+#include "math/iVec.h"
 #include "scene/Entity.h"
 #include "scene/SceneCamera.h"
 #include "scene/SceneTerrain.h"
@@ -101,9 +102,10 @@ public:
     // The normalised height (0 to 1) of a sample.
     virtual float GetHeight(int x, int z);
     // Sets a sample from a normalised height (clamped to 0 .. 1, rounded).
-    // update: the heightmap texel and the patch boxes follow at once;
-    // otherwise only flags are set, and UpdatePatchBounds (or the next render
-    // preparation) brings the boxes up to date for all edits together.
+    // update: the heightmap texel, the normals around it and the patch boxes
+    // follow at once; otherwise only flags are set, and UpdatePatchBounds (or
+    // the next render preparation) brings the boxes up to date for all edits
+    // together, the next render preparation the normals around them.
     virtual void SetHeight(int x, int z, float height, bool update = false);
     // SetHeight with a height in world units.
     virtual void SetElevation(int x, int z, float elevation, bool update = false);
@@ -224,6 +226,9 @@ public:
     unsigned short* GetSamples() { return samples; }
 
     // Heights changed since the heightmap texture and normal map were updated.
+    // Set from outside (after writing the samples directly), it has the whole
+    // normal map made again at the next update, unless edits without update
+    // set it first: then only their neighbourhood is.
     bool normalsdirty = true;
     // Some patch boxes lag behind the heights.
     bool boundsdirty = false;
@@ -243,6 +248,11 @@ private:
     void DropShapeMeshes();
     // Loads the shaders, the flat normal texture and the two quads.
     void CreateDrawingResources();
+    // Renders the normals of the samples around a rectangle of edited samples
+    // (inclusive) into the normal map, and its mipmaps over them: each
+    // normal reads the four neighbouring heights, so one sample more on every
+    // side changes. The whole terrain's rectangle makes the whole map.
+    void UpdateNormalsAround(int x0, int z0, int x1, int z1);
     // Entries 1 to 6 of the level ranges from the base range and factor.
     void ComputeClipmapRanges();
     // Paints one layer into the current level buffer.
@@ -273,6 +283,12 @@ private:
     Ref<Surface> lodsurfaces[LodCount];
     Ref<Texture> heightmap;                  // null without an adapter
     Ref<Buffer> normalmapbuffer;             // null without an adapter
+    // While normalsdirty has been set by SetHeight without update alone: the
+    // rectangle of the samples edited (inclusive), all that the next update
+    // makes again; false, the whole map.
+    bool editsonly = false;
+    iVec2 editedlow;
+    iVec2 editedhigh;
     TerrainLayer layers[LayerCount];
     StampLayer stamplayers[StampLayerCount];
     Ref<Buffer> alphamapbuffers[AlphaMapCount];  // their colour texture 0 is the group's alpha map

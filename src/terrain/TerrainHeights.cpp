@@ -47,13 +47,24 @@ void Terrain::SetHeight(int x, int z, float height, bool update)
     if (update)
     {
         if (heightmap != nullptr) heightmap->WritePixel(x, z, static_cast<unsigned short>(value), 0, 0);
-        UpdateNormals();
+        UpdateNormalsAround(x, z, x, z);
         for (int i = 0; i < count; ++i)
         {
             touched[i]->UpdateAABB(LocalAABB | GlobalAABB | RecursiveAABB);
             touched[i]->UpdateOctree(false);
         }
         return;
+    }
+    if (!normalsdirty)
+    {
+        editsonly = true;
+        editedlow = iVec2(x, z);
+        editedhigh = iVec2(x, z);
+    }
+    else if (editsonly)
+    {
+        editedlow = iVec2(std::min(editedlow.x, x), std::min(editedlow.y, z));
+        editedhigh = iVec2(std::max(editedhigh.x, x), std::max(editedhigh.y, z));
     }
     normalsdirty = true;
     for (int i = 0; i < count; ++i) touched[i]->boundsdirty = true;
@@ -217,6 +228,7 @@ bool Terrain::LoadHeightmap(const std::string& path, float heightscale, int byte
     std::copy(read.begin(), read.end(), samples);
     DropShapeMeshes();
     normalsdirty = true;
+    editsonly = false;
     boundsdirty = false;
     UpdateAllPatchBoxes();
     return true;

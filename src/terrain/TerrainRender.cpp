@@ -117,7 +117,11 @@ void Terrain::PrepareRender(Camera* camera)
         UpdateDirtyPatchBoxes();
         if (heightmap != nullptr && samples != nullptr)
             heightmap->SetPixels(reinterpret_cast<const char*>(samples), 0, 0, 0);
-        UpdateNormals();
+        if (editsonly)
+            UpdateNormalsAround(editedlow.x, editedlow.y, editedhigh.x, editedhigh.y);
+        else
+            UpdateNormals();
+        editsonly = false;
         InvalidateClipmaps();
     }
     // The cameras of lights draw no textures and keep no cache.
@@ -371,22 +375,34 @@ void Terrain::ClearBuffer()
 
 void Terrain::UpdateNormals()
 {
+    UpdateNormalsAround(0, 0, size - 1, size - 1);
+}
+
+void Terrain::UpdateNormalsAround(int x0, int z0, int x1, int z1)
+{
     GraphicsDriver* driver = GraphicsDriver::GetCurrent();
-    if (driver == nullptr || normalmapbuffer == nullptr || heightmap == nullptr) return;
+    Texture* normalmap = GetNormalMap();
+    if (driver == nullptr || normalmap == nullptr || heightmap == nullptr) return;
+    x0 = std::max(x0 - 1, 0);
+    z0 = std::max(z0 - 1, 0);
+    x1 = std::min(x1 + 1, size - 1);
+    z1 = std::min(z1 + 1, size - 1);
+    DrawingStateKeeper state(driver, true);
+    normalmapbuffer->Enable();
+    if (updatenormalsshader != nullptr)
     {
-        DrawingStateKeeper state(driver, true);
-        normalmapbuffer->Enable();
-        if (updatenormalsshader != nullptr)
-        {
-            updatenormalsshader->Enable();
-            updatenormalsshader->SetVec3("terrainscale", scale);
-        }
-        driver->SetBlendMode(GraphicsDriver::Solid);
-        driver->SetDepthTest(false);
-        driver->DrawImage(heightmap, 0, 0, 0, 0);
-        driver->SetDepthTest(true);
+        updatenormalsshader->Enable();
+        updatenormalsshader->SetVec3("terrainscale", scale);
     }
-    if (Texture* normalmap = GetNormalMap()) normalmap->GenerateMipmaps();
+    driver->SetBlendMode(GraphicsDriver::Solid);
+    driver->SetDepthTest(false);
+    // The shader finds each texel by its own pixel: a rectangle one texel
+    // wider on every side covers the texels whatever the rasteriser's rule
+    // for edges, and the texels it covers besides are made as they were.
+    float left = static_cast<float>(x0 - 1), top = static_cast<float>(z0 - 1);
+    driver->DrawImage(heightmap, left, top, static_cast<float>(x1 - x0 + 3), static_cast<float>(z1 - z0 + 3));
+    driver->SetDepthTest(true);
+    normalmap->UpdateMipmaps(x0, z0, x1 - x0 + 1, z1 - z0 + 1);
 }
 
 void Terrain::InvalidateClipmaps()

@@ -266,6 +266,40 @@ TEST_F(BufferTest, BlitCopiesTheNamedComponents)
     smaller->Release();
 }
 
+// A driver may move a texture to new storage when it gains its mipmaps (Mesa
+// does): clearing, drawing and copying still reach what the texture holds
+// now, although the frame buffer is still bound from before.
+TEST_F(BufferTest, AttachmentsFollowTheirTexturesToNewStorage)
+{
+    Buffer* source = Buffer::Create(16, 16, 1, 1);
+    Buffer* target = Buffer::Create(16, 16, 1, 1);
+    ASSERT_NE(nullptr, source);
+    ASSERT_NE(nullptr, target);
+    target->SetColor(0, 0, 0, 1);
+    target->Clear();
+    source->SetColor(1, 0, 0, 1);
+    source->Clear();
+
+    // Colour: the texture gains its levels, then the buffer is cleared again.
+    Texture* colour = source->GetColorTexture(0);
+    ASSERT_TRUE(colour->GenerateMipmaps());
+    source->SetColor(0, 1, 0, 1);
+    source->Clear(Buffer::Color);
+    EXPECT_TRUE(AllPixels(ReadColor(source), {0, 255, 0, 255}));
+
+    // Copying: texels written into the source's new storage are what the
+    // copy reads, and it lands in the target's new storage.
+    colour->WritePixel(3, 5, 0, 0, 255, 255);
+    ASSERT_TRUE(target->GetColorTexture(0)->GenerateMipmaps());
+    source->Blit(target, Buffer::Color0);
+    std::vector<unsigned char> copied = ReadColor(target);
+    EXPECT_TRUE(NearColor({0, 0, 255, 255}, PixelAt(copied, 16, 3, 5)));
+    EXPECT_TRUE(NearColor({0, 255, 0, 255}, PixelAt(copied, 16, 4, 5)));
+
+    source->Release();
+    target->Release();
+}
+
 TEST_F(BufferTest, MultisampledBufferResolvesIntoAnOrdinaryOne)
 {
     ASSERT_GE(driver->GetMaxTextureSamples(), 4);

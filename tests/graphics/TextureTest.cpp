@@ -265,6 +265,55 @@ TEST(TextureTest, GenerateMipmapsAveragesLevelZero)
     odd->Release();
 }
 
+// After texels of level 0 change, updating the levels over the changed
+// rectangle leaves every level byte for byte as generating the whole chain
+// again does: rectangles at corners, on edges and inside, at odd and even
+// texels, on a square texture and on one whose short side reaches one texel
+// first. A texture without its chain gets the whole of it.
+TEST(TextureTest, MipmapsUpdatedOverARectangleAreTheGeneratedOnes)
+{
+    GraphicsDriver::GetCurrent();
+    struct Case
+    {
+        int width, height;
+        int x, y, w, h;
+    };
+    const Case cases[] = {
+        {32, 32, 0, 0, 3, 3}, {32, 32, 29, 30, 3, 2}, {32, 32, 13, 0, 1, 1}, {32, 32, 10, 17, 5, 4},
+        {32, 32, 31, 31, 1, 1}, {64, 8, 37, 5, 3, 3}, {64, 8, 0, 7, 2, 1}, {8, 64, 6, 40, 2, 9},
+    };
+    unsigned int seed = 1;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<unsigned char>(seed >> 16);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.x << "," << c.y);
+        Texture* texture = Texture::Create(c.width, c.height);
+        ASSERT_NE(nullptr, texture);
+        std::vector<unsigned char> pixels(static_cast<size_t>(c.width) * c.height * 4);
+        for (unsigned char& value : pixels) value = next();
+        texture->SetPixels(reinterpret_cast<const char*>(pixels.data()));
+        ASSERT_TRUE(texture->GenerateMipmaps());
+        for (int y = c.y; y < c.y + c.h; ++y)
+            for (int x = c.x; x < c.x + c.w; ++x) texture->WritePixel(x, y, next(), next(), next(), next());
+        EXPECT_TRUE(texture->UpdateMipmaps(c.x, c.y, c.w, c.h));
+        std::vector<std::vector<unsigned char>> updated;
+        for (int level = 0; level < texture->CountMipmaps(); ++level) updated.push_back(Level(texture, level));
+        ASSERT_TRUE(texture->GenerateMipmaps());
+        for (int level = 0; level < texture->CountMipmaps(); ++level)
+            EXPECT_EQ(Level(texture, level), updated[static_cast<size_t>(level)]) << "level " << level;
+        texture->Release();
+    }
+
+    Texture* plain = Texture::Create(8, 8);
+    ASSERT_NE(nullptr, plain);
+    EXPECT_TRUE(plain->UpdateMipmaps(2, 2, 1, 1));
+    EXPECT_EQ(4, plain->CountMipmaps());
+    plain->Release();
+}
+
 namespace {
 std::vector<unsigned char> LayerLevel(Texture* array, int layer, int level)
 {

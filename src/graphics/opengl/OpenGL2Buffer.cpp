@@ -96,7 +96,7 @@ bool OpenGL2Buffer::Initialize(int width, int height, int colortexturecount, boo
             if (!made) break;
             colortextures[i]->SetClampMode(true, true, true);
             colortextures[i]->SetFilter(Texture::Pixel);
-            Attach(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), colortextures[i], 0);
+            Attach(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), colortextures[i], 0, GL_FRAMEBUFFER);
         }
         if (made && withdepth)
         {
@@ -106,7 +106,7 @@ bool OpenGL2Buffer::Initialize(int width, int height, int colortexturecount, boo
             {
                 depthtexture->SetClampMode(true, true, true);
                 depthtexture->SetFilter(Texture::Pixel);
-                Attach(GL_DEPTH_ATTACHMENT, depthtexture, 0);
+                Attach(GL_DEPTH_ATTACHMENT, depthtexture, 0, GL_FRAMEBUFFER);
             }
         }
         if (!made)
@@ -127,18 +127,26 @@ bool OpenGL2Buffer::Initialize(int width, int height, int colortexturecount, boo
     return false;
 }
 
-void OpenGL2Buffer::Attach(unsigned int attachment, Texture* texture, int face)
+void OpenGL2Buffer::Attach(unsigned int attachment, Texture* texture, int face, unsigned int binding)
 {
     OpenGL2Texture* gltexture = dynamic_cast<OpenGL2Texture*>(texture);
     if (gltexture == nullptr)
     {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+        glFramebufferTexture2D(binding, attachment, GL_TEXTURE_2D, 0, 0);
         return;
     }
     GLenum target = gltexture->GetType() == Texture::Cubemap
                         ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face)
                         : gltexture->GetTarget();
-    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, gltexture->GetName(), 0);
+    glFramebufferTexture2D(binding, attachment, target, gltexture->GetName(), 0);
+}
+
+void OpenGL2Buffer::AttachAgain(unsigned int binding)
+{
+    for (int i = 0; i < MaxColorTextures; ++i)
+        if (colortextures[i] != nullptr)
+            Attach(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), colortextures[i], colorfaces[i], binding);
+    if (depthtexture != nullptr) Attach(GL_DEPTH_ATTACHMENT, depthtexture, depthface, binding);
 }
 
 void OpenGL2Buffer::SetDrawBuffers()
@@ -157,6 +165,7 @@ void OpenGL2Buffer::Enable()
     if (gldriver == nullptr || framebuffer == 0) return;
     gldriver->UseBackgroundGLContext();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    AttachAgain(GL_FRAMEBUFFER);
     SetDrawBuffers();
     int width = GetWidth();
     int height = GetHeight();
@@ -238,7 +247,7 @@ bool OpenGL2Buffer::Reattach(unsigned int attachment, Texture* texture, int face
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     Ref<Texture> previous = slot;
     int previousface = slotface;
-    Attach(attachment, texture, face);
+    Attach(attachment, texture, face, GL_FRAMEBUFFER);
     slot.Reset(texture);
     slotface = face;
     if (color) SetDrawBuffers();
@@ -248,7 +257,7 @@ bool OpenGL2Buffer::Reattach(unsigned int attachment, Texture* texture, int face
         // An incomplete frame buffer is refused: the buffer stays as it was.
         slot = previous;
         slotface = previousface;
-        Attach(attachment, previous, previousface);
+        Attach(attachment, previous, previousface, GL_FRAMEBUFFER);
         if (color) SetDrawBuffers();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -301,7 +310,9 @@ void OpenGL2Buffer::Blit(Buffer* destination, int components)
     TargetKeeper keeper(driver, nullptr);
     gldriver->UseBackgroundGLContext();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    AttachAgain(GL_READ_FRAMEBUFFER);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->framebuffer);
+    target->AttachAgain(GL_DRAW_FRAMEBUFFER);
     glReadBuffer(GL_NONE);
     glDrawBuffer(GL_NONE);
     // GL copies into single-sampled targets only, and resolves samples only between equal sizes.

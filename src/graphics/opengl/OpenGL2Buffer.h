@@ -49,12 +49,20 @@ protected:
     OpenGL2GraphicsDriver* GetGLDriver() const;
 
 private:
-    // Attaches a texture (or nothing) to an attachment point of the bound frame buffer.
-    void Attach(unsigned int attachment, Texture* texture, int face);
+    // Attaches a texture (or nothing) to an attachment point of the frame
+    // buffer bound at binding (GL_FRAMEBUFFER, GL_READ_FRAMEBUFFER or GL_DRAW_FRAMEBUFFER).
+    void Attach(unsigned int attachment, Texture* texture, int face, unsigned int binding);
     // Puts texture (null detaches) at an attachment point whose texture and
     // face the buffer records in slot and slotface; when the frame buffer
     // would be incomplete, the previous attachment goes back and false is returned.
     bool Reattach(unsigned int attachment, Texture* texture, int face, Ref<Texture>& slot, int& slotface);
+    // Attaches every texture the buffer holds once more to the frame buffer
+    // bound at binding. GL promises a frame buffer the current storage of its
+    // textures only when they are attached again after that storage changed
+    // (in another context, or when the driver moves a texture to new storage
+    // as it gains its mipmaps, as Mesa does); a frame buffer that is merely
+    // bound again keeps drawing into, and reading from, the old storage.
+    void AttachAgain(unsigned int binding);
     // GL_COLOR_ATTACHMENT0 up to the leading colour textures.
     void SetDrawBuffers();
     // Blit into a window's back buffer: the texture drawn over the whole window

@@ -81,9 +81,12 @@ void OpenGL2Shader::DeleteProgram()
     // one that draws with it, and frees all of that code from the context that deletes the program:
     // code of another context freed that way crashed that context's later draws (a released
     // emitter's particle program, drawn in a window's context, deleted in the background context).
-    // So a program goes from the context that linked it, and only while no other context has drawn
-    // with it; one that several contexts drew with is dropped and left to the GL contexts' end.
-    if (!drawnelsewhere)
+    // A program deleted while another context holds it current is freed from that one when it lets
+    // go, just the same (a terrain's lit material, its uniforms set while a window's context was
+    // current: the background context crashed once the next window took that kept context). So a
+    // program goes from the context that linked it, and only while no other context has used it;
+    // one that several contexts used is dropped and left to the GL contexts' end.
+    if (!usedelsewhere)
     {
         GLContextKeeper keeper;
         UseLinkingContext();
@@ -91,7 +94,7 @@ void OpenGL2Shader::DeleteProgram()
     }
     program = 0;
     linkingcontext = nullptr;
-    drawnelsewhere = false;
+    usedelsewhere = false;
 }
 
 void OpenGL2Shader::UseLinkingContext()
@@ -99,9 +102,9 @@ void OpenGL2Shader::UseLinkingContext()
     if (auto* gldriver = dynamic_cast<OpenGL2GraphicsDriver*>(GetGraphicsDriver())) gldriver->UseBackgroundGLContext();
 }
 
-void OpenGL2Shader::NoteDraw()
+void OpenGL2Shader::NoteUse()
 {
-    if (!drawnelsewhere && SDL_GL_GetCurrentContext() != linkingcontext) drawnelsewhere = true;
+    if (!usedelsewhere && SDL_GL_GetCurrentContext() != linkingcontext) usedelsewhere = true;
 }
 
 Uniform* OpenGL2Shader::GetUniform(const std::string& name)
@@ -118,7 +121,7 @@ Uniform* OpenGL2Shader::FindExact(const std::string& name)
 
 void OpenGL2Shader::Enable()
 {
-    if (program != 0) glUseProgram(program);
+    UseProgram();
     CheckGLError();
     SetBuiltInUniforms();
 }
@@ -296,7 +299,9 @@ bool OpenGL2Shader::CanDraw(unsigned int mode) const
 
 void OpenGL2Shader::UseProgram()
 {
-    if (program != 0) glUseProgram(program);
+    if (program == 0) return;
+    glUseProgram(program);
+    NoteUse();
 }
 
 bool OpenGL2Shader::SetInt(const std::string& name, int value)

@@ -55,8 +55,9 @@ public:
     virtual void BindTextureUnits() = 0;
 
     unsigned int GetProgram() const { return program; }
-    // Called before every draw with the program: notes a GL context other than the one that linked it.
-    void NoteDraw();
+    // Called whenever the program is made current, and before every draw
+    // with it: notes a GL context other than the one that linked it.
+    void NoteUse();
     // Whether a stage compiled into an object that the program links.
     bool HasStage(int stage) const { return IsStage(stage) && stages[stage] != 0; }
     // Whether the linked program can draw primitives of the GL mode (GL_POINTS,
@@ -73,8 +74,8 @@ protected:
     void DeleteProgram();
     // Makes the GL context that programs are linked and deleted in current: the background context.
     void UseLinkingContext();
-    // The program current for a setter: this one's (a shader without one has
-    // no uniforms to set).
+    // Makes the program current (for Enable, and for a setter): a shader
+    // without one has no uniforms to set. Noted as NoteUse notes it.
     void UseProgram();
     // The uniform of that name only, without the "[0]" form.
     Uniform* FindExact(const std::string& name);
@@ -89,7 +90,7 @@ protected:
     unsigned int stages[StageCount] = {};          // GL shader objects, 0 when none
     unsigned int program = 0;                      // GL program, 0 when none
     void* linkingcontext = nullptr;                // the SDL_GLContext the program was linked in
-    bool drawnelsewhere = false;                   // another GL context has drawn with the program
+    bool usedelsewhere = false;                    // another GL context has drawn with the program or held it current
     unsigned int geometryinput = 0;                // what the geometry stage takes, when there is one
     unsigned int tessellationoutput = 0;           // GL_POINTS, GL_LINES or GL_TRIANGLES; 0 untessellated
     bool blocksbacked = true;                      // every uniform block reads a buffer that holds it

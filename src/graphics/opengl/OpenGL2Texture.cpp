@@ -13,6 +13,9 @@
 #include "math/Math.h"
 
 namespace {
+// Bytes of an RGBA8 texel as it is read back and uploaded.
+const int RGBA8Bytes = 4;
+
 // How a format goes to and from the adapter.
 struct PixelFormat
 {
@@ -77,6 +80,14 @@ bool IsCompressed(int format)
 bool IsPowerOfTwo(int size)
 {
     return size > 0 && (size & (size - 1)) == 0;
+}
+
+// A texel of a mipmap level from the four below it, (a b) above (c d), as
+// Mesa's software renderer makes the levels of an RGBA8 texture: the rounded
+// mean of the two rows' rounded means.
+int MeanOfFour(int a, int b, int c, int d)
+{
+    return (((a + b + 1) >> 1) + ((c + d + 1) >> 1) + 1) >> 1;
 }
 
 // Keeps the unit-0 texture across the work of another texture on unit 0.
@@ -468,6 +479,64 @@ bool OpenGL2Texture::GenerateMipmaps()
     }
     glGenerateMipmap(GetTarget());
     SetFilter(Smooth);
+    CheckGLError();
+    return true;
+}
+
+bool OpenGL2Texture::UpdateMipmaps(int x, int y, int w, int h)
+{
+    FlushDrawing();
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = std::min(x + w, width) - 1, y1 = std::min(y + h, height) - 1;
+    if (x0 > x1 || y0 > y1) return mipmapped;
+    PixelFormat pixelformat;
+    bool whole = x0 == 0 && y0 == 0 && x1 == width - 1 && y1 == height - 1;
+    bool inpart = mipmapped && samples == 0 && arraylayers == 0 && GetTarget() == GL_TEXTURE_2D &&
+                  FindPixelFormat(format, pixelformat) && pixelformat.internalformat == GL_RGBA8;
+    if (whole || !inpart) return GenerateMipmaps();
+
+    GLint previousread = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousread);
+    GLuint reader = 0;
+    glGenFramebuffers(1, &reader);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    UnitZeroKeeper keeper(this);
+    Bind(0);
+    std::vector<unsigned char> below, above;
+    for (int level = 1; level < CountMipmaps(); ++level)
+    {
+        // The texels over the rectangle and the block of the level below that they are made from;
+        // a side already one texel long is taken one to one, as the chain makes it.
+        int sx = CalcMipmapWidth(level - 1) > 1 ? 2 : 1;
+        int sy = CalcMipmapHeight(level - 1) > 1 ? 2 : 1;
+        x0 /= sx;
+        y0 /= sy;
+        x1 /= sx;
+        y1 /= sy;
+        int aw = x1 - x0 + 1, ah = y1 - y0 + 1;
+        int bw = aw * sx, bh = ah * sy;
+        below.resize(static_cast<size_t>(bw) * bh * RGBA8Bytes);
+        above.resize(static_cast<size_t>(aw) * ah * RGBA8Bytes);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, level - 1);
+        SetPixelTransfer(bw);
+        glReadPixels(x0 * sx, y0 * sy, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+        for (int j = 0; j < ah; ++j)
+            for (int i = 0; i < aw; ++i)
+                for (int channel = 0; channel < RGBA8Bytes; ++channel)
+                {
+                    auto at = [&](int u, int v) {
+                        return static_cast<int>(below[(static_cast<size_t>(v) * bw + u) * RGBA8Bytes + channel]);
+                    };
+                    int u = i * sx, v = j * sy, du = sx - 1, dv = sy - 1;
+                    above[(static_cast<size_t>(j) * aw + i) * RGBA8Bytes + channel] = static_cast<unsigned char>(
+                        MeanOfFour(at(u, v), at(u + du, v), at(u, v + dv), at(u + du, v + dv)));
+                }
+        SetPixelTransfer(aw);
+        glTexSubImage2D(GL_TEXTURE_2D, level, x0, y0, aw, ah, GL_RGBA, GL_UNSIGNED_BYTE, above.data());
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousread));
+    glDeleteFramebuffers(1, &reader);
     CheckGLError();
     return true;
 }

@@ -35,6 +35,13 @@ public:
     void Bind(int unit) override;
     // Also false for multisampled textures, which have no levels.
     bool GenerateMipmaps() override;
+    // In part for a mipmapped 2-D RGBA8 texture, on the processor: each
+    // level's texels over the rectangle from the block below them, read
+    // back, averaged as Mesa's software renderer averages them for
+    // GenerateMipmaps, and uploaded. Drawing each level instead would cost
+    // that renderer a frame of all its threads per level. (A driver that
+    // rounds its own mipmaps otherwise differs by one step near the change.)
+    bool UpdateMipmaps(int x, int y, int width, int height) override;
     int GetUploadSize(int level) override;
     int GetReadBackSize(int level) override;
     bool CanUpload(int format) override;

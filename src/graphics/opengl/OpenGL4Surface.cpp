@@ -104,7 +104,7 @@ void OpenGL4Surface::Draw(int instances)
     if (!drawable || !shader->CanDraw(mode)) return;
     // The current shader's program draws, whatever was made current since it was enabled.
     glUseProgram(shader->GetProgram());
-    shader->NoteDraw();
+    shader->NoteUse();
     if (patchvertices > 0) glPatchParameteri(GL_PATCH_VERTICES, patchvertices);
     if (indices != nullptr)
     {
