@@ -71,7 +71,8 @@ std::vector<std::vector<Vec3>> AllPairsNormals(Brush* brush)
             {
                 std::vector<Vec3> points;
                 if (other != brush)
-                    for (const Vec3& v : other->hull->vertices) points.push_back(Transform::Point(v, other->mat, brush->mat));
+                    for (const Vec3& v : other->hull->vertices)
+                        points.push_back(Transform::Point(v, other->mat, brush->mat));
                 neighbourvertices.push_back(points);
             }
         }
@@ -113,9 +114,9 @@ void BuildStepByStep(Brush* brush)
 
 void ExpectSameBits(const Vec3& expected, const Vec3& actual, const std::string& what)
 {
-    EXPECT_EQ(0, std::memcmp(&expected.x, &actual.x, sizeof(float))) << what << ": " << expected.ToString() << " " << actual.ToString();
-    EXPECT_EQ(0, std::memcmp(&expected.y, &actual.y, sizeof(float))) << what << ": " << expected.ToString() << " " << actual.ToString();
-    EXPECT_EQ(0, std::memcmp(&expected.z, &actual.z, sizeof(float))) << what << ": " << expected.ToString() << " " << actual.ToString();
+    const float a[3] = {expected.x, expected.y, expected.z};
+    const float b[3] = {actual.x, actual.y, actual.z};
+    EXPECT_EQ(0, std::memcmp(a, b, sizeof(a))) << what << ": " << expected.ToString() << " " << actual.ToString();
 }
 
 void ExpectSamePlane(const Plane& expected, const Plane& actual, const std::string& what)
@@ -155,7 +156,8 @@ void ExpectSameSurface(Surface* expected, Surface* actual, const std::string& wh
     EXPECT_EQ(expected->aabboutgrown, actual->aabboutgrown) << what;
     EXPECT_EQ(expected->tangentsstale, actual->tangentsstale) << what;
     EXPECT_EQ(expected->GetMaterial(), actual->GetMaterial()) << what;
-    for (int slot = 0; slot < 2; ++slot) EXPECT_EQ(expected->textures[slot].Get(), actual->textures[slot].Get()) << what;
+    for (int slot = 0; slot < 2; ++slot)
+        EXPECT_EQ(expected->textures[slot].Get(), actual->textures[slot].Get()) << what;
     EXPECT_EQ(expected->pickshape == nullptr, actual->pickshape == nullptr) << what;
 }
 
@@ -334,5 +336,6 @@ TEST_F(BrushBuildTest, SmoothingMeetsTheSameCornersAsComparingEveryVertexWithEve
     int corner = side->FindIndice(7);
     ASSERT_GE(corner, 0);
     EXPECT_GT((side->surface->GetVertexNormal(corner) - Vec3(-1, 1, 1).Normalize()).Length(), 0.1f);
-    for (Entity* entity : std::vector<Entity*>{far, broken, parent, apart, near, cylinder, wedge, centre}) entity->Release();
+    for (Entity* entity : std::vector<Entity*>{far, broken, parent, apart, near, cylinder, wedge, centre})
+        entity->Release();
 }
