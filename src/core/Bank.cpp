@@ -25,6 +25,9 @@ const char* const CompressFailure = "Failed to compress bank.";
 const char* const DecompressFailure = "Failed to decompress bank.";
 // A bank shrunk below this fraction of its block gives the rest back.
 const int ShrinkDivisor = 2;
+// No block is smaller: small banks filled entry by entry (the vertex arrays
+// of a brush face, a few vertices each) grow without a realloc per entry.
+const long long SmallestBlock = 64;
 
 void StoreLittleEndian(char* at, uint32_t value)
 {
@@ -58,13 +61,13 @@ bool Bank::TryResize(int newsize)
         capacity = 0;
         return true;
     }
-    if (newsize > capacity || newsize < capacity / ShrinkDivisor)
+    if (newsize > capacity || (newsize < capacity / ShrinkDivisor && capacity > SmallestBlock))
     {
         // A bank that grows past its block takes half as much again: banks
         // filled entry by entry (vertex arrays) then cost linear time in all.
         long long wanted = newsize;
         if (newsize > capacity && size > 0) wanted = std::max<long long>(newsize, capacity + capacity / 2);
-        wanted = std::min<long long>(wanted, INT_MAX);
+        wanted = std::min<long long>(std::max(wanted, SmallestBlock), INT_MAX);
         char* block = static_cast<char*>(std::realloc(data.get(), static_cast<size_t>(wanted)));
         if (block == nullptr && wanted > newsize)
         {

@@ -95,16 +95,11 @@ Brush::~Brush()
 
 void Brush::Build()
 {
-    hull->Build();
-    hull->FixWinding();
-    // The face surfaces anew: editing may have moved corners past them or turned a face round.
-    hull->ClearSurfaces();
-    for (Ref<Face>& face : hull->faces) face->BuildSurface(mat);
-    hull->BuildSurfaces(mat);
+    // The surfaces are mapped for the brush's matrix as they are made: no BuildTexCoords after.
+    hull->Rebuild(mat);
     localaabb = hull->aabb;
     UpdateAABB(GlobalAABB | RecursiveAABB);
     BuildNormals();
-    BuildTexCoords();
     BuildShape();
     UpdateOctree(false);
 }

@@ -473,6 +473,27 @@ void ConvexHull::BuildSurfaces(const Mat4& matrix)
         else
             face->BuildSurface(matrix);
     }
+    BuildWireAndSolidSurfaces();
+}
+
+void ConvexHull::Rebuild(const Mat4& matrix)
+{
+    if (edges.empty()) BuildEdges();
+    // The planes alone: the face surfaces that would take their normals are made anew below.
+    for (Ref<Face>& face : faces) face->plane = face->CornerPlane();
+    UpdateAABB();
+    FixWinding();
+    ClearSurfaces();
+    for (Ref<Face>& face : faces)
+    {
+        face->solidsurfaceoffset = -1;
+        face->BuildSurface(matrix);
+    }
+    BuildWireAndSolidSurfaces();
+}
+
+void ConvexHull::BuildWireAndSolidSurfaces()
+{
     Debug::Assert(driver != nullptr);
     if (wiresurface == nullptr) wiresurface = Ref<Surface>::Adopt(driver->CreateSurface());
     if (solidsurface == nullptr) solidsurface = Ref<Surface>::Adopt(driver->CreateSurface());

@@ -99,6 +99,11 @@ public:
     // The faces' surfaces, the wire surface of the edges and the solid surface
     // of the visible faces (needs the driver); matrix is the owner's global matrix.
     virtual void BuildSurfaces(const Mat4& matrix);
+    // Build, FixWinding and ClearSurfaces, then every face's surface made
+    // anew (editing may have moved corners past the old ones or turned a face
+    // round) and the wire and solid surfaces, as BuildSurfaces makes them;
+    // matrix is the owner's global matrix.
+    virtual void Rebuild(const Mat4& matrix);
     virtual void UpdateTexCoords(const Mat4& matrix);
     // Every face outward.
     virtual void FixWinding();
@@ -116,6 +121,8 @@ public:
     int selectedcount = 0;
 
 private:
+    // The wire surface of the edges and the solid surface of the visible faces, from the faces' surfaces.
+    void BuildWireAndSolidSurfaces();
     // Whether the point lies no more than 1e-4 in front of every face but skip.
     bool InsideAllBut(const Vec3& point, const Face* skip);
 };

@@ -216,16 +216,17 @@ void Face::BuildSurface(const Mat4& matrix)
 
 void Face::UpdatePlane()
 {
-    if (CountIndices() < 3 || hull == nullptr)
-    {
-        plane = Plane();
-        return;
-    }
-    Triangle corners(hull->vertices[indices[0]], hull->vertices[indices[1]], hull->vertices[indices[2]]);
-    Plane through(corners);
-    plane = Plane(through.a, through.b, through.c, through.d);
+    plane = CornerPlane();
     if (surface == nullptr) return;
     for (int k = 0; k < surface->CountVertices(); ++k) surface->SetVertexNormal(k, plane.a, plane.b, plane.c);
+}
+
+Plane Face::CornerPlane() const
+{
+    if (indices.size() < 3 || hull == nullptr) return Plane();
+    Triangle corners(hull->vertices[indices[0]], hull->vertices[indices[1]], hull->vertices[indices[2]]);
+    Plane through(corners);
+    return Plane(through.a, through.b, through.c, through.d);
 }
 
 int Face::FindIndice(int i)

@@ -64,7 +64,10 @@ public:
     // The face's own surface, a triangle fan over the corners (needs the hull's driver).
     virtual void BuildSurface(const Mat4& matrix);
     // The plane through the first three corners; (0, 0, 0, 0) with fewer.
+    // The surface's normals become the plane's.
     virtual void UpdatePlane();
+    // That plane, for a caller that makes the surface anew.
+    Plane CornerPlane() const;
     // The corner of hull vertex i, or -1.
     virtual int FindIndice(int i);
     virtual int CountIndices() { return static_cast<int>(indices.size()); }

@@ -1,9 +1,8 @@
 #include "physics/bullet/BulletHull.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
-#include <unordered_map>
 
 #include <BulletCollision/CollisionShapes/btConvexTriangleMeshShape.h>
 #include <LinearMath/btConvexHullComputer.h>
@@ -57,44 +56,52 @@ btScalar Compute(btConvexHullComputer& computer, const std::vector<float>& coord
 // doubles (any coordinate gives one, however large).
 using Cell = std::array<double, 3>;
 
-struct CellHash
+// Whether cells a and b are the same or neighbours: each coordinate of b is
+// one of a's, one less or one more (as exact numbers: a cell that is no
+// number neighbours none).
+bool Neighbours(const Cell& a, const Cell& b)
 {
-    size_t operator()(const Cell& cell) const
-    {
-        std::hash<double> hash;
-        return hash(cell[0]) ^ (hash(cell[1]) * 31) ^ (hash(cell[2]) * 961);
-    }
-};
+    for (int axis = 0; axis < 3; ++axis)
+        if (b[axis] != a[axis] - 1 && b[axis] != a[axis] && b[axis] != a[axis] + 1) return false;
+    return true;
+}
 
-// The hull's vertices, each one within the weld distance of an earlier one
-// left out. Kept vertices are filed by cell, so each vertex is compared with
-// those of its own and the neighbouring cells only.
+// The hull's vertices, each one within the weld distance of an earlier kept
+// one left out. Each vertex is compared with the kept ones of its own and the
+// neighbouring cells only: those lie in one run of the vertices sorted along
+// the first axis of their cells.
 std::vector<float> Welded(const btAlignedObjectArray<btVector3>& vertices, bool& merged)
 {
-    std::vector<float> kept;
-    std::unordered_map<Cell, std::vector<btVector3>, CellHash> cells;
-    merged = false;
-    for (int v = 0; v < vertices.size(); ++v)
+    int count = vertices.size();
+    std::vector<Cell> cells(static_cast<size_t>(count));
+    std::vector<int> alongx;
+    for (int v = 0; v < count; ++v)
     {
         const btVector3& p = vertices[v];
-        Cell cell = {std::floor(p.x() / WeldDistance), std::floor(p.y() / WeldDistance),
-                     std::floor(p.z() / WeldDistance)};
+        cells[v] = {std::floor(p.x() / WeldDistance), std::floor(p.y() / WeldDistance),
+                    std::floor(p.z() / WeldDistance)};
+        if (!std::isnan(cells[v][0])) alongx.push_back(v);
+    }
+    std::sort(alongx.begin(), alongx.end(), [&cells](int a, int b) { return cells[a][0] < cells[b][0]; });
+
+    std::vector<float> kept;
+    std::vector<bool> keeps(static_cast<size_t>(count), false);
+    merged = false;
+    for (int v = 0; v < count; ++v)
+    {
+        const btVector3& p = vertices[v];
+        const Cell& cell = cells[v];
         bool near = false;
-        for (int dx = -1; dx <= 1 && !near; ++dx)
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dz = -1; dz <= 1 && !near; ++dz)
-                {
-                    auto found = cells.find(Cell{cell[0] + dx, cell[1] + dy, cell[2] + dz});
-                    if (found == cells.end()) continue;
-                    for (const btVector3& other : found->second)
-                        if (p.distance(other) < WeldDistance) near = true;
-                }
+        auto first = std::lower_bound(alongx.begin(), alongx.end(), cell[0] - 1,
+                                      [&cells](int other, double x) { return cells[other][0] < x; });
+        for (auto other = first; other != alongx.end() && cells[*other][0] <= cell[0] + 1 && !near; ++other)
+            near = keeps[*other] && Neighbours(cell, cells[*other]) && p.distance(vertices[*other]) < WeldDistance;
         if (near)
         {
             merged = true;
             continue;
         }
-        cells[cell].push_back(p);
+        keeps[v] = true;
         kept.insert(kept.end(), {p.x(), p.y(), p.z()});
     }
     return kept;
@@ -155,9 +162,12 @@ BulletHull::BulletHull(std::vector<Vec3> given) : points(std::move(given))
 {
     HullGeometry hull;
     btConvexHullComputer computer;
-    if (!ComputeHull(points, hull, computer) || !(HullMass(hull).volume > 0)) return;
+    if (!ComputeHull(points, hull, computer)) return;
+    BulletMass solid = HullMass(hull);
+    if (!(solid.volume > 0)) return;
     vertices = std::move(hull.vertices);
     faces = std::move(hull.faces);
+    mass = solid;
 }
 
 int BulletHull::Kind() const
@@ -172,8 +182,14 @@ bool BulletHull::MakePiece(const std::vector<Vec3>& points, BulletPiece& piece)
     if (!ComputeHull(points, hull, computer)) return false;
     BulletMass mass = HullMass(hull);
     if (!(mass.volume > 0)) return false;
+    SolidPiece(hull.vertices, mass, computer, piece);
+    return true;
+}
 
-    std::vector<float> corners = Coordinates(hull.vertices);
+void BulletHull::SolidPiece(const std::vector<Vec3>& vertices, const BulletMass& mass, btConvexHullComputer& computer,
+                            BulletPiece& piece)
+{
+    std::vector<float> corners = Coordinates(vertices);
     btScalar shrunk = Compute(computer, corners, HullMargin);
     if (!(shrunk > 0) || computer.vertices.size() < FewestHullPoints)
     {
@@ -187,15 +203,22 @@ bool BulletHull::MakePiece(const std::vector<Vec3>& points, BulletPiece& piece)
     piece.shape = shape;
     piece.offset = btTransform::getIdentity();
     piece.mass = mass;
-    return true;
 }
 
 std::unique_ptr<BulletCollision> BulletHull::MakeCollision(const Vec3& scale) const
 {
+    BulletPiece piece;
+    if (scale.x == 1 && scale.y == 1 && scale.z == 1)
+    {
+        // The points as given: the hull and mass the constructor computed from them are the ones MakePiece would.
+        if (Empty()) return std::make_unique<BulletCollision>();
+        btConvexHullComputer computer;
+        SolidPiece(vertices, mass, computer, piece);
+        return std::make_unique<BulletCollision>(std::move(piece));
+    }
     std::vector<Vec3> scaled;
     scaled.reserve(points.size());
     for (const Vec3& p : points) scaled.emplace_back(p.x * scale.x, p.y * scale.y, p.z * scale.z);
-    BulletPiece piece;
     if (!MakePiece(scaled, piece)) return std::make_unique<BulletCollision>();
     return std::make_unique<BulletCollision>(std::move(piece));
 }

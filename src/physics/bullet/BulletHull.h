@@ -1,9 +1,10 @@
 #pragma once
 #include <vector>
 
+#include "physics/bullet/BulletCollision.h"
 #include "physics/bullet/BulletPart.h"
 
-struct BulletPiece;
+class btConvexHullComputer;
 
 // A convex hull of points, computed by the library's hull computer with
 // points closer than 0.01 welded into one. Fewer than four points, or points
@@ -30,7 +31,13 @@ public:
     static bool MakePiece(const std::vector<Vec3>& points, BulletPiece& piece);
 
 private:
+    // The piece of a solid hull (its vertices and mass): the hull shrunk by
+    // the library's margin, or as it is when too thin to shrink.
+    static void SolidPiece(const std::vector<Vec3>& vertices, const BulletMass& mass, btConvexHullComputer& computer,
+                           BulletPiece& piece);
+
     std::vector<Vec3> points;             // as given
     std::vector<Vec3> vertices;           // of the hull at scale 1
     std::vector<std::vector<int>> faces;  // vertex numbers of each face, counter-clockwise seen from outside
+    BulletMass mass;                      // of the hull at scale 1, per unit of mass
 };
