@@ -104,6 +104,30 @@ private:
     Texture* worker;
     Texture* previous;
 };
+// A frame buffer of our own bound for reading colour attachment 0 while it
+// lives; the read binding it found comes back at its end.
+class ReadFramebuffer
+{
+public:
+    ReadFramebuffer()
+    {
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+        glGenFramebuffers(1, &name);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, name);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    }
+    ~ReadFramebuffer()
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glDeleteFramebuffers(1, &name);
+    }
+    ReadFramebuffer(const ReadFramebuffer&) = delete;
+    ReadFramebuffer& operator=(const ReadFramebuffer&) = delete;
+
+private:
+    GLint previous = 0;
+    GLuint name = 0;
+};
 }
 
 OpenGL2Texture::~OpenGL2Texture()
@@ -252,22 +276,17 @@ bool OpenGL2Texture::CopyIntoLayer(Texture* source, int layer)
         CheckGLError();
         return true;
     }
-    GLint previous = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-    GLuint reader = 0;
-    glGenFramebuffers(1, &reader);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    UnitZeroKeeper keeper(this);
-    Bind(0);
-    for (int level = 0; level < CountMipmaps(); ++level)
     {
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from->name, level);
-        glCopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, layer, 0, 0, CalcMipmapWidth(level),
-                            CalcMipmapHeight(level));
+        ReadFramebuffer reader;
+        UnitZeroKeeper keeper(this);
+        Bind(0);
+        for (int level = 0; level < CountMipmaps(); ++level)
+        {
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from->name, level);
+            glCopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, layer, 0, 0, CalcMipmapWidth(level),
+                                CalcMipmapHeight(level));
+        }
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glDeleteFramebuffers(1, &reader);
     CheckGLError();
     return true;
 }
@@ -495,48 +514,43 @@ bool OpenGL2Texture::UpdateMipmaps(int x, int y, int w, int h)
                   FindPixelFormat(format, pixelformat) && pixelformat.internalformat == GL_RGBA8;
     if (whole || !inpart) return GenerateMipmaps();
 
-    GLint previousread = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousread);
-    GLuint reader = 0;
-    glGenFramebuffers(1, &reader);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    UnitZeroKeeper keeper(this);
-    Bind(0);
-    std::vector<unsigned char> below, above;
-    for (int level = 1; level < CountMipmaps(); ++level)
     {
-        // The texels over the rectangle and the block of the level below that they are made from;
-        // a side already one texel long is taken one to one, as the chain makes it.
-        int sx = CalcMipmapWidth(level - 1) > 1 ? 2 : 1;
-        int sy = CalcMipmapHeight(level - 1) > 1 ? 2 : 1;
-        x0 /= sx;
-        y0 /= sy;
-        x1 /= sx;
-        y1 /= sy;
-        int aw = x1 - x0 + 1, ah = y1 - y0 + 1;
-        int bw = aw * sx, bh = ah * sy;
-        below.resize(static_cast<size_t>(bw) * bh * RGBA8Bytes);
-        above.resize(static_cast<size_t>(aw) * ah * RGBA8Bytes);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, level - 1);
-        SetPixelTransfer(bw);
-        glReadPixels(x0 * sx, y0 * sy, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
-        for (int j = 0; j < ah; ++j)
-            for (int i = 0; i < aw; ++i)
-                for (int channel = 0; channel < RGBA8Bytes; ++channel)
-                {
-                    auto at = [&](int u, int v) {
-                        return static_cast<int>(below[(static_cast<size_t>(v) * bw + u) * RGBA8Bytes + channel]);
-                    };
-                    int u = i * sx, v = j * sy, du = sx - 1, dv = sy - 1;
-                    above[(static_cast<size_t>(j) * aw + i) * RGBA8Bytes + channel] = static_cast<unsigned char>(
-                        MeanOfFour(at(u, v), at(u + du, v), at(u, v + dv), at(u + du, v + dv)));
-                }
-        SetPixelTransfer(aw);
-        glTexSubImage2D(GL_TEXTURE_2D, level, x0, y0, aw, ah, GL_RGBA, GL_UNSIGNED_BYTE, above.data());
+        ReadFramebuffer reader;
+        UnitZeroKeeper keeper(this);
+        Bind(0);
+        std::vector<unsigned char> below, above;
+        for (int level = 1; level < CountMipmaps(); ++level)
+        {
+            // The texels over the rectangle and the block of the level below that they are made from;
+            // a side already one texel long is taken one to one, as the chain makes it.
+            int sx = CalcMipmapWidth(level - 1) > 1 ? 2 : 1;
+            int sy = CalcMipmapHeight(level - 1) > 1 ? 2 : 1;
+            x0 /= sx;
+            y0 /= sy;
+            x1 /= sx;
+            y1 /= sy;
+            int aw = x1 - x0 + 1, ah = y1 - y0 + 1;
+            int bw = aw * sx, bh = ah * sy;
+            below.resize(static_cast<size_t>(bw) * bh * RGBA8Bytes);
+            above.resize(static_cast<size_t>(aw) * ah * RGBA8Bytes);
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, level - 1);
+            SetPixelTransfer(bw);
+            glReadPixels(x0 * sx, y0 * sy, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+            for (int j = 0; j < ah; ++j)
+                for (int i = 0; i < aw; ++i)
+                    for (int channel = 0; channel < RGBA8Bytes; ++channel)
+                    {
+                        auto at = [&](int u, int v) {
+                            return static_cast<int>(below[(static_cast<size_t>(v) * bw + u) * RGBA8Bytes + channel]);
+                        };
+                        int u = i * sx, v = j * sy, du = sx - 1, dv = sy - 1;
+                        above[(static_cast<size_t>(j) * aw + i) * RGBA8Bytes + channel] = static_cast<unsigned char>(
+                            MeanOfFour(at(u, v), at(u + du, v), at(u, v + dv), at(u + du, v + dv)));
+                    }
+            SetPixelTransfer(aw);
+            glTexSubImage2D(GL_TEXTURE_2D, level, x0, y0, aw, ah, GL_RGBA, GL_UNSIGNED_BYTE, above.data());
+        }
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousread));
-    glDeleteFramebuffers(1, &reader);
     CheckGLError();
     return true;
 }
