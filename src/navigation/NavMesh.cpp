@@ -10,7 +10,6 @@
 #include <Recast.h>
 
 #include "core/Debug.h"
-#include "core/System.h"
 #include "navigation/NavMeshDebugger.h"
 
 namespace {
@@ -108,8 +107,8 @@ NavMesh* NavMesh::Create(World* world, float, float, float, float centrex, float
     if (dtStatusFailed(status))
     {
         // Printed lines of their own: the error that follows names the step.
-        if (dtStatusDetail(status, DT_OUT_OF_MEMORY)) System::Print("Error: Out of memory.");
-        if (dtStatusDetail(status, DT_INVALID_PARAM)) System::Print("Error: Invalid parameter.");
+        if (dtStatusDetail(status, DT_OUT_OF_MEMORY)) Debug::Failure("Out of memory.");
+        if (dtStatusDetail(status, DT_INVALID_PARAM)) Debug::Failure("Invalid parameter.");
         Debug::Error("Could not init navmesh.");
     }
 
