@@ -106,8 +106,8 @@ void Map::ReadScripts()
     {
         Entity* entity = loadedentities[i];
         if (entity == nullptr || entity->prefab) continue;
-        auto block = scriptblocks.find(entity);
-        if (block != scriptblocks.end()) ReadScriptBlock(entity, block->second);
+        auto entry = loaded.find(static_cast<Object*>(entity));
+        if (entry != loaded.end() && entry->second.script) ReadScriptBlock(entity, *entry->second.script);
     }
 }
 
@@ -140,7 +140,8 @@ void Map::ReadScriptBlock(Entity* entity, const Block& block)
             else
             {
                 int id = stream->ReadInt();
-                if (id != 0) target = entitiesbyid.count(id) != 0 ? entitiesbyid[id] : nullptr;
+                auto entry = id != 0 ? entitiesbyid.find(id) : entitiesbyid.end();
+                if (entry != entitiesbyid.end()) target = entry->second;
             }
             if (k != 0 || component == nullptr || component->scriptclass == nullptr) continue;
             auto declared = component->scriptclass->properties.find(name);
@@ -149,7 +150,8 @@ void Map::ReadScriptBlock(Entity* entity, const Block& block)
         }
     }
     if (Left() < 0) Damaged("Map script block cut short.");
-    connectionblocks[entity] = Block{stream->GetPos(), block.end};
+    auto entry = loaded.find(static_cast<Object*>(entity));
+    if (entry != loaded.end()) entry->second.connection = Block{stream->GetPos(), block.end};
 }
 
 void Map::ReadConnections()
@@ -158,8 +160,8 @@ void Map::ReadConnections()
     {
         Entity* entity = loadedentities[i];
         if (entity == nullptr || entity->prefab) continue;
-        auto block = connectionblocks.find(entity);
-        if (block != connectionblocks.end()) ReadConnectionBlock(entity, block->second);
+        auto entry = loaded.find(static_cast<Object*>(entity));
+        if (entry != loaded.end() && entry->second.connection) ReadConnectionBlock(entity, *entry->second.connection);
     }
 }
 
