@@ -427,6 +427,47 @@ TEST_F(MapTest, ScriptPropertiesTakeTheirDeclaredTypes)
     EXPECT_EQ("1", Evaluate("started"));
 }
 
+TEST_F(MapTest, EntitiesOfOneScriptClassTakeEachTheirOwnValuesAndConnections)
+{
+    folder.Write("scripts/node.lua", "Script.speed = 0 --float\nScript.target = nil --entity\n"
+                                     "function Script:Open() opened = self.entity:GetKeyValue('name') end\n");
+    const int Nodes = 4;
+    auto next = [](int id) { return id % Nodes + 1; };
+    auto name = [](int id) { return "node" + std::to_string(id); };
+    Scene scene;
+    for (int id = 1; id <= Nodes; ++id)
+    {
+        Record node = PivotRecord(id, name(id));
+        node.scripts = {Script{"scripts/node.lua", {Property{"speed", 0, std::to_string(id * 10), 0},
+                                                    Property{"target", 1, "", next(id)}}}};
+        node.connections = {SceneFile::Connection{"Fire", next(id), "Open", {}, {}}};
+        // A record without a script between them, and one nested, leave the others' blocks as they are.
+        if (id == 2) scene.entities.push_back(PivotRecord(10, "plain"));
+        if (id == 4)
+            scene.entities.back().children.push_back(node);
+        else
+            scene.entities.push_back(node);
+    }
+    PrintCapture capture;
+    ASSERT_TRUE(LoadScene(scene));
+    int classreads = 0;
+    for (const std::string& line : capture.Lines()) classreads += line.rfind("Loading component", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(1, classreads);
+    EXPECT_EQ(nullptr, Named("plain")->GetComponent());
+    for (int id = 1; id <= Nodes; ++id)
+    {
+        SCOPED_TRACE(id);
+        Entity* node = Named(name(id));
+        ASSERT_NE(nullptr, node);
+        ASSERT_NE(nullptr, node->GetComponent());
+        EXPECT_FLOAT_EQ(static_cast<float>(id * 10), node->GetFloat("speed"));
+        EXPECT_EQ(Named(name(next(id))), node->GetObject("target"));
+        ASSERT_EQ(1u, node->GetComponent()->outputs.size());
+        node->GetComponent()->CallOutputs("Fire");
+        EXPECT_EQ(name(next(id)), Evaluate("opened"));
+    }
+}
+
 TEST_F(MapTest, WithoutLoadScriptsNoScriptIsAttached)
 {
     folder.Write("scripts/probe.lua", "function Script:Start() started = true end\n");
