@@ -157,6 +157,7 @@ Map::Blocks& Map::Loaded(Entity* entity, int id)
     auto entry = loaded.try_emplace(static_cast<Object*>(entity));
     if (entry.second) entity->AddHook(Object::DeleteHook, MapDeleteWatch::Hook());
     loadedentities.push_back(entity);
+    loadedblocks.push_back(&entry.first->second);
     entitiesbyid[id] = entity;
     return entry.first->second;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -218,7 +219,8 @@ protected:
     static bool Released(Object* object);
 
     // Script values.
-    void ReadScriptBlock(Entity* entity, const Block& block);
+    // The connection block after the script block; none when running the class deleted the entity.
+    std::optional<Block> ReadScriptBlock(Entity* entity, const Block& block);
     void ReadConnectionBlock(Entity* entity, const Block& block);
 
     // The end of the record (or section) being read: nothing is read past it.
@@ -232,7 +234,12 @@ private:
     void Forget(Object* object);
     World* world = nullptr;  // current when the read began
     Ref<Stream> copy;        // the given file stream's bytes, when it was not a memory stream
-    // Every loaded entity, each carrying the delete hook: one table, looked up
-    // once per entity and pass.
-    std::unordered_map<Object*, Blocks> loaded;
+    // The reader's own tables live for one load and go at its end all at once:
+    // their entries come from one arena rather than an allocation each.
+    std::pmr::monotonic_buffer_resource arena;
+    // Every loaded entity, each carrying the delete hook, with its blocks.
+    std::pmr::unordered_map<Object*, Blocks> loaded{&arena};
+    // The blocks of each entry of loadedentities, so that the passes look up
+    // nothing; valid while that entry is not null.
+    std::vector<Blocks*> loadedblocks;
 };

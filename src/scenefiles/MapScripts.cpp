@@ -106,12 +106,15 @@ void Map::ReadScripts()
     {
         Entity* entity = loadedentities[i];
         if (entity == nullptr || entity->prefab) continue;
-        auto entry = loaded.find(static_cast<Object*>(entity));
-        if (entry != loaded.end() && entry->second.script) ReadScriptBlock(entity, *entry->second.script);
+        // A copy: the script may delete the entity, and its entry with it.
+        std::optional<Block> block = loadedblocks[i]->script;
+        if (!block) continue;
+        std::optional<Block> connection = ReadScriptBlock(entity, *block);
+        if (connection && loadedentities[i] != nullptr) loadedblocks[i]->connection = connection;
     }
 }
 
-void Map::ReadScriptBlock(Entity* entity, const Block& block)
+std::optional<Map::Block> Map::ReadScriptBlock(Entity* entity, const Block& block)
 {
     SeekTo(block.start, "script block");
     partend = block.end;
@@ -126,7 +129,7 @@ void Map::ReadScriptBlock(Entity* entity, const Block& block)
         {
             entity->SetScript(scriptpath, false);
             // Running the class may have deleted the entity.
-            if (!IsLoaded(entity)) return;
+            if (!IsLoaded(entity)) return std::nullopt;
             component = entity->GetComponent();
         }
         int properties = ReadCount(PropertyBytes, "property count");
@@ -150,8 +153,7 @@ void Map::ReadScriptBlock(Entity* entity, const Block& block)
         }
     }
     if (Left() < 0) Damaged("Map script block cut short.");
-    auto entry = loaded.find(static_cast<Object*>(entity));
-    if (entry != loaded.end()) entry->second.connection = Block{stream->GetPos(), block.end};
+    return Block{stream->GetPos(), block.end};
 }
 
 void Map::ReadConnections()
@@ -160,8 +162,8 @@ void Map::ReadConnections()
     {
         Entity* entity = loadedentities[i];
         if (entity == nullptr || entity->prefab) continue;
-        auto entry = loaded.find(static_cast<Object*>(entity));
-        if (entry != loaded.end() && entry->second.connection) ReadConnectionBlock(entity, *entry->second.connection);
+        std::optional<Block> block = loadedblocks[i]->connection;
+        if (block) ReadConnectionBlock(entity, *block);
     }
 }
 
