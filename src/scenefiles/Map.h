@@ -63,9 +63,10 @@ public:
     // The order of a record's children: a's record index is greater than b's.
     static bool CompareRecordIndex(Entity* a, Entity* b);
 
-    // Reads the stream's bytes into memory at once, and the file from there: the
-    // passes go back and forth through it, and a file stream would seek in the
-    // file at every step. The reading starts where the stream stands.
+    // A file stream's bytes are read into memory at once and the map reads
+    // them there (a memory stream is read as it is): the passes go back and
+    // forth through the file, and each seek of a file stream is a system call.
+    // The reading starts where the stream stands.
     Map(Stream* stream, const std::string& path);
     // Frees the tables; no entity and no texture is released.
     virtual ~Map();
