@@ -3,12 +3,14 @@
 // world, against two baselines in the same run:
 // - BM_MakeEntitiesBaseline makes the same 10,000 entities from C++ through
 //   the engine's own API into the same world with the same drivers: each a
-//   pivot (every second one first given its box shape, in its own space),
-//   placed by the record's matrix, with the record's shadow mode, colours,
-//   intensities, collision type, swept collision, character angle, physics
-//   mode, navigation and occlusion modes and its "name" key value; every
-//   tenth the script attached without "Start" and its property value set on
-//   the component; then "Start" called on each, as the loader does. What the load costs beyond it is the
+//   pivot placed by the record's matrix, with the record's shadow mode,
+//   colours, intensities, collision type, swept collision, character angle,
+//   physics mode, navigation and occlusion modes and its "name" key value;
+//   every second one then given its box shape; every tenth the script
+//   attached without "Start" and its property value set on the component;
+//   then "Start" called on each, as the loader does. Each setting is given
+//   once, in the cheapest order (the loader gives some twice, and places a
+//   shaped entity at the identity and back to build its shape). What the load costs beyond it is the
 //   reader's own: the file, parsing, its tables and per-record steps.
 // - BM_ReadFileBaseline is FileSystem::ReadFile of the same bytes with one
 //   read of all of them: the bare file read.
@@ -117,19 +119,11 @@ void BM_MapLoad(benchmark::State& state)
 BENCHMARK(BM_MapLoad)->Unit(benchmark::kMillisecond);
 
 // The entity of each record of the file with the values the scene writer's
-// records carry; the shape made first, in the entity's own space.
+// records carry.
 Entity* MakeEntity(int id)
 {
     const SceneFile::Record record;
     Pivot* pivot = Pivot::Create();
-    if (id % BoxEvery == 0)
-    {
-        const float* p = record.shapeposition;
-        const float* r = record.shaperotation;
-        const float* s = record.shapesize;
-        Ref<Shape> shape = Ref<Shape>::Adopt(Shape::Box(p[0], p[1], p[2], r[0], r[1], r[2], s[0], s[1], s[2]));
-        pivot->SetShape(shape.Get());
-    }
     Mat4 matrix;
     matrix.t = Place(id);
     pivot->SetMatrix(matrix, false);
@@ -148,6 +142,16 @@ Entity* MakeEntity(int id)
     pivot->SetNavigationMode(record.navigation != 0, false);
     pivot->SetOcclusionCullingMode(record.occlusion != 0);
     pivot->SetKeyValue("name", EntityName);
+    // Given last, as the loader gives it: the settings before it reach no body.
+    // The entity's scale is 1, so the shape is made in its own space where it stands.
+    if (id % BoxEvery == 0)
+    {
+        const float* p = record.shapeposition;
+        const float* r = record.shaperotation;
+        const float* s = record.shapesize;
+        Ref<Shape> shape = Ref<Shape>::Adopt(Shape::Box(p[0], p[1], p[2], r[0], r[1], r[2], s[0], s[1], s[2]));
+        pivot->SetShape(shape.Get());
+    }
     if (id % ScriptEvery == 0)
     {
         pivot->SetScript(ScriptPath, false);
