@@ -3,6 +3,8 @@
 // scripts with their property values, and the connections.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "entities/Brush.h"
 #include "physics/Collision.h"
 #include "entities/Camera.h"
@@ -13,6 +15,8 @@
 #include "entities/SpotLight.h"
 #include "fixtures/ModelFileWriter.h"
 #include "files/DriverRegistry.h"
+#include "files/Package.h"
+#include "fixtures/ZipWriter.h"
 #include "physics/CharacterController.h"
 #include "physics/PhysicsDriver.h"
 #include "scene/Attractor.h"
@@ -465,6 +469,37 @@ TEST_F(MapTest, EntitiesOfOneScriptClassTakeEachTheirOwnValuesAndConnections)
         ASSERT_EQ(1u, node->GetComponent()->outputs.size());
         node->GetComponent()->CallOutputs("Fire");
         EXPECT_EQ(name(next(id)), Evaluate("opened"));
+    }
+}
+
+// A package entry comes as a stream in memory, a file on the disk as a file
+// stream: the reader reads both alike.
+TEST_F(MapTest, AFileInAPackageLoadsAsOneOnTheDisk)
+{
+    folder.Write("scripts/node.lua", "Script.speed = 0 --float\n");
+    Record node = PivotRecord(1, "node", {PivotRecord(2, "child")});
+    node.position[0] = 3;
+    node.scripts = {Script{"scripts/node.lua", {Property{"speed", 0, "7", 0}}}};
+    Scene scene;
+    scene.entities = {node, PivotRecord(3, "after")};
+    std::string bytes = Write(scene);
+    folder.Write("maps/disk.scn", bytes);
+    ASSERT_TRUE(WriteZip(folder / "packed.zip", {{"maps/scene.scn", bytes}}));
+    std::unique_ptr<Package> package(Package::Load("packed.zip"));
+    ASSERT_NE(nullptr, package);
+    for (const char* path : {"maps/disk.scn", "packed/maps/scene.scn"})
+    {
+        SCOPED_TRACE(path);
+        world->Clear(true);
+        PrintCapture capture;
+        ASSERT_TRUE(Map::Load(path, Map::LoadScripts | Asset::LoadQuiet));
+        EXPECT_EQ(std::vector<std::string>{}, Errors(capture));
+        ASSERT_NE(nullptr, Named("node"));
+        ASSERT_NE(nullptr, Named("child"));
+        EXPECT_EQ(Named("node"), Named("child")->GetParent());
+        ExpectVec3Near(Vec3(3, 0, 0), Named("node")->GetPosition(true), 1e-6f);
+        EXPECT_FLOAT_EQ(7, Named("node")->GetFloat("speed"));
+        EXPECT_NE(nullptr, Named("after"));
     }
 }
 
