@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Bank.h"
+#include "core/BankStream.h"
 #include "core/Debug.h"
 #include "core/GCSuspension.h"
 #include "core/Stream.h"
@@ -129,35 +130,45 @@ bool Map::CompareRecordIndex(Entity* a, Entity* b)
     return a->recordindex > b->recordindex;
 }
 
-Map::Map(Stream* stream, const std::string& path) : stream(stream), path(path)
+Map::Map(Stream* given, const std::string& path) : stream(given), path(path)
 {
     MapDeleteWatch::Reading().push_back(this);
+    if (dynamic_cast<BankStream*>(given) != nullptr) return;
+    int position = given->GetPos();
+    Ref<Bank> bytes = Ref<Bank>::Adopt(Bank::Create(given->GetSize()));
+    given->Seek(0);
+    if (bytes->GetSize() > 0) given->Read(bytes->GetBuffer(), bytes->GetSize());
+    given->Seek(position);
+    copy = Ref<Stream>::Adopt(BankStream::Create(bytes.Detach(), true));
+    // A file may stand past its end, memory may not: there every read finds nothing all the same.
+    copy->Seek(std::min(position, copy->GetSize()));
+    stream = copy.Get();
 }
 
 Map::~Map()
 {
     std::vector<Map*>& reading = MapDeleteWatch::Reading();
     reading.erase(std::find(reading.begin(), reading.end(), this));
-    for (Object* entity : watched) entity->RemoveHook(Object::DeleteHook, MapDeleteWatch::Hook());
+    for (auto& entry : loaded) entry.first->RemoveHook(Object::DeleteHook, MapDeleteWatch::Hook());
 }
 
-void Map::Loaded(Entity* entity, int id)
+Map::Blocks& Map::Loaded(Entity* entity, int id)
 {
-    if (watched.insert(static_cast<Object*>(entity)).second) entity->AddHook(Object::DeleteHook, MapDeleteWatch::Hook());
+    auto entry = loaded.try_emplace(static_cast<Object*>(entity));
+    if (entry.second) entity->AddHook(Object::DeleteHook, MapDeleteWatch::Hook());
     loadedentities.push_back(entity);
+    loadedblocks.push_back(&entry.first->second);
     entitiesbyid[id] = entity;
+    return entry.first->second;
 }
 
 void Map::Forget(Object* object)
 {
-    if (watched.erase(object) == 0) return;
+    if (loaded.erase(object) == 0) return;
     auto same = [object](Entity* entity) { return static_cast<Object*>(entity) == object; };
     std::replace_if(loadedentities.begin(), loadedentities.end(), same, static_cast<Entity*>(nullptr));
     for (auto it = entitiesbyid.begin(); it != entitiesbyid.end();)
         it = same(it->second) ? entitiesbyid.erase(it) : std::next(it);
-    for (std::map<Entity*, Block>* blocks : {&scriptblocks, &connectionblocks})
-        for (auto it = blocks->begin(); it != blocks->end();)
-            it = same(it->first) ? blocks->erase(it) : std::next(it);
     if (same(root)) root = nullptr;
 }
 
@@ -168,7 +179,7 @@ bool Map::Released(Object* object)
 
 bool Map::IsLoaded(Entity* entity) const
 {
-    return watched.count(static_cast<Object*>(entity)) != 0;
+    return loaded.count(static_cast<Object*>(entity)) != 0;
 }
 
 void Map::Damaged(const std::string& what)

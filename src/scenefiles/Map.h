@@ -1,7 +1,9 @@
 #pragma once
 #include <map>
+#include <memory_resource>
+#include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Ref.h"
@@ -61,6 +63,10 @@ public:
     // The order of a record's children: a's record index is greater than b's.
     static bool CompareRecordIndex(Entity* a, Entity* b);
 
+    // A file stream's bytes are read into memory at once and the map reads
+    // them there (a memory stream is read as it is): the passes go back and
+    // forth through the file, and each seek of a file stream is a system call.
+    // The reading starts where the stream stands.
     Map(Stream* stream, const std::string& path);
     // Frees the tables; no entity and no texture is released.
     virtual ~Map();
@@ -90,17 +96,22 @@ public:
 
     Entity* root = nullptr;  // the entity of the last root-level entity description
     int version = 0;
-    Stream* stream = nullptr;  // not owned
+    Stream* stream = nullptr;  // the bytes being read: a memory stream, the map's own or the one given
     std::vector<std::string> strings;
-    std::map<int, Entity*> entitiesbyid;
-    // Where each entity's script block, then its connection block, lies in the stream.
+    std::unordered_map<int, Entity*> entitiesbyid;
+    // Where an entity's script block, then its connection block, lies in the stream.
     struct Block
     {
         int start = 0;
         int end = 0;  // nothing of the block is read at or past it
     };
-    std::map<Entity*, Block> scriptblocks;
-    std::map<Entity*, Block> connectionblocks;
+    // What the reader keeps of a loaded entity: its last record's script block
+    // and, once that is read, the connection block after it.
+    struct Blocks
+    {
+        std::optional<Block> script;
+        std::optional<Block> connection;
+    };
     // Every entity a record made or matched, in reading order; a deleted one becomes null.
     std::vector<Entity*> loadedentities;
     std::vector<Ref<Texture>> lightmaps;   // null where a lightmap could not be made
@@ -200,8 +211,8 @@ protected:
     Entity* ReadLight(int kind);
     // The entity section could not go on past a record that yields nothing.
     Entity* NoEntity(long long end);
-    // Enters a record's entity in the tables and watches it for deletion.
-    void Loaded(Entity* entity, int id);
+    // Enters a record's entity in the tables and watches it for deletion; its blocks.
+    Blocks& Loaded(Entity* entity, int id);
     // Whether an entity a record made or matched still lives.
     bool IsLoaded(Entity* entity) const;
     // Released to nothing by a script during the load: it waits for the load's
@@ -209,7 +220,8 @@ protected:
     static bool Released(Object* object);
 
     // Script values.
-    void ReadScriptBlock(Entity* entity, const Block& block);
+    // The connection block after the script block; none when running the class deleted the entity.
+    std::optional<Block> ReadScriptBlock(Entity* entity, const Block& block);
     void ReadConnectionBlock(Entity* entity, const Block& block);
 
     // The end of the record (or section) being read: nothing is read past it.
@@ -222,5 +234,13 @@ private:
     // A loaded entity is being deleted (its delete hook): every table forgets it.
     void Forget(Object* object);
     World* world = nullptr;  // current when the read began
-    std::unordered_set<Object*> watched;  // loaded entities carrying the delete hook
+    Ref<Stream> copy;        // the given file stream's bytes, when it was not a memory stream
+    // The reader's own tables live for one load and go at its end all at once:
+    // their entries come from one arena rather than an allocation each.
+    std::pmr::monotonic_buffer_resource arena;
+    // Every loaded entity, each carrying the delete hook, with its blocks.
+    std::pmr::unordered_map<Object*, Blocks> loaded{&arena};
+    // The blocks of each entry of loadedentities, so that the passes look up
+    // nothing; valid while that entry is not null.
+    std::vector<Blocks*> loadedblocks;
 };

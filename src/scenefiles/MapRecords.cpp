@@ -75,9 +75,11 @@ int FloatToCount(float value)
     return static_cast<int>(value);
 }
 
+// Bytes passed over; a skip past the end stops there, where the part being
+// read is cut short and every read finds nothing, as past it.
 void Skip(Stream* stream, int bytes)
 {
-    stream->Seek(stream->GetPos() + bytes);
+    stream->Seek(std::min(stream->GetPos() + bytes, stream->GetSize()));
 }
 
 // A record's shape in the entity's own space: a shape file (extension "phy",
@@ -286,8 +288,7 @@ void Map::Apply(Entity* entity, Entity* parent, const RecordHead& head, const De
     bool limb = limbrecord;
     if (parent == nullptr) root = entity;
     if (d.hidden) entity->Hide();
-    scriptblocks[entity] = block;
-    Loaded(entity, head.id);
+    Loaded(entity, head.id).script = block;
     if (!limb) entity->SetParent(parent, true);
     if (version < MatrixVersion)
     {

@@ -106,12 +106,15 @@ void Map::ReadScripts()
     {
         Entity* entity = loadedentities[i];
         if (entity == nullptr || entity->prefab) continue;
-        auto block = scriptblocks.find(entity);
-        if (block != scriptblocks.end()) ReadScriptBlock(entity, block->second);
+        // A copy: the script may delete the entity, and its entry with it.
+        std::optional<Block> block = loadedblocks[i]->script;
+        if (!block) continue;
+        std::optional<Block> connection = ReadScriptBlock(entity, *block);
+        if (connection && loadedentities[i] != nullptr) loadedblocks[i]->connection = connection;
     }
 }
 
-void Map::ReadScriptBlock(Entity* entity, const Block& block)
+std::optional<Map::Block> Map::ReadScriptBlock(Entity* entity, const Block& block)
 {
     SeekTo(block.start, "script block");
     partend = block.end;
@@ -126,7 +129,7 @@ void Map::ReadScriptBlock(Entity* entity, const Block& block)
         {
             entity->SetScript(scriptpath, false);
             // Running the class may have deleted the entity.
-            if (!IsLoaded(entity)) return;
+            if (!IsLoaded(entity)) return std::nullopt;
             component = entity->GetComponent();
         }
         int properties = ReadCount(PropertyBytes, "property count");
@@ -140,7 +143,8 @@ void Map::ReadScriptBlock(Entity* entity, const Block& block)
             else
             {
                 int id = stream->ReadInt();
-                if (id != 0) target = entitiesbyid.count(id) != 0 ? entitiesbyid[id] : nullptr;
+                auto entry = id != 0 ? entitiesbyid.find(id) : entitiesbyid.end();
+                if (entry != entitiesbyid.end()) target = entry->second;
             }
             if (k != 0 || component == nullptr || component->scriptclass == nullptr) continue;
             auto declared = component->scriptclass->properties.find(name);
@@ -149,7 +153,7 @@ void Map::ReadScriptBlock(Entity* entity, const Block& block)
         }
     }
     if (Left() < 0) Damaged("Map script block cut short.");
-    connectionblocks[entity] = Block{stream->GetPos(), block.end};
+    return Block{stream->GetPos(), block.end};
 }
 
 void Map::ReadConnections()
@@ -158,8 +162,8 @@ void Map::ReadConnections()
     {
         Entity* entity = loadedentities[i];
         if (entity == nullptr || entity->prefab) continue;
-        auto block = connectionblocks.find(entity);
-        if (block != connectionblocks.end()) ReadConnectionBlock(entity, block->second);
+        std::optional<Block> block = loadedblocks[i]->connection;
+        if (block) ReadConnectionBlock(entity, *block);
     }
 }
 

@@ -234,6 +234,47 @@ TEST_F(MapDamageTest, LyingFilesFailWithTheirLine)
     }
 }
 
+// Files without record lengths pass over the bytes they do not use: cut
+// inside such bytes at the end of the file, they end as if read there.
+TEST_F(MapDamageTest, OldFilesCutInsideBytesPassedOverFailWithTheirLine)
+{
+    // The last record's tail: script count, the three ignored connection ints, connection count, child count.
+    const int PivotTail = 4 + 12 + 4 + 4;
+    // The joint's six ints, then its child count.
+    const int JointTail = 24 + 4;
+    Record joint = PivotRecord(2, "joint");
+    joint.kind = 17;
+    joint.kinddata = JointData();
+    struct Case
+    {
+        const char* what;
+        Record last;
+        int cut;  // bytes taken off the file's end
+        bool loads;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"in the ignored connection ints", PivotRecord(2, "last"), PivotTail - 4 - 4, false,
+         {"Error: Map file cut short in connection count."}},
+        {"in a joint's data", joint, JointTail - 8, true,
+         {"Error: Map entity record of version 9 yields no entity and has no length to skip it by; the entity "
+          "section ends there."}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        scene.version = 9;
+        scene.entities = {PivotRecord(1, "first"), c.last};
+        std::string bytes = Write(scene);
+        world->Clear(true);
+        PrintCapture capture;
+        EXPECT_EQ(c.loads, LoadBytes(bytes.substr(0, bytes.size() - static_cast<size_t>(c.cut))));
+        EXPECT_EQ(c.errors, Errors(capture));
+        EXPECT_NE(nullptr, Named("first"));
+    }
+}
+
 TEST_F(MapDamageTest, RecordsNestedTooDeepAreRefused)
 {
     Record record = PivotRecord(0, "leaf");

@@ -3,6 +3,8 @@
 // scripts with their property values, and the connections.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "entities/Brush.h"
 #include "physics/Collision.h"
 #include "entities/Camera.h"
@@ -13,6 +15,8 @@
 #include "entities/SpotLight.h"
 #include "fixtures/ModelFileWriter.h"
 #include "files/DriverRegistry.h"
+#include "files/Package.h"
+#include "fixtures/ZipWriter.h"
 #include "physics/CharacterController.h"
 #include "physics/PhysicsDriver.h"
 #include "scene/Attractor.h"
@@ -425,6 +429,78 @@ TEST_F(MapTest, ScriptPropertiesTakeTheirDeclaredTypes)
     EXPECT_NE(nullptr, dynamic_cast<Vec4*>(entity->GetObject("tint")));
     EXPECT_EQ(Named("target"), entity->GetObject("target"));
     EXPECT_EQ("1", Evaluate("started"));
+}
+
+TEST_F(MapTest, EntitiesOfOneScriptClassTakeEachTheirOwnValuesAndConnections)
+{
+    folder.Write("scripts/node.lua", "Script.speed = 0 --float\nScript.target = nil --entity\n"
+                                     "function Script:Open() opened = self.entity:GetKeyValue('name') end\n");
+    const int Nodes = 4;
+    auto next = [](int id) { return id % Nodes + 1; };
+    auto name = [](int id) { return "node" + std::to_string(id); };
+    Scene scene;
+    for (int id = 1; id <= Nodes; ++id)
+    {
+        Record node = PivotRecord(id, name(id));
+        node.scripts = {Script{"scripts/node.lua", {Property{"speed", 0, std::to_string(id * 10), 0},
+                                                    Property{"target", 1, "", next(id)}}}};
+        node.connections = {SceneFile::Connection{"Fire", next(id), "Open", {}, {}}};
+        // A record without a script between them, and one nested, leave the others' blocks as they are.
+        if (id == 2) scene.entities.push_back(PivotRecord(10, "plain"));
+        if (id == 4)
+            scene.entities.back().children.push_back(node);
+        else
+            scene.entities.push_back(node);
+    }
+    PrintCapture capture;
+    ASSERT_TRUE(LoadScene(scene));
+    int classreads = 0;
+    for (const std::string& line : capture.Lines()) classreads += line.rfind("Loading component", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(1, classreads);
+    EXPECT_EQ(nullptr, Named("plain")->GetComponent());
+    for (int id = 1; id <= Nodes; ++id)
+    {
+        SCOPED_TRACE(id);
+        Entity* node = Named(name(id));
+        ASSERT_NE(nullptr, node);
+        ASSERT_NE(nullptr, node->GetComponent());
+        EXPECT_FLOAT_EQ(static_cast<float>(id * 10), node->GetFloat("speed"));
+        EXPECT_EQ(Named(name(next(id))), node->GetObject("target"));
+        ASSERT_EQ(1u, node->GetComponent()->outputs.size());
+        node->GetComponent()->CallOutputs("Fire");
+        EXPECT_EQ(name(next(id)), Evaluate("opened"));
+    }
+}
+
+// A package entry comes as a stream in memory, a file on the disk as a file
+// stream: the reader reads both alike.
+TEST_F(MapTest, AFileInAPackageLoadsAsOneOnTheDisk)
+{
+    folder.Write("scripts/node.lua", "Script.speed = 0 --float\n");
+    Record node = PivotRecord(1, "node", {PivotRecord(2, "child")});
+    node.position[0] = 3;
+    node.scripts = {Script{"scripts/node.lua", {Property{"speed", 0, "7", 0}}}};
+    Scene scene;
+    scene.entities = {node, PivotRecord(3, "after")};
+    std::string bytes = Write(scene);
+    folder.Write("maps/disk.scn", bytes);
+    ASSERT_TRUE(WriteZip(folder / "packed.zip", {{"maps/scene.scn", bytes}}));
+    std::unique_ptr<Package> package(Package::Load("packed.zip"));
+    ASSERT_NE(nullptr, package);
+    for (const char* path : {"maps/disk.scn", "packed/maps/scene.scn"})
+    {
+        SCOPED_TRACE(path);
+        world->Clear(true);
+        PrintCapture capture;
+        ASSERT_TRUE(Map::Load(path, Map::LoadScripts | Asset::LoadQuiet));
+        EXPECT_EQ(std::vector<std::string>{}, Errors(capture));
+        ASSERT_NE(nullptr, Named("node"));
+        ASSERT_NE(nullptr, Named("child"));
+        EXPECT_EQ(Named("node"), Named("child")->GetParent());
+        ExpectVec3Near(Vec3(3, 0, 0), Named("node")->GetPosition(true), 1e-6f);
+        EXPECT_FLOAT_EQ(7, Named("node")->GetFloat("speed"));
+        EXPECT_NE(nullptr, Named("after"));
+    }
 }
 
 TEST_F(MapTest, WithoutLoadScriptsNoScriptIsAttached)
