@@ -1,6 +1,7 @@
 // The OpenGL camera's render with its deferred lighting pass, read back from
 // windows and frame buffers: a box upright in a window and mirrored in a
-// buffer with its front faces shown, the clear modes, the ambient pass, a
+// buffer with its front faces shown, the clear modes (in the window and in
+// each of the geometry buffer's attachments), the ambient pass, a
 // directional light on the faces it meets and those turned away, a point
 // light seen from outside and from inside its volume, a spot light's cone,
 // the lighting shaders' define headers and their cache rows.
@@ -196,6 +197,54 @@ TEST(LightingTest, ClearModesClearWhatTheySay)
         scene.world->Render();
         EXPECT_TRUE(NearColor(test.background, PixelAt(ReadColor(scene.window.context), Width, 5, 5))) << test.what;
         EXPECT_EQ(test.lit, scene.camera->gbuffer != nullptr) << test.what;
+    }
+}
+
+TEST(LightingTest, TheGeometryBufferClearsWhatTheClearModeSaysInEveryAttachment)
+{
+    LightingScene scene;
+    // A wall over the whole view leaves its colour and normal in every pixel of the first render.
+    Model* wall = scene.AddBox(40, 40, 0.2f, 0, 0, 6);
+    Model* box = scene.AddBox(1, 1, 1, 0, 0, 3);
+    struct Case
+    {
+        const char* what;
+        int clearmode;
+        // A corner of the second render, which draws only the box in the middle.
+        Rgba color, normal;
+    };
+    // The wall's face towards the camera has the normal (0, 0, -1), packed as n * 0.5 + 0.5; matte, so alpha 0.
+    const Rgba white = {255, 255, 255, 255}, wallnormal = {128, 128, 0, 0}, none = {0, 0, 0, 0};
+    const Case cases[] = {
+        {"colour and depth", Camera::ClearColor | Camera::ClearDepth, {0, 0, 255, 255}, none},
+        // Attachments 1 and 2 are cleared whenever anything is; the first only with the colour bit.
+        {"depth only", Camera::ClearDepth, white, none},
+        {"nothing", 0, white, wallnormal},
+    };
+    for (const Case& test : cases)
+    {
+        scene.camera->SetClearMode(Camera::ClearColor | Camera::ClearDepth);
+        wall->Show();
+        box->Hide();
+        scene.Render(true);
+        wall->Hide();
+        box->Show();
+        scene.camera->SetClearMode(test.clearmode);
+        scene.Render(true);
+        ASSERT_NE(nullptr, scene.camera->gbuffer);
+        // Its textures have a sample count, so they are read through a copy, as a script reads them.
+        Ref<Buffer> copy = Ref<Buffer>::Adopt(Buffer::Create(Width, Height, 3, 1));
+        scene.camera->gbuffer->Blit(copy, Buffer::Color0 | Buffer::Color1 | Buffer::Color2);
+        std::vector<unsigned char> color = ReadColor(copy, Buffer::Color0);
+        std::vector<unsigned char> normal = ReadColor(copy, Buffer::Color1);
+        std::vector<unsigned char> emission = ReadColor(copy, Buffer::Color2);
+        EXPECT_TRUE(NearColor(test.color, PixelAt(color, Width, 5, 5))) << test.what;
+        EXPECT_TRUE(NearColor(test.normal, PixelAt(normal, Width, 5, 5))) << test.what;
+        EXPECT_TRUE(NearColor(none, PixelAt(emission, Width, 5, 5))) << test.what;
+        // The box in the middle is drawn into all three over whatever was there.
+        EXPECT_TRUE(NearColor(white, PixelAt(color, Width, Width / 2, Height / 2))) << test.what;
+        EXPECT_TRUE(NearColor(wallnormal, PixelAt(normal, Width, Width / 2, Height / 2))) << test.what;
+        EXPECT_TRUE(NearColor(none, PixelAt(emission, Width, Width / 2, Height / 2))) << test.what;
     }
 }
 

@@ -137,24 +137,26 @@ void OpenGL4Camera::ClearTarget()
     if (clearmode & ClearColor) mask |= GL_COLOR_BUFFER_BIT;
     if (clearmode & ClearDepth) mask |= GL_DEPTH_BUFFER_BIT;
     if (mask == 0) return;
+    glClearColor(clearcolor.x, clearcolor.y, clearcolor.z, clearcolor.w);
     if (gbuffer != nullptr)
     {
-        const GLenum others[] = {GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-        glDrawBuffers(2, others);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        const GLenum picture[] = {GL_COLOR_ATTACHMENT0};
-        glDrawBuffers(1, picture);
-        glClearColor(clearcolor.x, clearcolor.y, clearcolor.z, clearcolor.w);
-        glClear(mask);
+        // Each attachment is cleared through its own draw-buffer slot: changing
+        // the draw buffers between clears would make the software rasteriser
+        // finish a pass over the whole buffer for each set of them.
         const GLenum all[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
         glDrawBuffers(GeometryColorTextures, all);
+        const GLfloat zero[] = {0, 0, 0, 0};
+        glClearBufferfv(GL_COLOR, 1, zero);
+        glClearBufferfv(GL_COLOR, 2, zero);
+        if (mask & GL_COLOR_BUFFER_BIT)
+        {
+            const GLfloat color[] = {clearcolor.x, clearcolor.y, clearcolor.z, clearcolor.w};
+            glClearBufferfv(GL_COLOR, 0, color);
+        }
+        if (mask & GL_DEPTH_BUFFER_BIT) glClear(GL_DEPTH_BUFFER_BIT);
     }
     else
-    {
-        glClearColor(clearcolor.x, clearcolor.y, clearcolor.z, clearcolor.w);
         glClear(mask);
-    }
     CheckGLError();
 }
 

@@ -127,7 +127,7 @@ private:
 
     // The projection of this render; false for a projection mode that has none.
     bool BuildProjection(float width, float height, bool mirror);
-    // The clear of step 15: attachments 1 and 2 to zero, then the picture with the clear colour.
+    // The clear of the render: attachments 1 and 2 to zero, the picture to the clear colour and the depth.
     void ClearTarget();
     // The cache slot of a row (null for a row outside the caches).
     Ref<Shader>* ShaderSlot(LightKind kind, int level, int shadow, int quality);
