@@ -10,10 +10,19 @@
 // Clipmaps: a camera's seven levels of 1024 x 1024 (the cache size on
 // llvmpipe) with two layers, painted by Terrain::PrepareRender when the camera
 // crosses one cell of level 6 (that level alone repaints) and after an
-// invalidation (all seven); the bare side draws the same full-target quads,
-// two per level into a frame buffer of two RGBA8 textures, with a shader that
-// samples a texture, and rebuilds the same mipmaps. Run under a display
-// (xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_terrain).
+// invalidation (all seven). The bare side paints what the picture needs, the
+// same texels with the same reads: per level, into a frame buffer of two
+// RGBA8 textures, one full-target quad per layer. The first layer reads its
+// diffuse and normal textures; the second reads the ground's height (R16)
+// and normal map (mipmapped RGBA8) and its channel of the alpha map (RGBA8,
+// all of the terrain's size), weighs that alpha by its slope and height
+// bands, reads its diffuse and normal textures and is blended over the first
+// (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA). The layer textures are of the
+// engine's scene's sizes (4 x 4 diffuse, 64 x 64 mipmapped flat normal),
+// repeated over each level as often as the engine repeats them; then the
+// mipmaps of both textures are rebuilt. The engine's copy of a painted
+// level into its array of levels is the engine's own cost. Run under a
+// display (xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_terrain).
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -340,7 +349,7 @@ void EngineClipmapCrossCell(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(EngineClipmapCrossCell)->MinTime(2.0)->UseRealTime();
+BENCHMARK(EngineClipmapCrossCell)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
 
 void EngineClipmapFullRepaint(benchmark::State& state)
 {
@@ -353,38 +362,103 @@ void EngineClipmapFullRepaint(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(EngineClipmapFullRepaint)->MinTime(2.0)->UseRealTime();
+BENCHMARK(EngineClipmapFullRepaint)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
 
 const char* const BareVertex = R"(#version 400
 in vec3 vertex_position;
 in vec2 vertex_texcoords0;
 out vec2 coords;
+out vec2 levelcoords;
 uniform vec2 size;
+uniform vec2 repeats;
 void main()
 {
     gl_Position = vec4(vertex_position.xy / size * 2.0 - 1.0, 0.0, 1.0);
-    coords = vertex_texcoords0;
+    coords = vertex_texcoords0 * repeats;
+    levelcoords = vertex_texcoords0;
 })";
 const char* const BareFragment = R"(#version 400
-uniform sampler2D layer;
+uniform sampler2D heights;
+uniform sampler2D groundnormals;
+uniform sampler2D alphamap;
+uniform sampler2D diffuse;
+uniform sampler2D normals;
+uniform bool blended;
+uniform float levelshare;
+uniform vec4 mask;
+uniform vec3 slopeband;
+uniform vec3 heightband;
 in vec2 coords;
+in vec2 levelcoords;
 out vec4 colour;
 out vec4 normal;
+float Band(float value, vec3 band)
+{
+    float fade = max(band.z, 1.0e-4);
+    return smoothstep(band.x - fade, band.x, value) * (1.0 - smoothstep(band.y, band.y + fade, value));
+}
 void main()
 {
-    colour = vec4(texture(layer, coords).rgb, 0.5);
-    normal = vec4(0.5, 0.5, 1.0, 0.5);
+    float alpha = 1.0;
+    if (blended)
+    {
+        vec2 ground = (levelcoords - 0.5) * levelshare + 0.5 + 0.5 / float(textureSize(heights, 0).x);
+        float height = texture(heights, ground).r;
+        vec3 up = normalize(texture(groundnormals, ground).xyz * 2.0 - 1.0);
+        float slope = degrees(acos(clamp(up.y, -1.0, 1.0)));
+        alpha = dot(texture(alphamap, ground), mask) * Band(slope, slopeband) * Band(height, heightband);
+    }
+    colour = vec4(texture(diffuse, coords).rgb, alpha);
+    normal = vec4(texture(normals, coords).rgb, alpha);
 })";
 
-// The bare side: frame buffers of two RGBA8 textures per level, one program, one quad.
+// A texture of side x side texels of one RGBA colour (or one 16-bit value), smooth, with or without mipmaps.
+GLuint BareTexture(int side, const unsigned char rgba[4], bool mipmapped, bool sixteenbits = false)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (sixteenbits)
+    {
+        std::vector<unsigned short> texels(static_cast<size_t>(side) * side, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R16, side, side, 0, GL_RED, GL_UNSIGNED_SHORT, texels.data());
+    }
+    else
+    {
+        std::vector<unsigned char> texels(static_cast<size_t>(side) * side * 4);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = rgba[i % 4];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+    return name;
+}
+
+// The bare side: frame buffers of two RGBA8 textures per level, one program, one quad, the textures the layers read.
 class BareClipmaps
 {
 public:
-    BareClipmaps()
+    // The textures, by the unit they are read from.
+    enum Unit
     {
-        GLint enginearray = 0, engineframebuffer = 0;
+        Heights,
+        GroundNormals,
+        AlphaMap,
+        Diffuse0,
+        Diffuse1,
+        LayerNormal,
+        Units
+    };
+
+    explicit BareClipmaps(int terrainsize) : terrainsize(terrainsize)
+    {
+        GLint enginearray = 0, engineframebuffer = 0, engineprogram = 0;
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &enginearray);
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &engineframebuffer);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &engineprogram);
         program = glCreateProgram();
         for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, BareVertex}, std::pair{GL_FRAGMENT_SHADER, BareFragment}})
         {
@@ -399,6 +473,11 @@ public:
         glBindFragDataLocation(program, 0, "colour");
         glBindFragDataLocation(program, 1, "normal");
         glLinkProgram(program);
+        glUseProgram(program);
+        const char* const samplers[] = {"heights", "groundnormals", "alphamap", "diffuse", "diffuse", "normals"};
+        for (int unit : {Heights, GroundNormals, AlphaMap, Diffuse0, LayerNormal})
+            glUniform1i(glGetUniformLocation(program, samplers[unit]), unit == Diffuse0 ? Diffuse1 : unit);
+        glUseProgram(static_cast<GLuint>(engineprogram));
 
         const float corners[] = {0, 0, 0, 0, 0, ClipmapSize, 0, 0, 1, 0, ClipmapSize, ClipmapSize, 0, 1, 1,
                                  0, ClipmapSize, 0, 0, 1};
@@ -416,11 +495,24 @@ public:
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
         glBindVertexArray(static_cast<GLuint>(enginearray));
 
-        const unsigned char texel[4] = {255, 0, 0, 255};
-        glGenTextures(1, &layer);
-        glBindTexture(GL_TEXTURE_2D, layer);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // As the engine's scene has them: flat ground, the second layer's channel at one half, red and green layers.
+        const unsigned char flat[4] = {127, 255, 127, 255};
+        const unsigned char half[4] = {0, 128, 0, 0};
+        const unsigned char red[4] = {255, 0, 0, 255};
+        const unsigned char green[4] = {0, 255, 0, 255};
+        const unsigned char facing[4] = {127, 127, 255, 255};
+        textures[Heights] = BareTexture(terrainsize, flat, false, true);
+        textures[GroundNormals] = BareTexture(terrainsize, flat, true);
+        textures[AlphaMap] = BareTexture(terrainsize, half, false);
+        textures[Diffuse0] = BareTexture(4, red, false);
+        textures[Diffuse1] = BareTexture(4, green, false);
+        textures[LayerNormal] = BareTexture(64, facing, true);
+        for (int unit : {Heights, GroundNormals, AlphaMap})
+        {
+            glBindTexture(GL_TEXTURE_2D, textures[unit]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
 
         glGenFramebuffers(Terrain::ClipmapLevels, framebuffers);
         glGenTextures(Terrain::ClipmapLevels * 2, targets);
@@ -446,7 +538,7 @@ public:
         GraphicsDriver::GetCurrent()->SetShader(nullptr);
         glDeleteFramebuffers(Terrain::ClipmapLevels, framebuffers);
         glDeleteTextures(Terrain::ClipmapLevels * 2, targets);
-        glDeleteTextures(1, &layer);
+        glDeleteTextures(Units, textures);
         glDeleteBuffers(2, buffers);
         glDeleteVertexArrays(1, &vao);
         glDeleteProgram(program);
@@ -454,20 +546,44 @@ public:
 
     void Paint(int level)
     {
-        // The engine keeps its own vertex array, program and frame buffer bound: they come back at the end.
+        // The engine keeps its own vertex array, program, frame buffer and textures bound: they come back at the end.
         GLint enginearray = 0, engineprogram = 0, engineframebuffer = 0;
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &enginearray);
         glGetIntegerv(GL_CURRENT_PROGRAM, &engineprogram);
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &engineframebuffer);
+        GLint enginetextures[Units] = {};
+        for (int unit = 0; unit < Units; ++unit)
+        {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &enginetextures[unit]);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[level]);
         glViewport(0, 0, ClipmapSize, ClipmapSize);
+        // A full-target quad is never culled, whichever winding the engine left as the front.
+        GLboolean culled = glIsEnabled(GL_CULL_FACE);
+        glDisable(GL_CULL_FACE);
         glUseProgram(program);
+        // The level's side in world units (one unit per sample): the terrain for level 0, then 512 halving to 16.
+        float range = level == 0 ? static_cast<float>(terrainsize) : static_cast<float>(1024 >> level);
+        // The engine's default layer scale of 2 units a repeat.
+        float repeats = range / 2;
         glUniform2f(glGetUniformLocation(program, "size"), ClipmapSize, ClipmapSize);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, layer);
+        glUniform2f(glGetUniformLocation(program, "repeats"), repeats, repeats);
+        glUniform1f(glGetUniformLocation(program, "levelshare"), range / static_cast<float>(terrainsize));
+        glUniform4f(glGetUniformLocation(program, "mask"), 0, 1, 0, 0);
+        glUniform3f(glGetUniformLocation(program, "slopeband"), 0, 90, 5);
+        glUniform3f(glGetUniformLocation(program, "heightband"), 0, 10000, 5);
+        for (int unit : {Heights, GroundNormals, AlphaMap, LayerNormal})
+        {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(GL_TEXTURE_2D, textures[unit]);
+        }
         glBindVertexArray(vao);
         for (int n = 0; n < ClipmapLayers; ++n)
         {
+            glActiveTexture(GL_TEXTURE0 + Diffuse1);
+            glBindTexture(GL_TEXTURE_2D, textures[n == 0 ? Diffuse0 : Diffuse1]);
+            glUniform1i(glGetUniformLocation(program, "blended"), n > 0 ? 1 : 0);
             if (n > 0)
             {
                 glEnable(GL_BLEND);
@@ -478,27 +594,68 @@ public:
         }
         glBindVertexArray(static_cast<GLuint>(enginearray));
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(engineframebuffer));
+        glActiveTexture(GL_TEXTURE0);
         for (int index = 0; index < 2; ++index)
         {
             glBindTexture(GL_TEXTURE_2D, targets[level * 2 + index]);
             glGenerateMipmap(GL_TEXTURE_2D);
         }
         glUseProgram(static_cast<GLuint>(engineprogram));
+        if (culled) glEnable(GL_CULL_FACE);
+        for (int unit = 0; unit < Units; ++unit)
+        {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(enginetextures[unit]));
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    // Level 0 of one of a level's two textures, RGBA rows from the bottom.
+    std::vector<unsigned char> Read(int level, int index)
+    {
+        std::vector<unsigned char> texels(static_cast<size_t>(ClipmapSize) * ClipmapSize * 4);
+        GLint engineframebuffer = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &engineframebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[level]);
+        glReadBuffer(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(index));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(0, 0, ClipmapSize, ClipmapSize, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(engineframebuffer));
+        return texels;
     }
 
 private:
+    int terrainsize;
     GLuint program = 0;
     GLuint vao = 0;
     GLuint buffers[2] = {};
-    GLuint layer = 0;
+    GLuint textures[Units] = {};
     GLuint framebuffers[Terrain::ClipmapLevels] = {};
     GLuint targets[Terrain::ClipmapLevels * 2] = {};
 };
 
+// Whether the bare side paints the level as the engine does: both textures, every texel within one level.
+bool PaintsAsTheEngine(ClipmapScene& scene, BareClipmaps& bare, int level)
+{
+    bare.Paint(level);
+    auto* cache = static_cast<TerrainCache*>(scene.camera->terraincache.get());
+    for (int index = 0; index < 2; ++index)
+    {
+        std::vector<unsigned char> engine = ReadColor(cache->GetBuffer(level), index == 0 ? Buffer::Color0 : Buffer::Color1);
+        std::vector<unsigned char> plain = bare.Read(level, index);
+        if (engine.size() != plain.size()) return false;
+        for (size_t i = 0; i < engine.size(); ++i)
+            if (std::abs(engine[i] - plain[i]) > 1) return false;
+    }
+    return true;
+}
+
 void BareClipmapOneLevel(benchmark::State& state)
 {
     ClipmapScene scene;  // the same context and live objects
-    BareClipmaps bare;
+    BareClipmaps bare(scene.terrainsize);
+    if (!PaintsAsTheEngine(scene, bare, FinestLevel)) state.SkipWithError("the bare side paints another picture");
     for (auto _ : state)
     {
         bare.Paint(FinestLevel);
@@ -506,12 +663,14 @@ void BareClipmapOneLevel(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BareClipmapOneLevel)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BareClipmapOneLevel)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
 
 void BareClipmapSevenLevels(benchmark::State& state)
 {
     ClipmapScene scene;
-    BareClipmaps bare;
+    BareClipmaps bare(scene.terrainsize);
+    for (int level = 0; level < Terrain::ClipmapLevels; ++level)
+        if (!PaintsAsTheEngine(scene, bare, level)) state.SkipWithError("the bare side paints another picture");
     for (auto _ : state)
     {
         for (int level = 0; level < Terrain::ClipmapLevels; ++level) bare.Paint(level);
@@ -519,5 +678,5 @@ void BareClipmapSevenLevels(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BareClipmapSevenLevels)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BareClipmapSevenLevels)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
 }

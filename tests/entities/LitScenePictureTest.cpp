@@ -9,6 +9,13 @@
 // top row first). To make it again from the code as it stands, run this test
 // with ORVANTESK_WRITE_PICTURES set to a folder: it writes the picture there
 // instead of comparing.
+//
+// A long floor under the sun alone, with a box in every cascade of the
+// directional shadow map and one beyond the last, at each light quality (two,
+// three and four cascades, kernels of 2, 3 and 5 taps a side), is held to the
+// pictures tests/entities/pictures/Cascades<quality>.ppm drawn before: each
+// pixel must read the cascade whose range holds it, and the ground past the
+// last cascade must stay lit. They are written the same way.
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -30,9 +37,9 @@ const int ChannelTolerance = 2;
 // edge that a rounding moves across it).
 const double MovedShareTolerance = 0.002;
 
-std::string ReferencePath()
+std::string ReferencePath(const std::string& name = PictureName)
 {
-    return std::string(ORVANTESK_SOURCE_DIR) + "/tests/entities/pictures/" + PictureName;
+    return std::string(ORVANTESK_SOURCE_DIR) + "/tests/entities/pictures/" + name;
 }
 
 // RGBA read-back pixels, top row first, as a PPM (RGB, top row first).
@@ -131,4 +138,54 @@ TEST(LitScenePicture, AWindowAndAFrameBufferShowTheReferencePicture)
         for (bool window : {true, false})
             EXPECT_TRUE(SamePicture(reference, scene.Render(window)))
                 << (window ? "window" : "frame buffer") << ", frame " << frame;
+}
+
+namespace {
+// A floor 120 long seen from low over its near end, a box at each of these
+// distances from the camera (inside the cascades of 6, 15, 30 and 80 units
+// and past the last), lit by a low sun from the side so that every box throws
+// a long shadow across the floor.
+const float CascadeBoxDistances[] = {3, 11, 24, 55, 100};
+
+class CascadeScene : public LightingScene
+{
+public:
+    CascadeScene()
+    {
+        camera->SetRange(0.1f, 200);
+        camera->SetPosition(0, 2.5f, 0);
+        camera->SetRotation(8, 0, 0);
+        AddBox(40, 0.5f, 120, 0, -0.25f, 58);
+        float side = -1;
+        for (float distance : CascadeBoxDistances)
+        {
+            float size = 0.5f + distance / 20;
+            AddBox(size, size * 2, size, side * (1 + distance / 25), size, distance, distance * 3);
+            side = -side;
+        }
+        DirectionalLight* sun = Add(DirectionalLight::Create());
+        sun->SetRotation(35, 70, 0);
+        sun->SetColor(0.8f, 0.8f, 0.7f);
+    }
+};
+}
+
+TEST(LitScenePicture, EveryCascadeShadowsItsOwnRangeAndTheGroundBeyondTheLastStaysLit)
+{
+    for (int quality = 0; quality <= 2; ++quality)
+    {
+        CascadeScene scene;
+        scene.world->SetLightQuality(quality);
+        std::string name = "Cascades" + std::to_string(quality) + ".ppm";
+        if (const char* folder = std::getenv("ORVANTESK_WRITE_PICTURES"))
+        {
+            WriteWholeFile(std::string(folder) + "/" + name, ToPpm(scene.Render(false), scene.width, scene.height));
+            continue;
+        }
+        std::string reference = PpmPixels(ReadWholeFile(ReferencePath(name)), scene.width, scene.height);
+        ASSERT_FALSE(reference.empty()) << ReferencePath(name);
+        for (bool window : {true, false})
+            EXPECT_TRUE(SamePicture(reference, scene.Render(window)))
+                << "quality " << quality << ", " << (window ? "window" : "frame buffer");
+    }
 }

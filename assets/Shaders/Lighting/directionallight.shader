@@ -110,36 +110,37 @@ mat3 StageMatrix(int stage)
 
 // How much of the light reaches a camera-space point: the cascade whose
 // range holds the point's depth is sampled over KERNEL x KERNEL texels of its
-// column; beyond the last stage everything is lit.
+// column; beyond the last stage everything is lit. The cascade is found
+// before any tap, and a point that needs none (beyond the last stage, no map
+// yet) runs no row of the kernel: the software renderer runs both sides of an
+// if for every pixel, but leaves a loop as soon as no pixel of the block goes
+// on, so the far ground and the background sample nothing.
 float Shadow(vec3 position)
 {
 #ifdef USESHADOW
+    int stage = 0;
+    while (stage < SHADOWSTAGES && position.z > shadowstagerange[stage]) ++stage;
     // An unset map size (0) means no map yet: the light is unshadowed.
-    if (shadowmapsize > 0.0)
+    int rows = shadowmapsize > 0.0 && stage < SHADOWSTAGES ? KERNEL : 0;
+    stage = min(stage, SHADOWSTAGES - 1);
+    vec3 q = StageMatrix(stage) * (position - lightposition[stage]);
+    // The offset pulls the point towards the light (x, world units) and scales its depth (y).
+    vec2 offset = lightshadowmapoffset[stage];
+    float depth = (q.z * offset.y - offset.x) / (2.0 * CascadeDepth) + 0.5;
+    float texel = 1.0 / shadowmapsize;
+    vec2 uv = q.xy + 0.5;
+    float lit = 0.0;
+    for (int a = 0; a < rows; ++a)
     {
-        for (int stage = 0; stage < SHADOWSTAGES; ++stage)
+        for (int b = 0; b < KERNEL; ++b)
         {
-            if (position.z > shadowstagerange[stage]) continue;
-            vec3 q = StageMatrix(stage) * (position - lightposition[stage]);
-            // The offset pulls the point towards the light (x, world units) and scales its depth (y).
-            vec2 offset = lightshadowmapoffset[stage];
-            float depth = (q.z * offset.y - offset.x) / (2.0 * CascadeDepth) + 0.5;
-            float texel = 1.0 / shadowmapsize;
-            vec2 uv = q.xy + 0.5;
-            float lit = 0.0;
-            for (int a = 0; a < KERNEL; ++a)
-            {
-                for (int b = 0; b < KERNEL; ++b)
-                {
-                    vec2 tap = uv + (vec2(a, b) - float(KERNEL - 1) * 0.5) * texel;
-                    // Taps stay inside the stage's own column.
-                    tap = clamp(tap, vec2(0.5 * texel), vec2(1.0 - 0.5 * texel));
-                    lit += texture(texture5, vec3((float(stage) + tap.x) / float(SHADOWSTAGES), tap.y, depth));
-                }
-            }
-            return lit / float(KERNEL * KERNEL);
+            vec2 tap = uv + (vec2(a, b) - float(KERNEL - 1) * 0.5) * texel;
+            // Taps stay inside the stage's own column.
+            tap = clamp(tap, vec2(0.5 * texel), vec2(1.0 - 0.5 * texel));
+            lit += texture(texture5, vec3((float(stage) + tap.x) / float(SHADOWSTAGES), tap.y, depth));
         }
     }
+    if (rows > 0) return lit / float(KERNEL * KERNEL);
 #endif
     return 1.0;
 }
