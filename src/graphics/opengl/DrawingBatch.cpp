@@ -1,5 +1,6 @@
 #include "graphics/opengl/DrawingBatch.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "graphics/Buffer.h"
@@ -144,10 +145,38 @@ int DrawingBatch::VertexFloats() const
     return state.kind == Images || state.kind == Text || state.kind == LcdText ? TexturedFloats : PlainFloats;
 }
 
+bool DrawingBatch::MayClip(float cx, float cy, float x, float y) const
+{
+    // The vertex shader's placement, in floats: close enough to tell corners
+    // well inside from those near or past the edges, which is all a run
+    // needs (a corner taken as clipped that is not costs only speed).
+    const float* m = state.drawmatrix;
+    float px = m[0] * cx + m[4] * cy + m[12] + x + state.offset[0];
+    float py = m[1] * cx + m[5] * cy + m[13] + y + state.offset[1];
+    float pz = m[2] * cx + m[6] * cy + m[14];
+    float pw = m[3] * cx + m[7] * cy + m[15];
+    const float* p = state.projection;
+    float clip[4];
+    for (int r = 0; r < 4; ++r) clip[r] = p[r] * px + p[4 + r] * py + p[8 + r] * pz + p[12 + r] * pw;
+    const float Margin = 0.99f;
+    float w = clip[3] * Margin;
+    return !(w > 0 && std::fabs(clip[0]) < w && std::fabs(clip[1]) < w && std::fabs(clip[2]) < w);
+}
+
+void DrawingBatch::MarkRun(bool clipped)
+{
+    if (shapes > 0 && clipped != runclipped) runstarts.push_back(shapes);
+    runclipped = clipped;
+}
+
 void DrawingBatch::AddQuad(float x, float y, const float* corners, const float* texcoords, float width,
                            float height, const Vec4& color)
 {
     if (shapes == MostShapes) Flush();
+    bool clipped = false;
+    for (int corner = 0; corner < 4 && !clipped; ++corner)
+        clipped = MayClip(corners[corner * 2], corners[corner * 2 + 1], x, y);
+    MarkRun(clipped);
     for (int corner : QuadTriangleCorners)
         AddVertex(corners[corner * 2], corners[corner * 2 + 1], x, y, texcoords[corner * 2], texcoords[corner * 2 + 1],
                   width, height, color);
@@ -157,6 +186,7 @@ void DrawingBatch::AddQuad(float x, float y, const float* corners, const float* 
 void DrawingBatch::AddLine(float x, float y, float dx, float dy, const Vec4& color)
 {
     if (shapes == MostShapes) Flush();
+    MarkRun(MayClip(0, 0, x, y) || MayClip(dx, dy, x, y));
     AddVertex(0, 0, x, y, 0, 0, 0, 0, color);
     AddVertex(dx, dy, x, y, 0, 0, 0, 0, color);
     ++shapes;
@@ -165,6 +195,7 @@ void DrawingBatch::AddLine(float x, float y, float dx, float dy, const Vec4& col
 void DrawingBatch::AddPoint(float x, float y, const Vec4& color)
 {
     if (shapes == MostShapes) Flush();
+    MarkRun(MayClip(0, 0, x, y));
     AddVertex(0, 0, x, y, 0, 0, 0, 0, color);
     ++shapes;
 }
@@ -214,12 +245,16 @@ void DrawingBatch::Flush()
     shader->SetVec2("offset", state.offset, 1);
     ApplyBlendMode(state.blendmode);
     BindVertexArray();
-    switch (state.kind)
+    GLenum mode = state.kind == Lines ? GL_LINES : state.kind == Points ? GL_POINTS : GL_TRIANGLES;
+    int pershape = state.kind == Lines ? 2 : state.kind == Points ? 1 : QuadVertices;
+    runstarts.push_back(shapes);
+    int first = 0;
+    for (int end : runstarts)
     {
-    case Lines: glDrawArrays(GL_LINES, 0, shapes * 2); break;
-    case Points: glDrawArrays(GL_POINTS, 0, shapes); break;
-    default: glDrawArrays(GL_TRIANGLES, 0, shapes * QuadVertices); break;
+        glDrawArrays(mode, first * pershape, (end - first) * pershape);
+        first = end;
     }
+    runstarts.clear();
     glDisable(GL_BLEND);
 
     glBindVertexArray(static_cast<GLuint>(previousarray));

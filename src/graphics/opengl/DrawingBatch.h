@@ -103,6 +103,12 @@ private:
                    const Vec4& color);
     // Of the batch's kind.
     int VertexFloats() const;
+    // Whether the corner (cx, cy) of a shape placed at (x, y) may land
+    // outside the target, where the GL has to clip it.
+    bool MayClip(float cx, float cy, float x, float y) const;
+    // Starts a new run of shapes when the shape about to be added lies
+    // inside the target and the run before it does not, or the other way.
+    void MarkRun(bool clipped);
     // A new vertex-array object, bound, reading the gathered vertices (uploaded).
     void BindVertexArray();
 
@@ -110,6 +116,16 @@ private:
     State state;
     std::vector<float> vertices;
     int shapes = 0;
+    // The first shape of each run after the first: the shapes alternate
+    // between runs wholly inside the target and runs that may reach out of
+    // it, each drawn with its own draw call. The software rasteriser sends a
+    // whole block of vertices through its slow clipping path when any vertex
+    // in it lies outside; a rectangle on the target's top edge (whose pixel
+    // centre offset puts it half a pixel above) would otherwise slow down the
+    // thousands of shapes drawn with it. Splitting a draw in order changes no
+    // pixel.
+    std::vector<int> runstarts;
+    bool runclipped = false;
     bool flushing = false;
     Ref<Shader> shaders[KindCount];  // null where the built-in shader cannot batch
     Ref<Shader> sources[KindCount];  // the built-in shader each was compiled from
