@@ -130,14 +130,43 @@ bool DrawingBatch::Begin(const State& next, Shader* builtin)
     state = next;
     state.size[0] = state.target != nullptr ? static_cast<float>(state.target->GetWidth()) : 0;
     state.size[1] = state.target != nullptr ? static_cast<float>(state.target->GetHeight()) : 0;
+    // Where a shape's corners land in clip space, as sums of what the
+    // corner, the place and the state add (the vertex shader's placement):
+    // projection times the draw matrix's i and j rows, the projection's own i
+    // and j rows (the place), and the projection of the translation and offset.
+    const float* m = state.drawmatrix;
+    const float* p = state.projection;
+    float translation[4] = {m[12] + state.offset[0], m[13] + state.offset[1], m[14], m[15]};
+    for (int r = 0; r < 4; ++r)
+    {
+        clipcornerx[r] = p[r] * m[0] + p[4 + r] * m[1] + p[8 + r] * m[2] + p[12 + r] * m[3];
+        clipcornery[r] = p[r] * m[4] + p[4 + r] * m[5] + p[8 + r] * m[6] + p[12 + r] * m[7];
+        clipplacex[r] = p[r];
+        clipplacey[r] = p[4 + r];
+        clipbase[r] = p[r] * translation[0] + p[4 + r] * translation[1] + p[8 + r] * translation[2] +
+                      p[12 + r] * translation[3];
+    }
     return true;
 }
 
-void DrawingBatch::AddVertex(float cx, float cy, float x, float y, float s, float t, float width, float height,
-                             const Vec4& color)
+float* DrawingBatch::AddVertices(int count)
 {
-    const float vertex[TexturedFloats] = {cx, cy, x, y, color.x, color.y, color.z, color.w, s, t, width, height};
-    vertices.insert(vertices.end(), vertex, vertex + VertexFloats());
+    size_t size = vertices.size();
+    vertices.resize(size + static_cast<size_t>(count) * static_cast<size_t>(VertexFloats()));
+    return vertices.data() + size;
+}
+
+float* DrawingBatch::WriteVertex(float* out, float cx, float cy, float x, float y, const Vec4& color) const
+{
+    out[0] = cx;
+    out[1] = cy;
+    out[2] = x;
+    out[3] = y;
+    out[4] = color.x;
+    out[5] = color.y;
+    out[6] = color.z;
+    out[7] = color.w;
+    return out + PlainFloats;
 }
 
 int DrawingBatch::VertexFloats() const
@@ -147,17 +176,13 @@ int DrawingBatch::VertexFloats() const
 
 bool DrawingBatch::MayClip(float cx, float cy, float x, float y) const
 {
-    // The vertex shader's placement, in floats: close enough to tell corners
-    // well inside from those near or past the edges, which is all a run
-    // needs (a corner taken as clipped that is not costs only speed).
-    const float* m = state.drawmatrix;
-    float px = m[0] * cx + m[4] * cy + m[12] + x + state.offset[0];
-    float py = m[1] * cx + m[5] * cy + m[13] + y + state.offset[1];
-    float pz = m[2] * cx + m[6] * cy + m[14];
-    float pw = m[3] * cx + m[7] * cy + m[15];
-    const float* p = state.projection;
+    // The vertex shader's placement, in floats and summed in another order:
+    // close enough to tell corners well inside from those near or past the
+    // edges, which is all a run needs (a corner taken as clipped that is not
+    // costs only speed).
     float clip[4];
-    for (int r = 0; r < 4; ++r) clip[r] = p[r] * px + p[4 + r] * py + p[8 + r] * pz + p[12 + r] * pw;
+    for (int r = 0; r < 4; ++r)
+        clip[r] = clipbase[r] + clipplacex[r] * x + clipplacey[r] * y + clipcornerx[r] * cx + clipcornery[r] * cy;
     const float Margin = 0.99f;
     float w = clip[3] * Margin;
     return !(w > 0 && std::fabs(clip[0]) < w && std::fabs(clip[1]) < w && std::fabs(clip[2]) < w);
@@ -177,9 +202,18 @@ void DrawingBatch::AddQuad(float x, float y, const float* corners, const float* 
     for (int corner = 0; corner < 4 && !clipped; ++corner)
         clipped = MayClip(corners[corner * 2], corners[corner * 2 + 1], x, y);
     MarkRun(clipped);
+    bool textured = VertexFloats() == TexturedFloats;
+    float* out = AddVertices(QuadVertices);
     for (int corner : QuadTriangleCorners)
-        AddVertex(corners[corner * 2], corners[corner * 2 + 1], x, y, texcoords[corner * 2], texcoords[corner * 2 + 1],
-                  width, height, color);
+    {
+        out = WriteVertex(out, corners[corner * 2], corners[corner * 2 + 1], x, y, color);
+        if (!textured) continue;
+        out[0] = texcoords[corner * 2];
+        out[1] = texcoords[corner * 2 + 1];
+        out[2] = width;
+        out[3] = height;
+        out += TexturedFloats - PlainFloats;
+    }
     ++shapes;
 }
 
@@ -187,8 +221,8 @@ void DrawingBatch::AddLine(float x, float y, float dx, float dy, const Vec4& col
 {
     if (shapes == MostShapes) Flush();
     MarkRun(MayClip(0, 0, x, y) || MayClip(dx, dy, x, y));
-    AddVertex(0, 0, x, y, 0, 0, 0, 0, color);
-    AddVertex(dx, dy, x, y, 0, 0, 0, 0, color);
+    float* out = AddVertices(2);
+    WriteVertex(WriteVertex(out, 0, 0, x, y, color), dx, dy, x, y, color);
     ++shapes;
 }
 
@@ -196,7 +230,7 @@ void DrawingBatch::AddPoint(float x, float y, const Vec4& color)
 {
     if (shapes == MostShapes) Flush();
     MarkRun(MayClip(0, 0, x, y));
-    AddVertex(0, 0, x, y, 0, 0, 0, 0, color);
+    WriteVertex(AddVertices(1), 0, 0, x, y, color);
     ++shapes;
 }
 

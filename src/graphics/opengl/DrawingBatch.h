@@ -99,8 +99,11 @@ private:
     // The batched form of the built-in shader, compiled once per built-in
     // shader; null when it does not take the batched vertices.
     Shader* GetShader(Kind kind, Shader* builtin);
-    void AddVertex(float cx, float cy, float x, float y, float s, float t, float width, float height,
-                   const Vec4& color);
+    // Room for count vertices of the batch's kind at the end of the vertices.
+    float* AddVertices(int count);
+    // The corner, place and colour of a vertex; returns where its texture
+    // coordinates go (or the next vertex, for plain ones).
+    float* WriteVertex(float* out, float cx, float cy, float x, float y, const Vec4& color) const;
     // Of the batch's kind.
     int VertexFloats() const;
     // Whether the corner (cx, cy) of a shape placed at (x, y) may land
@@ -126,6 +129,12 @@ private:
     // pixel.
     std::vector<int> runstarts;
     bool runclipped = false;
+    // A corner's clip-space place, set when a batch begins (see MayClip).
+    float clipcornerx[4] = {};
+    float clipcornery[4] = {};
+    float clipplacex[4] = {};
+    float clipplacey[4] = {};
+    float clipbase[4] = {};
     bool flushing = false;
     Ref<Shader> shaders[KindCount];  // null where the built-in shader cannot batch
     Ref<Shader> sources[KindCount];  // the built-in shader each was compiled from
