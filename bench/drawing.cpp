@@ -2,7 +2,10 @@
 // the same window context and run:
 // - 10,000 DrawRect per 1024 x 768 frame, against a bare program drawing the
 //   same quads with one draw call each and against one batched draw of all of
-//   them (frames per second; both ratios);
+//   them (frames per second; both ratios). The batched baseline covers the
+//   same pixels in the same colour from corners uploaded once, with the colour
+//   in its shader; the engine gathers its corners, places and colours again
+//   every frame and uploads them, which is its own cost to carry;
 // - 10,000 characters of DejaVu Sans at 10 points per frame, 100 lines of 100,
 //   against the 10,000 DrawRect (frames per second; the ratio);
 // - uploading and drawing a surface of 1,000,000 triangles, against

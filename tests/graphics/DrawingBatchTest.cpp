@@ -144,6 +144,22 @@ TEST_F(DrawingBatchTest, TheBatchedPictureIsTheOneOfShapesDrawnAlone)
         c->SetRotation(0);
         c->SetScale(1, 1);
 
+        // Shapes on and past the window's edges between shapes well inside,
+        // each overlapping the one before: one draw splits where shapes reach
+        // out of the target, and the overlaps show the order kept.
+        c->SetBlendMode(GraphicsDriver::Solid);
+        for (int i = 0; i < 6; ++i)
+        {
+            c->SetColor(0.15f * i, 0.9f - 0.1f * i, 0.4f, 1);
+            c->DrawRect(100 + i * 5.0f, i % 2 == 0 ? 0.0f : -3.0f, 9, 7);
+            c->DrawRect(103 + i * 5.0f, 4, 9, 7);
+            c->DrawRect(i % 2 == 0 ? 0.0f : -2.5f, 140 + i * 4.0f, 6, 6);
+            c->DrawRect(3, 142 + i * 4.0f, 6, 6);
+            c->DrawLine(Width - 4.0f, 120 + i * 3.0f, Width + 6.0f, 124 + i * 3.0f, true);
+            c->Plot(Width - 6.0f + i * 2, 130);
+            c->DrawImage(small, Width - 10.0f + i, Height - 8.0f + i, 12, 12);
+        }
+
         target->Enable();
         c->SetColor(0.2f, 0.3f, 0.4f, 1);
         target->Clear(Buffer::Color);

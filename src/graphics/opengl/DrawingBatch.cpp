@@ -1,5 +1,6 @@
 #include "graphics/opengl/DrawingBatch.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "graphics/Buffer.h"
@@ -129,14 +130,43 @@ bool DrawingBatch::Begin(const State& next, Shader* builtin)
     state = next;
     state.size[0] = state.target != nullptr ? static_cast<float>(state.target->GetWidth()) : 0;
     state.size[1] = state.target != nullptr ? static_cast<float>(state.target->GetHeight()) : 0;
+    // Where a shape's corners land in clip space, as sums of what the
+    // corner, the place and the state add (the vertex shader's placement):
+    // projection times the draw matrix's i and j rows, the projection's own i
+    // and j rows (the place), and the projection of the translation and offset.
+    const float* m = state.drawmatrix;
+    const float* p = state.projection;
+    float translation[4] = {m[12] + state.offset[0], m[13] + state.offset[1], m[14], m[15]};
+    for (int r = 0; r < 4; ++r)
+    {
+        clipcornerx[r] = p[r] * m[0] + p[4 + r] * m[1] + p[8 + r] * m[2] + p[12 + r] * m[3];
+        clipcornery[r] = p[r] * m[4] + p[4 + r] * m[5] + p[8 + r] * m[6] + p[12 + r] * m[7];
+        clipplacex[r] = p[r];
+        clipplacey[r] = p[4 + r];
+        clipbase[r] = p[r] * translation[0] + p[4 + r] * translation[1] + p[8 + r] * translation[2] +
+                      p[12 + r] * translation[3];
+    }
     return true;
 }
 
-void DrawingBatch::AddVertex(float cx, float cy, float x, float y, float s, float t, float width, float height,
-                             const Vec4& color)
+float* DrawingBatch::AddVertices(int count)
 {
-    const float vertex[TexturedFloats] = {cx, cy, x, y, color.x, color.y, color.z, color.w, s, t, width, height};
-    vertices.insert(vertices.end(), vertex, vertex + VertexFloats());
+    size_t size = vertices.size();
+    vertices.resize(size + static_cast<size_t>(count) * static_cast<size_t>(VertexFloats()));
+    return vertices.data() + size;
+}
+
+float* DrawingBatch::WriteVertex(float* out, float cx, float cy, float x, float y, const Vec4& color) const
+{
+    out[0] = cx;
+    out[1] = cy;
+    out[2] = x;
+    out[3] = y;
+    out[4] = color.x;
+    out[5] = color.y;
+    out[6] = color.z;
+    out[7] = color.w;
+    return out + PlainFloats;
 }
 
 int DrawingBatch::VertexFloats() const
@@ -144,28 +174,63 @@ int DrawingBatch::VertexFloats() const
     return state.kind == Images || state.kind == Text || state.kind == LcdText ? TexturedFloats : PlainFloats;
 }
 
+bool DrawingBatch::MayClip(float cx, float cy, float x, float y) const
+{
+    // The vertex shader's placement, in floats and summed in another order:
+    // close enough to tell corners well inside from those near or past the
+    // edges, which is all a run needs (a corner taken as clipped that is not
+    // costs only speed).
+    float clip[4];
+    for (int r = 0; r < 4; ++r)
+        clip[r] = clipbase[r] + clipplacex[r] * x + clipplacey[r] * y + clipcornerx[r] * cx + clipcornery[r] * cy;
+    const float Margin = 0.99f;
+    float w = clip[3] * Margin;
+    return !(w > 0 && std::fabs(clip[0]) < w && std::fabs(clip[1]) < w && std::fabs(clip[2]) < w);
+}
+
+void DrawingBatch::MarkRun(bool clipped)
+{
+    if (shapes > 0 && clipped != runclipped) runstarts.push_back(shapes);
+    runclipped = clipped;
+}
+
 void DrawingBatch::AddQuad(float x, float y, const float* corners, const float* texcoords, float width,
                            float height, const Vec4& color)
 {
     if (shapes == MostShapes) Flush();
+    bool clipped = false;
+    for (int corner = 0; corner < 4 && !clipped; ++corner)
+        clipped = MayClip(corners[corner * 2], corners[corner * 2 + 1], x, y);
+    MarkRun(clipped);
+    bool textured = VertexFloats() == TexturedFloats;
+    float* out = AddVertices(QuadVertices);
     for (int corner : QuadTriangleCorners)
-        AddVertex(corners[corner * 2], corners[corner * 2 + 1], x, y, texcoords[corner * 2], texcoords[corner * 2 + 1],
-                  width, height, color);
+    {
+        out = WriteVertex(out, corners[corner * 2], corners[corner * 2 + 1], x, y, color);
+        if (!textured) continue;
+        out[0] = texcoords[corner * 2];
+        out[1] = texcoords[corner * 2 + 1];
+        out[2] = width;
+        out[3] = height;
+        out += TexturedFloats - PlainFloats;
+    }
     ++shapes;
 }
 
 void DrawingBatch::AddLine(float x, float y, float dx, float dy, const Vec4& color)
 {
     if (shapes == MostShapes) Flush();
-    AddVertex(0, 0, x, y, 0, 0, 0, 0, color);
-    AddVertex(dx, dy, x, y, 0, 0, 0, 0, color);
+    MarkRun(MayClip(0, 0, x, y) || MayClip(dx, dy, x, y));
+    float* out = AddVertices(2);
+    WriteVertex(WriteVertex(out, 0, 0, x, y, color), dx, dy, x, y, color);
     ++shapes;
 }
 
 void DrawingBatch::AddPoint(float x, float y, const Vec4& color)
 {
     if (shapes == MostShapes) Flush();
-    AddVertex(0, 0, x, y, 0, 0, 0, 0, color);
+    MarkRun(MayClip(0, 0, x, y));
+    WriteVertex(AddVertices(1), 0, 0, x, y, color);
     ++shapes;
 }
 
@@ -214,12 +279,16 @@ void DrawingBatch::Flush()
     shader->SetVec2("offset", state.offset, 1);
     ApplyBlendMode(state.blendmode);
     BindVertexArray();
-    switch (state.kind)
+    GLenum mode = state.kind == Lines ? GL_LINES : state.kind == Points ? GL_POINTS : GL_TRIANGLES;
+    int pershape = state.kind == Lines ? 2 : state.kind == Points ? 1 : QuadVertices;
+    runstarts.push_back(shapes);
+    int first = 0;
+    for (int end : runstarts)
     {
-    case Lines: glDrawArrays(GL_LINES, 0, shapes * 2); break;
-    case Points: glDrawArrays(GL_POINTS, 0, shapes); break;
-    default: glDrawArrays(GL_TRIANGLES, 0, shapes * QuadVertices); break;
+        glDrawArrays(mode, first * pershape, (end - first) * pershape);
+        first = end;
     }
+    runstarts.clear();
     glDisable(GL_BLEND);
 
     glBindVertexArray(static_cast<GLuint>(previousarray));

@@ -99,10 +99,19 @@ private:
     // The batched form of the built-in shader, compiled once per built-in
     // shader; null when it does not take the batched vertices.
     Shader* GetShader(Kind kind, Shader* builtin);
-    void AddVertex(float cx, float cy, float x, float y, float s, float t, float width, float height,
-                   const Vec4& color);
+    // Room for count vertices of the batch's kind at the end of the vertices.
+    float* AddVertices(int count);
+    // The corner, place and colour of a vertex; returns where its texture
+    // coordinates go (or the next vertex, for plain ones).
+    float* WriteVertex(float* out, float cx, float cy, float x, float y, const Vec4& color) const;
     // Of the batch's kind.
     int VertexFloats() const;
+    // Whether the corner (cx, cy) of a shape placed at (x, y) may land
+    // outside the target, where the GL has to clip it.
+    bool MayClip(float cx, float cy, float x, float y) const;
+    // Starts a new run of shapes when the shape about to be added lies
+    // inside the target and the run before it does not, or the other way.
+    void MarkRun(bool clipped);
     // A new vertex-array object, bound, reading the gathered vertices (uploaded).
     void BindVertexArray();
 
@@ -110,6 +119,22 @@ private:
     State state;
     std::vector<float> vertices;
     int shapes = 0;
+    // The first shape of each run after the first: the shapes alternate
+    // between runs wholly inside the target and runs that may reach out of
+    // it, each drawn with its own draw call. The software rasteriser sends a
+    // whole block of vertices through its slow clipping path when any vertex
+    // in it lies outside; a rectangle on the target's top edge (whose pixel
+    // centre offset puts it half a pixel above) would otherwise slow down the
+    // thousands of shapes drawn with it. Splitting a draw in order changes no
+    // pixel.
+    std::vector<int> runstarts;
+    bool runclipped = false;
+    // A corner's clip-space place, set when a batch begins (see MayClip).
+    float clipcornerx[4] = {};
+    float clipcornery[4] = {};
+    float clipplacex[4] = {};
+    float clipplacey[4] = {};
+    float clipbase[4] = {};
     bool flushing = false;
     Ref<Shader> shaders[KindCount];  // null where the built-in shader cannot batch
     Ref<Shader> sources[KindCount];  // the built-in shader each was compiled from
