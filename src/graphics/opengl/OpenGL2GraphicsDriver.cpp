@@ -1,9 +1,6 @@
 #include "graphics/opengl/OpenGL2GraphicsDriver.h"
 
 #include <SDL.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <iterator>
 #include <vector>
@@ -28,7 +25,6 @@ const int FirstWindowWidth = 240;
 const int FirstWindowHeight = 160;
 const int MinimumVersion = 210;
 const int MinimumShadingLanguageVersion = 120;
-const int KeptHeapTop = 64 << 20;  // bytes
 }
 
 OpenGL2GraphicsDriver::OpenGL2GraphicsDriver()
@@ -314,11 +310,4 @@ void OpenGL2GraphicsDriver::CreateHelperSurfaces()
     pointsurface->AddVertex(0, 0, 0);
     pointsurface->primitivetype = Surface::Points;
     drawingbatch = std::make_unique<DrawingBatch>(this);
-#ifdef __GLIBC__
-    // The software rasteriser allocates and frees its vertex blocks on every
-    // draw. The allocator would hand the freed top of the heap back to the
-    // system each time and fault the same pages in again on the next draw,
-    // which costs more than the drawing itself: keep a few megabytes.
-    mallopt(M_TRIM_THRESHOLD, KeptHeapTop);
-#endif
 }

@@ -1,6 +1,9 @@
 #include "graphics/opengl/OpenGL4GraphicsDriver.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "core/String.h"
 #include "core/System.h"
@@ -26,6 +29,7 @@ const int ProbeSampleCounts[] = {32, 16, 8, 4, 2};
 const GLuint BoneWeightsAttribute = 8;
 // The anisotropy of textures on a rasteriser that runs on the processor: none.
 const float SoftwareAnisotropy = 1;
+const int KeptHeapTop = 64 << 20;  // bytes
 
 bool IsSampleCount(int samples)
 {
@@ -91,9 +95,24 @@ bool OpenGL4GraphicsDriver::Initialize()
     // A rasteriser on the processor pays for every anisotropic probe of every
     // texel it samples (the terrain's clipmaps cost the most): unless the game
     // chose, its textures are sampled without.
-    if (IsSoftwareRasteriser()) Texture::SetDefaultAnisotropy(SoftwareAnisotropy);
+    if (IsSoftwareRasteriser())
+    {
+        Texture::SetDefaultAnisotropy(SoftwareAnisotropy);
+        KeepFreedHeapTop();
+    }
     CheckGLError();
     return true;
+}
+
+// A rasteriser on the processor allocates and frees its vertex blocks on every
+// draw. The allocator would hand the freed top of the heap back to the system
+// each time and fault the same pages in again on the next draw, which costs
+// more than the drawing itself: the process keeps up to KeptHeapTop of it.
+void OpenGL4GraphicsDriver::KeepFreedHeapTop()
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, KeptHeapTop);
+#endif
 }
 
 void OpenGL4GraphicsDriver::ProbeMultisampling()

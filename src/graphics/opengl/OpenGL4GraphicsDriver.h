@@ -36,6 +36,7 @@ private:
     void BindUniformBuffers();
     // Finds the largest sample count a window context accepts.
     void ProbeMultisampling();
+    static void KeepFreedHeapTop();
 
     bool probing = false;  // the probe asks for its sample counts unclamped
 };
