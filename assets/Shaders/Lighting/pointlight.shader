@@ -1,20 +1,17 @@
 @OpenGL4.Vertex
 #version 400
 
-// The light's volume: the unit-diameter sphere (inside out) scaled to the
-// light's far range, a little more so that its flat faces hold the whole
-// sphere, about the light's global position.
+// The light's volume: the coarse sphere (inside out) that holds the
+// unit-diameter one, scaled to the light's far range about its global position.
 uniform mat4 projectioncameramatrix;
 uniform vec3 lightglobalposition;
 uniform vec2 lightrange;
 
 in vec3 vertex_position;
 
-const float FacetMargin = 1.05;
-
 void main()
 {
-    vec3 world = lightglobalposition + vertex_position * (2.0 * lightrange.y * FacetMargin);
+    vec3 world = lightglobalposition + vertex_position * (2.0 * lightrange.y);
     gl_Position = projectioncameramatrix * vec4(world, 1.0);
 }
 
