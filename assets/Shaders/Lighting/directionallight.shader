@@ -117,9 +117,16 @@ float Shadow(vec3 position)
     // An unset map size (0) means no map yet: the light is unshadowed.
     if (shadowmapsize > 0.0)
     {
-        for (int stage = 0; stage < SHADOWSTAGES; ++stage)
+        // The first stage whose range holds the point's depth is chosen before the one lookup: the
+        // software renderer runs a loop's body for a block of pixels whatever each pixel skips, so
+        // looking up inside the loop cost the taps of every stage.
+        int stage = SHADOWSTAGES;
+        for (int s = SHADOWSTAGES - 1; s >= 0; --s)
         {
-            if (position.z > shadowstagerange[stage]) continue;
+            if (!(position.z > shadowstagerange[s])) stage = s;
+        }
+        if (stage < SHADOWSTAGES)
+        {
             vec3 q = StageMatrix(stage) * (position - lightposition[stage]);
             // The offset pulls the point towards the light (x, world units) and scales its depth (y).
             vec2 offset = lightshadowmapoffset[stage];
