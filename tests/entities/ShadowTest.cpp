@@ -1,6 +1,7 @@
 // Shadow maps read back: depth from a spot map and a cube face, a box on a
 // plane darkening the ground beside it under a directional, a point and a
-// spot light, a box that casts as a static and a dynamic caster at once, map
+// spot light, each directional stage over the depths it holds, a box that
+// casts as a static and a dynamic caster at once, map
 // sizes and stage counts by light quality, a map the driver cannot make, and
 // the redraw rules of point lights (flags, which casters draw in shadow modes
 // 3 and 7), and the casters each cube face and cone draws.
@@ -129,6 +130,47 @@ TEST(ShadowTest, ABoxShadowsTheGroundBesideItUnderEachLightKind)
         light->SetShadowMode(0);
         pixels = scene.Render(true);
         EXPECT_GT(scene.BrightnessAt(pixels, test.shadowed) + ShadowMargin / 2, lit) << test.name;
+    }
+}
+
+TEST(ShadowTest, EachDirectionalStageShadowsTheDepthsItsRangeHoldsAndNothingIsShadowedBeyondTheLast)
+{
+    // Looking along a long ground at light quality 1 (stages reaching 6, 15 and 30 along the view):
+    // a box, as wide as it is far, throws its shadow to the left (-x) at each distance.
+    struct Case
+    {
+        float distance;  // of the box along the ground
+        bool shadowed;
+    };
+    const Case cases[] = {{4, true}, {10, true}, {22, true}, {45, false}};
+    LightingScene scene;
+    scene.world->SetLightQuality(1);
+    scene.camera->SetPosition(0, 3, 0);
+    scene.camera->SetRotation(10, 0, 0);
+    scene.AddBox(40, 0.2f, 120, 0, -0.1f, 60);
+    for (const Case& test : cases)
+    {
+        float size = test.distance / 8;
+        scene.AddBox(size, size, size, 0, size / 2, test.distance);
+    }
+    DirectionalLight* light = scene.Add(DirectionalLight::Create());
+    light->AlignToVector(-1, -1, 0);
+    light->SetShadowMapSize(SmallMapSize * 4);
+    std::vector<unsigned char> pixels = scene.Render(true);
+    scene.window.context->Enable();
+    auto brightness = [&](const Vec3& point) {
+        Vec3 pixel = scene.camera->Project(point);
+        return Brightness(PixelAt(pixels, scene.width, static_cast<int>(pixel.x), static_cast<int>(pixel.y)));
+    };
+    for (const Case& test : cases)
+    {
+        float size = test.distance / 8;
+        int shadowed = brightness(Vec3(-size, 0, test.distance));
+        int lit = brightness(Vec3(size, 0, test.distance));
+        if (test.shadowed)
+            EXPECT_LT(shadowed + ShadowMargin, lit) << "box at " << test.distance;
+        else
+            EXPECT_NEAR(lit, shadowed, ShadowMargin / 4) << "box at " << test.distance;
     }
 }
 
