@@ -125,27 +125,28 @@ float Shadow(vec3 position)
         {
             if (!(position.z > shadowstagerange[s])) stage = s;
         }
-        if (stage < SHADOWSTAGES)
+        // Past the last stage the taps' loops end at once: the software renderer leaves a loop as
+        // soon as no pixel of the block goes on, where it would run a branch's taps for all of them.
+        int taps = stage < SHADOWSTAGES ? KERNEL : 0;
+        int column = min(stage, SHADOWSTAGES - 1);
+        vec3 q = StageMatrix(column) * (position - lightposition[column]);
+        // The offset pulls the point towards the light (x, world units) and scales its depth (y).
+        vec2 offset = lightshadowmapoffset[column];
+        float depth = (q.z * offset.y - offset.x) / (2.0 * CascadeDepth) + 0.5;
+        float texel = 1.0 / shadowmapsize;
+        vec2 uv = q.xy + 0.5;
+        float lit = 0.0;
+        for (int a = 0; a < taps; ++a)
         {
-            vec3 q = StageMatrix(stage) * (position - lightposition[stage]);
-            // The offset pulls the point towards the light (x, world units) and scales its depth (y).
-            vec2 offset = lightshadowmapoffset[stage];
-            float depth = (q.z * offset.y - offset.x) / (2.0 * CascadeDepth) + 0.5;
-            float texel = 1.0 / shadowmapsize;
-            vec2 uv = q.xy + 0.5;
-            float lit = 0.0;
-            for (int a = 0; a < KERNEL; ++a)
+            for (int b = 0; b < taps; ++b)
             {
-                for (int b = 0; b < KERNEL; ++b)
-                {
-                    vec2 tap = uv + (vec2(a, b) - float(KERNEL - 1) * 0.5) * texel;
-                    // Taps stay inside the stage's own column.
-                    tap = clamp(tap, vec2(0.5 * texel), vec2(1.0 - 0.5 * texel));
-                    lit += texture(texture5, vec3((float(stage) + tap.x) / float(SHADOWSTAGES), tap.y, depth));
-                }
+                vec2 tap = uv + (vec2(a, b) - float(KERNEL - 1) * 0.5) * texel;
+                // Taps stay inside the stage's own column.
+                tap = clamp(tap, vec2(0.5 * texel), vec2(1.0 - 0.5 * texel));
+                lit += texture(texture5, vec3((float(column) + tap.x) / float(SHADOWSTAGES), tap.y, depth));
             }
-            return lit / float(KERNEL * KERNEL);
         }
+        if (stage < SHADOWSTAGES) return lit / float(KERNEL * KERNEL);
     }
 #endif
     return 1.0;
