@@ -206,6 +206,8 @@ void Light::DrawCasters(std::map<Entity*, bool>& casters)
     std::vector<Entity*> drawn;
     drawn.reserve(casters.size());
     for (auto& link : casters) drawn.push_back(link.first);
+    // The pass draws one map (a cube face, a spot's cone) at a time: a caster outside its frustum adds nothing to it.
     for (Entity* caster : drawn)
-        if (caster->shadowmode != 0 && (caster->shadowmode & shadowpassmask) != 0) caster->Draw(this, false, false);
+        if (caster->shadowmode != 0 && (caster->shadowmode & shadowpassmask) != 0 && IntersectsAABB(caster->aabb))
+            caster->Draw(this, false, false);
 }

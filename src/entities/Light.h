@@ -106,7 +106,7 @@ protected:
     // Releases the six buffers of one array.
     static void ReleaseBuffers(Ref<Buffer> (&buffers)[ShadowBufferCount]);
     // Draws the casters of one set whose shadow mode shares a bit with the pass
-    // mask; a caster of mode 0 is passed over.
+    // mask and whose box meets the light's frustum; a caster of mode 0 is passed over.
     void DrawCasters(std::map<Entity*, bool>& casters);
 
 private:

@@ -3,8 +3,10 @@
 // buffer with its front faces shown, the clear modes (in the window and in
 // each of the geometry buffer's attachments), the ambient pass, a
 // directional light on the faces it meets and those turned away, a point
-// light seen from outside and from inside its volume, a spot light's cone,
+// light seen from outside and from inside its volume (which holds the whole
+// sphere of the light's range), a spot light's cone,
 // the lighting shaders' define headers and their cache rows.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Material.h"
 #include "graphics/Shader.h"
+#include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "scene/World.h"
 
@@ -145,6 +148,30 @@ TEST(LightingTest, APointLightLightsItsVolumeSeenFromOutsideAndFromInside)
         EXPECT_EQ(1, scene.world->lightsdrawn) << test.what;
         EXPECT_TRUE(scene.camera->visiblepointlights.empty());
     }
+}
+
+TEST(LightingTest, ThePointLightVolumeHoldsTheWholeRoundSphereOfItsRange)
+{
+    // The coarse volume must reach the light's range in every direction: each triangle's plane lies at
+    // least the unit-diameter sphere's radius from the centre.
+    LightingScene scene;
+    auto* camera = dynamic_cast<OpenGL4Camera*>(scene.camera);
+    ASSERT_NE(nullptr, camera);
+    Surface* volume = camera->spherevolume;
+    ASSERT_NE(nullptr, volume);
+    int faces = 0;
+    for (int t = 0; t < volume->CountTriangles(); ++t)
+    {
+        Vec3 a = volume->GetVertexPosition(volume->GetTriangleVertex(t, 0));
+        Vec3 b = volume->GetVertexPosition(volume->GetTriangleVertex(t, 1));
+        Vec3 c = volume->GetVertexPosition(volume->GetTriangleVertex(t, 2));
+        Vec3 normal = (b - a).Cross(c - a);
+        if (normal.Length() < 1e-6f) continue;
+        ++faces;
+        float distance = normal.Normalize().Dot(a);
+        EXPECT_GE(std::fabs(distance), 0.5f - 1e-5f) << "triangle " << t;
+    }
+    EXPECT_GT(faces, 0);
 }
 
 TEST(LightingTest, ASpotLightLightsItsConeOnly)

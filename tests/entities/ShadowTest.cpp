@@ -1,10 +1,12 @@
 // Shadow maps read back: depth from a spot map and a cube face, a box on a
 // plane darkening the ground beside it under a directional, a point and a
-// spot light, a box that casts as a static and a dynamic caster at once, map
+// spot light, each directional stage over the depths it holds, a box that
+// casts as a static and a dynamic caster at once, map
 // sizes and stage counts by light quality, a map the driver cannot make, and
 // the redraw rules of point lights (flags, which casters draw in shadow modes
-// 3 and 7).
+// 3 and 7), and the casters each cube face and cone draws.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,47 @@ TEST(ShadowTest, ABoxShadowsTheGroundBesideItUnderEachLightKind)
     }
 }
 
+TEST(ShadowTest, EachDirectionalStageShadowsTheDepthsItsRangeHoldsAndNothingIsShadowedBeyondTheLast)
+{
+    // Looking along a long ground at light quality 1 (stages reaching 6, 15 and 30 along the view):
+    // a box, as wide as it is far, throws its shadow to the left (-x) at each distance.
+    struct Case
+    {
+        float distance;  // of the box along the ground
+        bool shadowed;
+    };
+    const Case cases[] = {{4, true}, {10, true}, {22, true}, {45, false}};
+    LightingScene scene;
+    scene.world->SetLightQuality(1);
+    scene.camera->SetPosition(0, 3, 0);
+    scene.camera->SetRotation(10, 0, 0);
+    scene.AddBox(40, 0.2f, 120, 0, -0.1f, 60);
+    for (const Case& test : cases)
+    {
+        float size = test.distance / 8;
+        scene.AddBox(size, size, size, 0, size / 2, test.distance);
+    }
+    DirectionalLight* light = scene.Add(DirectionalLight::Create());
+    light->AlignToVector(-1, -1, 0);
+    light->SetShadowMapSize(SmallMapSize * 4);
+    std::vector<unsigned char> pixels = scene.Render(true);
+    scene.window.context->Enable();
+    auto brightness = [&](const Vec3& point) {
+        Vec3 pixel = scene.camera->Project(point);
+        return Brightness(PixelAt(pixels, scene.width, static_cast<int>(pixel.x), static_cast<int>(pixel.y)));
+    };
+    for (const Case& test : cases)
+    {
+        float size = test.distance / 8;
+        int shadowed = brightness(Vec3(-size, 0, test.distance));
+        int lit = brightness(Vec3(size, 0, test.distance));
+        if (test.shadowed)
+            EXPECT_LT(shadowed + ShadowMargin, lit) << "box at " << test.distance;
+        else
+            EXPECT_NEAR(lit, shadowed, ShadowMargin / 4) << "box at " << test.distance;
+    }
+}
+
 TEST(ShadowTest, ACasterOfBothModesShadowsTheGroundUnderPointAndSpotLightsAndTheShadowFollowsIt)
 {
     // The box draws into the maps both as a static and as a dynamic caster.
@@ -216,6 +259,57 @@ TEST(ShadowTest, SpotMapsAndCubeFacesHoldTheDepthOfTheirCasters)
     EXPECT_FLOAT_EQ(1, Nearest(ReadFace(lamp->dynamicbuffers[2])));
 }
 
+TEST(ShadowTest, EachMapHoldsTheCastersItsFrustumMeetsAcrossEdgesAndCorners)
+{
+    // A unit box about a point light (no ground): in front of one face, across the edge of two and
+    // across the corner of three; each face that sees part of it holds its depth, the others are clear.
+    struct Case
+    {
+        Vec3 offset;  // of the box from the light
+        int faces;    // bit i: cube face i (+x, -x, +y, -y, +z, -z)
+    };
+    const Case cases[] = {
+        {Vec3(0, 0, 3), 1 << 4},
+        {Vec3(0, -3, 0), 1 << 3},
+        {Vec3(3, 0, 3), 1 << 0 | 1 << 4},
+        {Vec3(-3, 0, -3), 1 << 1 | 1 << 5},
+        {Vec3(3, 3, 3), 1 << 0 | 1 << 2 | 1 << 4},
+    };
+    for (const Case& test : cases)
+    {
+        LightingScene scene;
+        scene.world->SetLightQuality(0);
+        scene.AddBox(1, 1, 1, test.offset.x, test.offset.y, 5 + test.offset.z);
+        PointLight* lamp = scene.Add(PointLight::Create());
+        lamp->SetPosition(0, 0, 5);
+        lamp->SetRange(0.1f, 10);
+        lamp->SetShadowMapSize(SmallMapSize * 4);
+        scene.Render(true);
+        for (int face = 0; face < 6; ++face)
+        {
+            ASSERT_NE(nullptr, lamp->dynamicbuffers[face]);
+            bool holds = Nearest(ReadFace(lamp->dynamicbuffers[face])) < 1;
+            EXPECT_EQ((test.faces >> face & 1) != 0, holds) << "box at " << test.offset.x << ", " << test.offset.y
+                                                            << ", " << test.offset.z << " face " << face;
+        }
+    }
+
+    // A box across the side of a spot light's cone shows in its map.
+    LightingScene scene;
+    scene.world->SetLightQuality(0);
+    const float outer = 30;
+    const float distance = 4;
+    scene.AddBox(1, 1, 1, distance * std::tan(outer * 3.14159265f / 180), 0, 5 + distance);
+    SpotLight* spot = scene.Add(SpotLight::Create());
+    spot->SetPosition(0, 0, 5);
+    spot->SetConeAngles(outer, outer / 2);
+    spot->SetRange(0.1f, 10);
+    spot->SetShadowMapSize(SmallMapSize * 4);
+    scene.Render(true);
+    ASSERT_NE(nullptr, spot->dynamicbuffers[0]);
+    EXPECT_LT(Nearest(ReadFace(spot->dynamicbuffers[0])), 1);
+}
+
 TEST(ShadowTest, MapSizesAndStageCountsFollowTheLightQuality)
 {
     struct Case
@@ -288,7 +382,9 @@ TEST(ShadowTest, PointLightsRedrawOnlyWhenFlaggedAndCachedModeKeepsTheStaticCast
         lamp->SetShadowMapSize(SmallMapSize * 4);
         lamp->SetShadowMode(mode);
         bool cached = mode == 7;
+        int before = lamp->instancesdrawn;
         scene.Render(true);
+        int first = lamp->instancesdrawn - before;
         EXPECT_FALSE(lamp->ShadowsNeedUpdate()) << mode;
         EXPECT_EQ(cached, lamp->staticbuffers[0] != nullptr) << mode;
         EXPECT_FALSE(lamp->relinkneeded) << mode;
@@ -298,15 +394,15 @@ TEST(ShadowTest, PointLightsRedrawOnlyWhenFlaggedAndCachedModeKeepsTheStaticCast
         scene.Render(true);
         EXPECT_EQ(drawn, lamp->instancesdrawn) << mode;
 
-        // The dynamic caster moves: mode 3 clears and draws every caster into all six faces, mode 7 draws
-        // only the dynamic one over the copied static depth.
+        // The dynamic caster moves, staying below the light: mode 3 clears and draws every caster again
+        // into the faces it meets, as the first render did; mode 7 draws only the dynamic one, into the
+        // face below, over the copied static depth.
         mover->SetPosition(2.5f, 0.5f, 5);
         EXPECT_TRUE(lamp->NeedsUpdate(Light::Dynamic)) << mode;
         EXPECT_FALSE(lamp->NeedsUpdate(Light::Static)) << mode;
         drawn = lamp->instancesdrawn;
         scene.Render(true);
-        int casters = cached ? 1 : 3;
-        EXPECT_EQ(drawn + 6 * casters, lamp->instancesdrawn) << mode;
+        EXPECT_EQ(drawn + (cached ? 1 : first), lamp->instancesdrawn) << mode;
         // Either way the face below still holds the static box's top, 2 below the light.
         EXPECT_NEAR(PerspectiveDepth(2, 0.1f, 10), Nearest(ReadFace(lamp->dynamicbuffers[3])), DepthTolerance)
             << mode;

@@ -1,20 +1,17 @@
 @OpenGL4.Vertex
 #version 400
 
-// The light's volume: the unit-diameter sphere (inside out) scaled to the
-// light's far range, a little more so that its flat faces hold the whole
-// sphere, about the light's global position.
+// The light's volume: the coarse sphere (inside out) that holds the
+// unit-diameter one, scaled to the light's far range about its global position.
 uniform mat4 projectioncameramatrix;
 uniform vec3 lightglobalposition;
 uniform vec2 lightrange;
 
 in vec3 vertex_position;
 
-const float FacetMargin = 1.05;
-
 void main()
 {
-    vec3 world = lightglobalposition + vertex_position * (2.0 * lightrange.y * FacetMargin);
+    vec3 world = lightglobalposition + vertex_position * (2.0 * lightrange.y);
     gl_Position = projectioncameramatrix * vec4(world, 1.0);
 }
 
@@ -53,6 +50,15 @@ uniform vec2 lightshadowmapoffset;
 #endif
 
 out vec4 fragData0;
+
+// A pixel of one sample that the light adds nothing to is discarded, not
+// skipped: the software renderer runs both paths of a branch for a block of
+// pixels, but leaves the rest of the shader out for a block that is all discarded.
+#if SAMPLES > 1
+#define NOTHINGADDED continue
+#else
+#define NOTHINGADDED discard
+#endif
 
 #ifdef USESHADOW
 // How far, in map texels, a sampled point is moved along its surface's normal.
@@ -129,20 +135,22 @@ void main()
     for (int i = 0; i < SAMPLES; ++i)
     {
         float d = texelFetch(texture0, coord, i).r;
-        if (d >= 1.0) continue;
+        if (d >= 1.0) NOTHINGADDED;
         vec3 position = ViewPosition(coord, d);
         vec3 tolight = lightposition - position;
         float distance = length(tolight);
         float fade = clamp(1.0 - distance / lightrange.y, 0.0, 1.0);
-        if (fade <= 0.0) continue;
+        if (fade <= 0.0) NOTHINGADDED;
         fade *= fade;
         tolight /= max(distance, 1e-6);
         vec4 normalspecular = texelFetch(texture2, coord, i);
         vec3 normal = normalize(normalspecular.xyz * 2.0 - 1.0);
-        float shadow = Shadow(position, normal);
         float diffuse = max(dot(normal, tolight), 0.0);
         vec3 halfway = normalize(tolight - normalize(position));
         float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a;
+        // Turned away from the light, without a highlight: no shadow lookup changes the nothing it gets.
+        if (diffuse <= 0.0 && specular <= 0.0) NOTHINGADDED;
+        float shadow = Shadow(position, normal);
         vec3 color = texelFetch(texture1, coord, i).rgb;
         sum += (color * lightcolor.rgb * diffuse + lightspecular.rgb * specular) * fade * shadow;
     }

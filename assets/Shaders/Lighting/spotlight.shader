@@ -50,6 +50,15 @@ uniform mat3 lightnormalmatrix;
 
 out vec4 fragData0;
 
+// A pixel of one sample that the light adds nothing to is discarded, not
+// skipped: the software renderer runs both paths of a branch for a block of
+// pixels, but leaves the rest of the shader out for a block that is all discarded.
+#if SAMPLES > 1
+#define NOTHINGADDED continue
+#else
+#define NOTHINGADDED discard
+#endif
+
 #ifdef USESHADOW
 // How far, in map texels, a sampled point is moved along its surface's normal.
 const float NormalOffsetTexels = 1.5;
@@ -124,7 +133,7 @@ void main()
     for (int i = 0; i < SAMPLES; ++i)
     {
         float d = texelFetch(texture0, coord, i).r;
-        if (d >= 1.0) continue;
+        if (d >= 1.0) NOTHINGADDED;
         vec3 position = ViewPosition(coord, d);
         vec3 tolight = lightposition - position;
         float distance = length(tolight);
@@ -133,13 +142,15 @@ void main()
         float cone = clamp((dot(-tolight, axis) - lightconeanglescos.x) /
                            max(lightconeanglescos.y - lightconeanglescos.x, 1e-4), 0.0, 1.0);
         fade *= fade * cone;
-        if (fade <= 0.0) continue;
+        if (fade <= 0.0) NOTHINGADDED;
         vec4 normalspecular = texelFetch(texture2, coord, i);
         vec3 normal = normalize(normalspecular.xyz * 2.0 - 1.0);
-        float shadow = Shadow(position, normal);
         float diffuse = max(dot(normal, tolight), 0.0);
         vec3 halfway = normalize(tolight - normalize(position));
         float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a;
+        // Turned away from the light, without a highlight: no shadow lookup changes the nothing it gets.
+        if (diffuse <= 0.0 && specular <= 0.0) NOTHINGADDED;
+        float shadow = Shadow(position, normal);
         vec3 color = texelFetch(texture1, coord, i).rgb;
         sum += (color * lightcolor.rgb * diffuse + lightspecular.rgb * specular) * fade * shadow;
     }

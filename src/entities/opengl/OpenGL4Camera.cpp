@@ -1,5 +1,7 @@
 #include "entities/opengl/OpenGL4Camera.h"
 
+#include <cmath>
+
 #include "core/Debug.h"
 #include "entities/Model.h"
 #include "files/FileSystem.h"
@@ -18,11 +20,34 @@ const char* const NormalFitTexturePath = "Materials/Common/bfn.tex";
 const int NormalFitUnit = 15;
 // The geometry buffer's colour textures: base colour, normal and specular, emission.
 const int GeometryColorTextures = 3;
-// Segments of the point lights' sphere and sides of the spot lights' cone.
+// Sides of the spot lights' cone.
 const int VolumeSegments = 32;
+// Segments of the point lights' sphere: every triangle of it is set up for
+// every light on the software rasteriser, and a coarse sphere grown to hold
+// the round one lights no other pixel (the light fades to nothing at its range).
+const int SphereVolumeSegments = 8;
+// The radius of the unit-diameter volumes.
+const float VolumeRadius = 0.5f;
 // The cone is made standing on y about its centre; the volume has its apex at the origin, pointing along +z.
 const float ConeLift = -0.5f;
 const float ConePitch = -90;
+}
+
+float OpenGL4Camera::InnerRadius(Surface* surface)
+{
+    float nearest = -1;
+    for (int t = 0; t < surface->CountTriangles(); ++t)
+    {
+        Vec3 a = surface->GetVertexPosition(surface->GetTriangleVertex(t, 0));
+        Vec3 b = surface->GetVertexPosition(surface->GetTriangleVertex(t, 1));
+        Vec3 c = surface->GetVertexPosition(surface->GetTriangleVertex(t, 2));
+        Vec3 normal = (b - a).Cross(c - a);
+        // Degenerate triangles (at the poles) have no plane and hide nothing.
+        if (normal.Length() <= 0) continue;
+        float distance = std::fabs(normal.Normalize().Dot(a));
+        if (nearest < 0 || distance < nearest) nearest = distance;
+    }
+    return nearest;
 }
 
 Camera* OpenGL4Camera::Make(Entity* parent)
@@ -63,10 +88,16 @@ OpenGL4Camera::~OpenGL4Camera()
 void OpenGL4Camera::BuildVolumes()
 {
     // The primitives are models in the current world, released at once: the camera keeps their surfaces.
-    if (Model* sphere = Model::Sphere(VolumeSegments))
+    if (Model* sphere = Model::Sphere(SphereVolumeSegments))
     {
         spherevolume.Reset(sphere->GetSurface(0));
-        if (spherevolume != nullptr) spherevolume->FlipNormals();
+        if (spherevolume != nullptr)
+        {
+            spherevolume->FlipNormals();
+            // Grown until its flattest face is as far out as the round sphere, so that it covers it whole.
+            float inner = InnerRadius(spherevolume);
+            if (inner > 0) spherevolume->Scale(VolumeRadius / inner, VolumeRadius / inner, VolumeRadius / inner);
+        }
         sphere->Release();
     }
     if (Model* cone = Model::Cone(VolumeSegments))

@@ -85,7 +85,10 @@ public:
     // pixels costs on the software rasteriser.
     float resolvetrianglesperpixel = 1.0f / 32;
 
-    Ref<Surface> spherevolume;  // unit-diameter sphere about the origin, inside out
+    // The distance from the origin to the nearest plane of the surface's triangles (-1 without any).
+    static float InnerRadius(Surface* surface);
+
+    Ref<Surface> spherevolume;  // coarse sphere about the origin holding the unit-diameter one, inside out
     Ref<Surface> conevolume;    // apex at the origin, base of radius 0.5 at z = 1, inside out
     Ref<Texture> normalfittexture;
 

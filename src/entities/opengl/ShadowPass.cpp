@@ -107,6 +107,8 @@ bool ShadowPass::PrepareLightMaps(Light* light, int count, int edge)
 
 void ShadowPass::SetPerspective(Light* light)
 {
+    // The maps are square: the frustum the casters are culled to must be too.
+    light->aspect = 1;
     light->UpdateFrustum();
     float n = light->range.x;
     float f = light->range.y;
