@@ -5,7 +5,8 @@
 // sizes and stage counts by light quality, a map the driver cannot make, and
 // the redraw rules of point lights (flags, which casters draw in shadow modes
 // 3 and 7), the casters each cube face and cone draws, and a caster moving
-// into a map that held nothing.
+// into a map that held nothing, and a box arriving from beyond the last
+// directional stage.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -476,5 +477,41 @@ TEST(ShadowTest, ACasterMovingIntoAMapThatHeldNothingShadowsTheGroundInTheNextFr
         {
             EXPECT_LT(Nearest(ReadFace(light->dynamicbuffers[test.above])), 1) << test.name;
         }
+    }
+}
+
+TEST(ShadowTest, ABoxArrivingFromBeyondTheLastStageIsShadowedInTheFrameItArrives)
+{
+    // Everything in view starts beyond the last stage (30 along the view at light quality 1), where
+    // no pixel samples a stage; then a box on a tile of ground comes into each stage's range at once,
+    // throws its shadow to the left (-x) in that very frame, and goes back.
+    LightingScene scene;
+    scene.world->SetLightQuality(1);
+    scene.camera->SetPosition(0, 3, 0);
+    scene.camera->SetRotation(10, 0, 0);
+    scene.AddBox(40, 0.2f, 80, 0, -0.1f, 80);
+    DirectionalLight* light = scene.Add(DirectionalLight::Create());
+    light->AlignToVector(-1, -1, 0);
+    light->SetShadowMapSize(SmallMapSize * 4);
+    const float far = 60;
+    for (float distance : {4.0f, 10.0f, 22.0f})
+    {
+        float size = distance / 8;
+        Model* tile = scene.AddBox(distance / 2, 0.2f, distance / 2, 0, -0.1f, far);
+        Model* box = scene.AddBox(size, size, size, 0, size / 2, far);
+        scene.Render(true);
+        scene.Render(true);
+        tile->SetPosition(0, -0.1f, distance);
+        box->SetPosition(0, size / 2, distance);
+        std::vector<unsigned char> pixels = scene.Render(true);
+        scene.window.context->Enable();
+        auto brightness = [&](const Vec3& point) {
+            Vec3 pixel = scene.camera->Project(point);
+            return Brightness(PixelAt(pixels, scene.width, static_cast<int>(pixel.x), static_cast<int>(pixel.y)));
+        };
+        EXPECT_LT(brightness(Vec3(-size, 0, distance)) + ShadowMargin, brightness(Vec3(size, 0, distance)))
+            << "box at " << distance;
+        tile->Hide();
+        box->Hide();
     }
 }
