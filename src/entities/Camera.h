@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <list>
 #include <memory>
 #include <string>
@@ -183,6 +184,12 @@ public:
     virtual bool CullsEntity(Entity* entity) override;
     // Walks the world's octree and draws every entity the camera sees.
     virtual void CollectVisibleEntities();
+    // Lowers nearestdrawndepth to the nearest depth along the view axis of a
+    // gathered entity's box (kids included), or makes it unbounded when the
+    // entity or a kid may draw through a script or a hook, outside any box.
+    void BoundDrawnDepth(Entity* entity);
+    // Starts the bound of a render's gathering: nothing drawn yet, depths measured from the camera's place now.
+    void BeginDrawnDepth();
     // Issues the queued occlusion queries: each draws its box.
     virtual void RenderOcclusionQueries();
     // The main pass: every gathered batch draws all its instances and is
@@ -276,6 +283,11 @@ public:
     int octreenodesvisited = 0;
     bool debugoctreemode = false;
     std::vector<OcclusionQuery*> pendingqueries;  // to issue after the main pass
+    // While a render's lighting pass runs: no pixel of the main pass lies nearer
+    // than this along the view axis (camera units). UnboundedDepth otherwise.
+    float nearestdrawndepth = UnboundedDepth;
+    static constexpr float UnboundedDepth = -std::numeric_limits<float>::max();
+    Mat4 drawndepthview;  // the inverse global matrix BoundDrawnDepth measures with
     CameraQueryList occlusionqueries;  // every query made for this camera; destroyed with it
     int occlusionqueriesissued = 0;    // by the last RenderOcclusionQueries
     bool editorhandlemode = false;

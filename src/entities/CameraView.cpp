@@ -30,8 +30,24 @@ void TargetSize(float& width, float& height)
 void Gather(Camera* camera, Entity* entity, void* data)
 {
     const int* shadowpassmask = static_cast<const int*>(data);
-    if (camera->IsPlainCamera() || (shadowpassmask != nullptr && (entity->shadowmode & *shadowpassmask) != 0))
+    if (camera->IsPlainCamera())
+    {
+        camera->BoundDrawnDepth(entity);
         entity->Draw(camera, true, false);
+    }
+    else if (shadowpassmask != nullptr && (entity->shadowmode & *shadowpassmask) != 0)
+        entity->Draw(camera, true, false);
+}
+
+// Whether the entity or one of its kids may draw what no box holds: a script's "Draw" or "DrawEach", or a hook.
+bool DrawsOutsideBoxes(Entity* entity)
+{
+    if (entity->component != nullptr && (entity->hasdraw || entity->hasdraweach)) return true;
+    if (entity->HasHook(Object::DrawHook) || entity->HasHook(Object::DrawEachHook)) return true;
+    Entity::KidList::Walk walk(entity->kids);
+    while (Entity* child = walk.Step())
+        if (DrawsOutsideBoxes(child)) return true;
+    return false;
 }
 }
 
@@ -133,7 +149,34 @@ void Camera::CollectVisibleEntities()
         Light* light = IsLight() ? static_cast<Light*>(this) : nullptr;
         world->ForEachVisibleEntityDo(*this, Gather, light != nullptr ? &light->shadowpassmask : nullptr);
     }
+    // A projected shadow lands on its receivers wherever they are: the view's nearest depth is not known.
+    if (!projectedshadowowners.empty()) nearestdrawndepth = UnboundedDepth;
     RenderProjectedShadows();
+}
+
+void Camera::BoundDrawnDepth(Entity* entity)
+{
+    if (nearestdrawndepth == UnboundedDepth) return;
+    if (DrawsOutsideBoxes(entity))
+    {
+        nearestdrawndepth = UnboundedDepth;
+        return;
+    }
+    if (entity->aabbdirty) entity->UpdateAABB(RecursiveAABB);
+    const AABB& box = entity->recursiveaabb;
+    // The corners in the camera's own space, as the lighting pass measures depth.
+    for (int i = 0; i < 8; ++i)
+    {
+        Vec3 corner(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z);
+        float depth = (drawndepthview * corner).z;
+        if (depth < nearestdrawndepth) nearestdrawndepth = depth;
+    }
+}
+
+void Camera::BeginDrawnDepth()
+{
+    nearestdrawndepth = std::numeric_limits<float>::max();
+    drawndepthview = mat.Inverse();
 }
 
 void Camera::QueueOcclusionQuery(OcclusionQuery* query)

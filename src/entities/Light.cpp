@@ -208,6 +208,26 @@ void Light::DrawCasters(std::map<Entity*, bool>& casters)
     for (auto& link : casters) drawn.push_back(link.first);
     // The pass draws one map (a cube face, a spot's cone) at a time: a caster outside its frustum adds nothing to it.
     for (Entity* caster : drawn)
-        if (caster->shadowmode != 0 && (caster->shadowmode & shadowpassmask) != 0 && IntersectsAABB(caster->aabb))
+        if (MeetsPass(caster))
+        {
+            ++castersdrawn;
             caster->Draw(this, false, false);
+        }
+}
+
+bool Light::CastersMeetFrustum()
+{
+    if (shadowpassmask & Static)
+        for (auto& link : staticcasters)
+            if (MeetsPass(link.first)) return true;
+    if (shadowpassmask & Dynamic)
+        for (auto& link : dynamiccasters)
+            if (MeetsPass(link.first)) return true;
+    return false;
+}
+
+bool Light::MeetsPass(Entity* caster)
+{
+    return caster->shadowmode != 0 && (caster->shadowmode & shadowpassmask) != 0 &&
+           IntersectsAABB(caster->aabb);
 }

@@ -43,6 +43,10 @@ public:
     int GetShadowMapEdge(int quality) const;
     // Draws the shadow map of a point or spot light; nothing here.
     virtual void RenderShadow() {}
+    // Whether a caster of the sets the pass mask selects (Static: the static
+    // set, Dynamic: the dynamic one) would be drawn by DrawCasters for the
+    // light's current frustum; nothing is drawn.
+    bool CastersMeetFrustum();
     // Stage 0-3; a stage outside them is ignored (and reads (0, 0)).
     virtual void SetShadowOffset(float x, float y, int stage);
     virtual Vec2 GetShadowOffset(int stage);
@@ -96,6 +100,11 @@ public:
     Ref<Buffer> dynamicbuffers[ShadowBufferCount];  // the map the lighting pass samples
     Vec2 shadowoffsets[ShadowStageCount];
     int shadowpassmask = 0;  // the entity shadow modes the running shadow pass draws
+    int castersdrawn = 0;    // casters the shadow pass has drawn since it last set this to 0
+    // Whether live map i holds only its cleared depth (set when a pass drew no
+    // caster into it, false for a new map): while no caster meets its frustum
+    // it needs no redraw.
+    bool clearmaps[ShadowBufferCount]{};
     bool relinkneeded = false;  // cleared once UpdateLightLinks has run
     // The last map size the driver refused, so that the warning is printed once per light and size.
     int refusedshadowwidth = 0;
@@ -112,6 +121,9 @@ protected:
 private:
     // Octree walk callback of UpdateLightLinks: links entity (and its children) to the light.
     static void LinkCallback(Entity* entity, void* light);
+    // Whether DrawCasters draws the caster in the running pass: its shadow
+    // mode shares a bit with the mask and its box meets the frustum.
+    bool MeetsPass(Entity* caster);
     void LinkEntity(Entity* entity);
 
     // Needs-update flags indexed by the shadow-mode values 0, 1 and 2.

@@ -4,7 +4,9 @@
 // casts as a static and a dynamic caster at once, map
 // sizes and stage counts by light quality, a map the driver cannot make, and
 // the redraw rules of point lights (flags, which casters draw in shadow modes
-// 3 and 7), and the casters each cube face and cone draws.
+// 3 and 7), the casters each cube face and cone draws, and a caster moving
+// into a map that held nothing, and a box arriving from beyond the last
+// directional stage.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -406,5 +408,110 @@ TEST(ShadowTest, PointLightsRedrawOnlyWhenFlaggedAndCachedModeKeepsTheStaticCast
         // Either way the face below still holds the static box's top, 2 below the light.
         EXPECT_NEAR(PerspectiveDepth(2, 0.1f, 10), Nearest(ReadFace(lamp->dynamicbuffers[3])), DepthTolerance)
             << mode;
+    }
+}
+
+TEST(ShadowTest, ACasterMovingIntoAMapThatHeldNothingShadowsTheGroundInTheNextFrameAndLeavesItClearAgain)
+{
+    // The ground casts nothing: the box alone draws into the maps. It starts above the light, so that
+    // the map looking down holds only its clear depth, moves about there (the pass spares that map),
+    // then drops onto the ground below the light, and goes back up.
+    struct Case
+    {
+        const char* name;
+        int below;  // the map that looks down at the ground
+        int above;  // the map that holds the box above the light (-1: none)
+        float height;
+        Vec3 shadowed;
+        Vec3 lit;
+    };
+    const Case cases[] = {
+        {"point", 3, 2, 3, Vec3(-1, 0, 5), Vec3(4, 0, 5)},
+        {"spot", 0, -1, 4, Vec3(-0.85f, 0, 5), Vec3(3.85f, 0, 5)},
+    };
+    for (const Case& test : cases)
+    {
+        ShadowScene scene;
+        scene.ground->SetShadowMode(0);
+        Light* light = nullptr;
+        if (std::string(test.name) == "point")
+            light = scene.Add(PointLight::Create());
+        else
+        {
+            light = scene.Add(SpotLight::Create());
+            light->AlignToVector(0, -1, 0);
+        }
+        light->SetPosition(1.5f, test.height, 5);
+        light->SetRange(0.1f, 10);
+        light->SetShadowMapSize(SmallMapSize * 4);
+        Vec3 up(1.5f, test.height + 3, 5);
+        scene.box->SetPosition(up.x, up.y, up.z);
+        std::vector<unsigned char> pixels = scene.Render(true);
+        int lit = scene.BrightnessAt(pixels, test.lit);
+        EXPECT_GT(scene.BrightnessAt(pixels, test.shadowed) + ShadowMargin / 2, lit) << test.name;
+        scene.box->SetPosition(up.x, up.y + 0.5f, up.z);
+        scene.Render(true);
+        ASSERT_NE(nullptr, light->dynamicbuffers[test.below]) << test.name;
+        EXPECT_TRUE(light->clearmaps[test.below]) << test.name;
+        EXPECT_FLOAT_EQ(1, Nearest(ReadFace(light->dynamicbuffers[test.below]))) << test.name;
+
+        scene.box->SetPosition(0, 0.5f, 5);
+        pixels = scene.Render(true);
+        EXPECT_LT(scene.BrightnessAt(pixels, test.shadowed) + ShadowMargin, scene.BrightnessAt(pixels, test.lit))
+            << test.name;
+        EXPECT_NEAR(PerspectiveDepth(test.height - 1, 0.1f, 10),
+                    Nearest(ReadFace(light->dynamicbuffers[test.below])), DepthTolerance)
+            << test.name;
+        if (test.above >= 0)
+        {
+            EXPECT_FLOAT_EQ(1, Nearest(ReadFace(light->dynamicbuffers[test.above]))) << test.name;
+        }
+
+        // Back above the light: the ground below is lit again and the map above holds the box once more.
+        scene.box->SetPosition(up.x, up.y, up.z);
+        pixels = scene.Render(true);
+        EXPECT_GT(scene.BrightnessAt(pixels, test.shadowed) + ShadowMargin / 2, scene.BrightnessAt(pixels, test.lit))
+            << test.name;
+        EXPECT_FLOAT_EQ(1, Nearest(ReadFace(light->dynamicbuffers[test.below]))) << test.name;
+        if (test.above >= 0)
+        {
+            EXPECT_LT(Nearest(ReadFace(light->dynamicbuffers[test.above])), 1) << test.name;
+        }
+    }
+}
+
+TEST(ShadowTest, ABoxArrivingFromBeyondTheLastStageIsShadowedInTheFrameItArrives)
+{
+    // Everything in view starts beyond the last stage (30 along the view at light quality 1), where
+    // no pixel samples a stage; then a box on a tile of ground comes into each stage's range at once,
+    // throws its shadow to the left (-x) in that very frame, and goes back.
+    LightingScene scene;
+    scene.world->SetLightQuality(1);
+    scene.camera->SetPosition(0, 3, 0);
+    scene.camera->SetRotation(10, 0, 0);
+    scene.AddBox(40, 0.2f, 80, 0, -0.1f, 80);
+    DirectionalLight* light = scene.Add(DirectionalLight::Create());
+    light->AlignToVector(-1, -1, 0);
+    light->SetShadowMapSize(SmallMapSize * 4);
+    const float far = 60;
+    for (float distance : {4.0f, 10.0f, 22.0f})
+    {
+        float size = distance / 8;
+        Model* tile = scene.AddBox(distance / 2, 0.2f, distance / 2, 0, -0.1f, far);
+        Model* box = scene.AddBox(size, size, size, 0, size / 2, far);
+        scene.Render(true);
+        scene.Render(true);
+        tile->SetPosition(0, -0.1f, distance);
+        box->SetPosition(0, size / 2, distance);
+        std::vector<unsigned char> pixels = scene.Render(true);
+        scene.window.context->Enable();
+        auto brightness = [&](const Vec3& point) {
+            Vec3 pixel = scene.camera->Project(point);
+            return Brightness(PixelAt(pixels, scene.width, static_cast<int>(pixel.x), static_cast<int>(pixel.y)));
+        };
+        EXPECT_LT(brightness(Vec3(-size, 0, distance)) + ShadowMargin, brightness(Vec3(size, 0, distance)))
+            << "box at " << distance;
+        tile->Hide();
+        box->Hide();
     }
 }

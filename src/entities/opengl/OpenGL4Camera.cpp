@@ -221,10 +221,21 @@ void OpenGL4Camera::Render(Entity* entity)
     if (entity == nullptr)
     {
         CallHooks<Camera*>(CameraBeginRenderHook, this);
+        // The lighting pass may leave out shadow stages nearer than everything drawn, when every
+        // drawn thing is known by its box: scripts and debug drawing may draw anywhere (occlusion
+        // queries write neither colour nor depth).
+        bool bounded = projectionmode == Perspective && component == nullptr && !HasHook(CameraBeginRenderHook) &&
+                       !debugnavigationmode && !debugentityboxesmode && !debugphysicsmode;
+        if (bounded)
+            BeginDrawnDepth();
+        else
+            nearestdrawndepth = UnboundedDepth;
         gathering = true;
         CollectVisibleEntities();
         gathering = false;
     }
+    else
+        nearestdrawndepth = UnboundedDepth;
     BuildProjection(width, height, mirror);
     Mat4 inverseview = mat.Inverse();
     driver->projectionmatrix = projectionmatrix;
@@ -262,6 +273,7 @@ void OpenGL4Camera::Render(Entity* entity)
     if (occlusioncullingmode) RenderOcclusionQueries();
     // Without a geometry buffer (a driver without deferred lighting) there is nothing to light.
     if (lightingmode == DeferredLighting && gbuffer != nullptr) RenderLights(target);
+    nearestdrawndepth = UnboundedDepth;
     ReleaseResolveBatches();
     visiblepointlights.clear();
     visiblespotlights.clear();

@@ -13,6 +13,17 @@
 namespace {
 // The depth each cascade covers on either side of its centre, along the light.
 const float CascadeDepth = 150;
+// How far past a stage's range (a share of it, and camera units) a drawn depth still counts as
+// reaching it: the lighting pass rebuilds depths from the depth buffer, a little off.
+const float StageReachShare = 0.01f;
+const float StageReachUnits = 0.1f;
+
+// Whether a pixel at depth nearest or beyond may fall in a stage: the lighting pass picks for a
+// pixel the first stage whose range holds its depth.
+bool Reaches(float nearest, float stagerange)
+{
+    return nearest <= stagerange * (1 + StageReachShare) + StageReachUnits;
+}
 }
 
 int OpenGL4DirectionalLight::CountStages(int quality)
@@ -46,14 +57,33 @@ void OpenGL4DirectionalLight::Render(Entity* viewer)
     Mat4 saved = mat;
     RenderingCamera* previouscamera = driver->renderingcamera;
     driver->renderingcamera = this;
-    dynamicbuffers[0]->Enable();
-    for (int stage = 0; stage < stages; ++stage) RenderStage(camera, stage, edge);
+    // Every stage is placed (the lighting pass sends them all), but one that no drawn
+    // depth reaches is never sampled: its column is left as it is.
+    bool cleared = false;
+    for (int stage = 0; stage < stages; ++stage)
+    {
+        PlaceStage(camera, stage, edge);
+        if (!Reaches(camera->nearestdrawndepth, stageranges[stage])) continue;
+        if (!cleared)
+        {
+            dynamicbuffers[0]->Enable();
+            ShadowPass::BeginDepthState();
+            // One clear for every column.
+            glClear(GL_DEPTH_BUFFER_BIT);
+            CheckGLError();
+            cleared = true;
+        }
+        glViewport(edge * stage, 0, edge, edge);
+        shadowpassmask = shadowmode;
+        CollectVisibleEntities();
+        DrawBatches();
+    }
     glDisable(GL_SCISSOR_TEST);
     mat = saved;
     ShadowPass::End(this, previousbuffer, previouscamera);
 }
 
-void OpenGL4DirectionalLight::RenderStage(Camera* viewer, int stage, int edge)
+void OpenGL4DirectionalLight::PlaceStage(Camera* viewer, int stage, int edge)
 {
     float previousrange = stage > 0 ? stageranges[stage - 1] : 0;
     float far = stageranges[stage];
@@ -84,16 +114,4 @@ void OpenGL4DirectionalLight::RenderStage(Camera* viewer, int stage, int edge)
     stagelightmatrices[stage] = mat;
     projectionviewmatrix = projectionmatrix * flip * mat.Inverse();
     stageprojectionviewmatrices[stage] = projectionviewmatrix;
-
-    glViewport(edge * stage, 0, edge, edge);
-    if (stage == 0)
-    {
-        ShadowPass::BeginDepthState();
-        // One clear for every column.
-        glClear(GL_DEPTH_BUFFER_BIT);
-        CheckGLError();
-    }
-    shadowpassmask = shadowmode;
-    CollectVisibleEntities();
-    DrawBatches();
 }

@@ -15,9 +15,10 @@ public:
 
     // Renders the cascades for the viewing camera (the entity, a Camera) and
     // records it as the light's viewing camera; nothing for another entity.
+    // Stages nearer than everything the camera's render drew are placed but not drawn.
     void Render(Entity* viewer = nullptr) override;
 
 private:
-    // Points the light at stage i around the viewing camera and draws its casters into the stage's column.
-    void RenderStage(Camera* viewer, int stage, int edge);
+    // Points the light at stage i around the viewing camera (its matrices for the lighting pass).
+    void PlaceStage(Camera* viewer, int stage, int edge);
 };

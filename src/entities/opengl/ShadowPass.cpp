@@ -43,6 +43,8 @@ void ShadowPass::BeginDepthState()
 bool ShadowPass::MakeMaps(Light* light, Ref<Buffer>* buffers, int count, int width, int height, bool cube, int filter,
                           bool clamp)
 {
+    // A new map's depth is undefined until a pass clears it.
+    for (bool& clear : light->clearmaps) clear = false;
     Ref<Texture> texture = Ref<Texture>::Adopt(cube ? Texture::CubeMap(width, height, ShadowDepthFormat, 0, 1, 0)
                                                     : Texture::Create(width, height, ShadowDepthFormat, 0, 1, 0));
     if (texture != nullptr)
@@ -138,23 +140,26 @@ void ShadowPass::DrawLightMap(Light* light, int i, int edge, bool emptysorted)
             if (emptysorted) light->sortedobjects.clear();
         }
         light->staticbuffers[i]->Blit(light->dynamicbuffers[i], Buffer::Depth);
+        light->clearmaps[i] = false;
     }
     light->shadowpassmask = 0;
     if ((mode & Light::Dynamic) || ((mode & Light::Static) && !cached))
     {
+        if (mode & Light::Dynamic) light->shadowpassmask = Light::Dynamic;
+        if (!cached && (mode & Light::Static)) light->shadowpassmask |= Light::Static;
+        // A map that was cleared and drawn nothing, and that no caster reaches now, would be
+        // cleared to the same depth again: its target switch and clear are spared.
+        if (!cached && light->clearmaps[i] && !light->CastersMeetFrustum()) return;
         light->dynamicbuffers[i]->Enable();
         glViewport(0, 0, edge, edge);
         BeginDepthState();
-        if (mode & Light::Dynamic) light->shadowpassmask = Light::Dynamic;
         // In cached mode the dynamic casters go over the copied static depth.
-        if (!cached)
-        {
-            glClear(GL_DEPTH_BUFFER_BIT);
-            if (mode & Light::Static) light->shadowpassmask |= Light::Static;
-        }
+        if (!cached) glClear(GL_DEPTH_BUFFER_BIT);
         CheckGLError();
+        light->castersdrawn = 0;
         light->CollectVisibleEntities();
         light->DrawBatches();
         if (emptysorted) light->sortedobjects.clear();
+        light->clearmaps[i] = !cached && light->castersdrawn == 0;
     }
 }

@@ -36,7 +36,8 @@ void SetPerspective(Light* light);
 // Draws map i of a point or spot light for its current matrix: in cached
 // mode the static casters into the static map when flagged, copied into the
 // live map; then the dynamic casters (and, not cached, the static ones after
-// a clear) into the live map.
+// a clear) into the live map. A live map that holds only its clear depth is
+// left as it is while no caster meets its frustum.
 void DrawLightMap(Light* light, int i, int edge, bool emptysorted);
 
 // Restores what the pass changed, enables the buffer that was current at its
