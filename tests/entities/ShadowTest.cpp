@@ -59,6 +59,22 @@ public:
         Vec3 pixel = camera->Project(point);
         return Brightness(PixelAt(pixels, width, static_cast<int>(pixel.x), static_cast<int>(pixel.y)));
     }
+    // A point light, or a spot light looking down, above (1.5, 5) at the height, reaching 10 with a small map.
+    Light* AddLampAbove(const std::string& kind, float height)
+    {
+        Light* light = nullptr;
+        if (kind == "point")
+            light = Add(PointLight::Create());
+        else
+        {
+            light = Add(SpotLight::Create());
+            light->AlignToVector(0, -1, 0);
+        }
+        light->SetPosition(1.5f, height, 5);
+        light->SetRange(0.1f, 10);
+        light->SetShadowMapSize(SmallMapSize * 4);
+        return light;
+    }
     Model* ground = nullptr;
     Model* box = nullptr;
 };
@@ -195,17 +211,7 @@ TEST(ShadowTest, ACasterOfBothModesShadowsTheGroundUnderPointAndSpotLightsAndThe
     {
         ShadowScene scene;
         scene.box->SetShadowMode(Light::Static | Light::Dynamic);
-        Light* light = nullptr;
-        if (std::string(test.name) == "point")
-            light = scene.Add(PointLight::Create());
-        else
-        {
-            light = scene.Add(SpotLight::Create());
-            light->AlignToVector(0, -1, 0);
-        }
-        light->SetPosition(1.5f, test.height, 5);
-        light->SetRange(0.1f, 10);
-        light->SetShadowMapSize(SmallMapSize * 4);
+        Light* light = scene.AddLampAbove(test.name, test.height);
         std::vector<unsigned char> pixels = scene.Render(true);
         ASSERT_NE(nullptr, light->dynamicbuffers[test.face]) << test.name;
         // The box's top, 1 above the ground, is the nearest depth of the map.
@@ -433,17 +439,7 @@ TEST(ShadowTest, ACasterMovingIntoAMapThatHeldNothingShadowsTheGroundInTheNextFr
     {
         ShadowScene scene;
         scene.ground->SetShadowMode(0);
-        Light* light = nullptr;
-        if (std::string(test.name) == "point")
-            light = scene.Add(PointLight::Create());
-        else
-        {
-            light = scene.Add(SpotLight::Create());
-            light->AlignToVector(0, -1, 0);
-        }
-        light->SetPosition(1.5f, test.height, 5);
-        light->SetRange(0.1f, 10);
-        light->SetShadowMapSize(SmallMapSize * 4);
+        Light* light = scene.AddLampAbove(test.name, test.height);
         Vec3 up(1.5f, test.height + 3, 5);
         scene.box->SetPosition(up.x, up.y, up.z);
         std::vector<unsigned char> pixels = scene.Render(true);
