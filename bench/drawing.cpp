@@ -31,6 +31,7 @@
 #include "graphics/Shader.h"
 #include "graphics/Surface.h"
 #include "platform/Window.h"
+#include "support/BareProgram.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -79,14 +80,6 @@ Stage& GetStage()
     return *stage;
 }
 
-GLuint Compile(GLenum type, const char* source)
-{
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 // A bare program: pixel positions through an orthographic projection of the frame, one colour.
 GLuint BareProgram()
 {
@@ -94,9 +87,7 @@ GLuint BareProgram()
                          "void main() { vec2 p = rect.xy + corner * rect.zw;\n"
                          "  gl_Position = vec4(p.x / 512.0 - 1.0, 1.0 - p.y / 384.0, 0.0, 1.0); }\n";
     const char* fragment = "#version 400\nout vec4 color;\nvoid main() { color = vec4(1.0, 0.5, 0.2, 1.0); }\n";
-    GLuint program = glCreateProgram();
-    glAttachShader(program, Compile(GL_VERTEX_SHADER, vertex));
-    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, fragment));
+    GLuint program = CreateBareProgram(vertex, fragment);
     glBindAttribLocation(program, 0, "corner");
     glLinkProgram(program);
     return program;

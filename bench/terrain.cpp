@@ -38,6 +38,7 @@
 #include "graphics/GraphicsDriver.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "scene/World.h"
+#include "support/BareProgram.h"
 #include "support/TestSupport.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainCache.h"
@@ -206,15 +207,7 @@ void BareSetHeightWithNormalDraw(benchmark::State& state)
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
-    GLuint program = glCreateProgram();
-    for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, NormalVertex}, std::pair{GL_FRAGMENT_SHADER, NormalFragment}})
-    {
-        GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
+    GLuint program = CreateBareProgram(NormalVertex, NormalFragment);
     glBindAttribLocation(program, 0, "vertex_position");
     glLinkProgram(program);
     const float corners[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
@@ -459,15 +452,7 @@ public:
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &enginearray);
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &engineframebuffer);
         glGetIntegerv(GL_CURRENT_PROGRAM, &engineprogram);
-        program = glCreateProgram();
-        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, BareVertex}, std::pair{GL_FRAGMENT_SHADER, BareFragment}})
-        {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
+        program = CreateBareProgram(BareVertex, BareFragment);
         glBindAttribLocation(program, 0, "vertex_position");
         glBindAttribLocation(program, 2, "vertex_texcoords0");
         glBindFragDataLocation(program, 0, "colour");
