@@ -223,9 +223,10 @@ void OpenGL4Camera::Render(Entity* entity)
         CallHooks<Camera*>(CameraBeginRenderHook, this);
         // The lighting pass may leave out shadow stages nearer than everything drawn, when every
         // drawn thing is known by its box: scripts and debug drawing may draw anywhere (occlusion
-        // queries write neither colour nor depth).
+        // queries write neither colour nor depth). Without such stages the bound is not gathered.
         bool bounded = projectionmode == Perspective && component == nullptr && !HasHook(CameraBeginRenderHook) &&
-                       !debugnavigationmode && !debugentityboxesmode && !debugphysicsmode;
+                       !debugnavigationmode && !debugentityboxesmode && !debugphysicsmode &&
+                       lightingmode == DeferredLighting && DrawsDirectionalShadows();
         if (bounded)
             BeginDrawnDepth();
         else

@@ -71,6 +71,8 @@ public:
     void Render(Entity* entity = nullptr) override;
     // The deferred lighting pass into target (the render's target).
     virtual void RenderLights(Buffer* target);
+    // Whether the lighting pass draws a directional light's shadow stages (the one use of the drawn depths' bound).
+    bool DrawsDirectionalShadows() const;
 
     // Where the lit picture goes: post-effect buffer 0 when the camera has
     // post effects (and a render target), else the render's target.

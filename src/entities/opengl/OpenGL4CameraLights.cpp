@@ -147,6 +147,15 @@ Shader* OpenGL4Camera::LoadLightShader(LightKind kind, int level, int shadow, in
     return slot->Get();
 }
 
+bool OpenGL4Camera::DrawsDirectionalShadows() const
+{
+    if (world == nullptr) return false;
+    LinkedList<SceneLight, &SceneLight::kindlink>::Walk walk(world->directionallights);
+    while (SceneLight* scenelight = walk.Step())
+        if (scenelight->GetEntity()->shadowmode != 0) return true;
+    return false;
+}
+
 void OpenGL4Camera::RenderLights(Buffer* target)
 {
     Buffer* output = PictureBuffer(target);
