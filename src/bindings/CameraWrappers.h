@@ -1,10 +1,12 @@
 #pragma once
-// The hand-written setter of Camera's gbuffer field, included only by the
+// The hand-written accessors of Camera's gbuffer field, included only by the
 // generated bindings. The camera holds one reference to its render target and
 // releases it itself: a plain store would leave it releasing a buffer it never
 // held. The assignment hands the camera the buffer (or none), which the next
-// render replaces when it does not fit. Self is read through ScriptFieldSelf,
-// which checks its class, as the generated accessors do.
+// render replaces when it does not fit. Reading the field goes through
+// GetRenderTarget, after which the camera's renders keep filling the buffer.
+// Self is read through ScriptFieldSelf, which checks its class, as the
+// generated accessors do.
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -13,6 +15,14 @@
 #include "scripting/ObjectScripting.h"
 
 namespace {
+int tolua_get_Camera_gbuffer_ptr(lua_State* L)
+{
+    Camera* self = static_cast<Camera*>(ScriptFieldSelf(L, "const Camera"));
+    if (self == nullptr) tolua_error(L, "invalid 'self' in accessing variable 'gbuffer'", nullptr);
+    tolua_pushusertype(L, self->GetRenderTarget(), "Buffer");
+    return 1;
+}
+
 int tolua_set_Camera_gbuffer_ptr(lua_State* L)
 {
     Camera* self = static_cast<Camera*>(ScriptFieldSelf(L, "const Camera"));

@@ -335,8 +335,15 @@ void Camera::UpdateBuffers(int width, int height)
     }
 }
 
+Buffer* Camera::GetRenderTarget()
+{
+    gbufferread = true;
+    return gbuffer;
+}
+
 void Camera::SetRenderTarget(Buffer* buffer)
 {
+    if (buffer != nullptr) gbufferread = true;
     if (buffer == gbuffer) return;
     if (buffer != nullptr) buffer->AddRef();
     ReleaseBuffers();

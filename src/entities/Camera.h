@@ -114,7 +114,12 @@ public:
     int GetBufferSamples() const { return multisamplemode > 0 ? multisamplemode : 1; }
     // Holds buffer as the render target instead of the one held (the script
     // API's assignment); the next render replaces one that does not fit.
+    // Whoever gives the camera a target may read it: as GetRenderTarget.
     void SetRenderTarget(Buffer* buffer);
+    // The render target (the geometry buffer) for a reader, the script API's
+    // field among them: from then on every render of this camera fills it,
+    // where otherwise a render may draw its lit picture without it.
+    Buffer* GetRenderTarget();
     virtual float GetZoom() { return zoom; }
     // The projection scale becomes tan(45) / zoom; nothing when unchanged.
     virtual void SetZoom(float zoom);
@@ -301,7 +306,10 @@ public:
     Entity* shadowowner = nullptr;       // that entity; not counted (it holds the camera)
     // The roots whose projected shadows this render draws again, queued by their shadow cameras.
     std::vector<Ref<Entity>> projectedshadowowners;
-    Buffer* gbuffer = nullptr;           // the render target (geometry buffer); one reference
+    // The render target (geometry buffer); one reference. Read it through
+    // GetRenderTarget unless this camera's own render is reading it.
+    Buffer* gbuffer = nullptr;
+    bool gbufferread = false;  // someone has fetched the render target (GetRenderTarget)
     int multisamplemode = 1;
     std::vector<Batch*> batches;            // gathered for this render; each leaves when it goes
     std::list<SortedObject> sortedobjects;  // the render-order list of this render

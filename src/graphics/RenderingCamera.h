@@ -7,6 +7,7 @@
 #include "math/Vec4.h"
 
 class Batch;
+class Shader;
 
 // What the graphics layer reads of the camera that is rendering (cameras are
 // entities and live above it): the render mode that chooses materials'
@@ -41,4 +42,6 @@ public:
     virtual int GetPolygonMode() = 0;
     // Counts triangles drawn for this camera.
     virtual void AddPolygonsDrawn(int polygons) = 0;
+    // The program a material draws with, given the one its render mode chose.
+    virtual Shader* GetDrawingShader(Shader* chosen) { return chosen; }
 };

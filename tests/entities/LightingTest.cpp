@@ -242,6 +242,8 @@ TEST(LightingTest, TheGeometryBufferClearsWhatTheClearModeSaysInEveryAttachment)
     };
     // The wall's face towards the camera has the normal (0, 0, -1), packed as n * 0.5 + 0.5; matte, so alpha 0.
     const Rgba white = {255, 255, 255, 255}, wallnormal = {128, 128, 0, 0}, none = {0, 0, 0, 0};
+    // A buffer that is read is filled by every render (unread, a render may light in one pass without it).
+    scene.camera->GetRenderTarget();
     const Case cases[] = {
         {"colour and depth", Camera::ClearColor | Camera::ClearDepth, {0, 0, 255, 255}, none},
         // Attachments 1 and 2 are cleared whenever anything is; the first only with the colour bit.

@@ -25,7 +25,14 @@ void main()
 // Pixels that nothing was drawn on keep the clear colour in the first pass
 // and get nothing from the others. The scene depth (unit 0) goes into the
 // output's depth for the light volumes that follow.
+//
+// With FORWARD defined this is the back half of a model's fragment stage
+// instead (the camera's one-pass drawing): the model's own fragment stage
+// comes first, its main renamed MaterialMain and its outputs fragData0 to 2
+// renamed materialFragData0 to 2, and its values are lit as the first pass
+// lights them once the geometry buffer has stored them, by the same function.
 
+#ifndef FORWARD
 // A geometry buffer of one sample per pixel is a plain 2-D texture, whose
 // level 0 texelFetch reads with the sample index 0.
 #if SAMPLES > 1
@@ -37,6 +44,7 @@ uniform GeometrySampler texture0;
 uniform GeometrySampler texture1;
 uniform GeometrySampler texture2;
 uniform GeometrySampler texture3;
+#endif
 uniform vec4 ambientlight;
 uniform vec4 lightcolor;
 uniform vec4 lightspecular;
@@ -145,14 +153,55 @@ float Shadow(vec3 position)
     return 1.0;
 }
 
-void main()
+// The lit colour of one geometry-buffer sample at a pixel (in the buffer's
+// rows) from what the buffer holds there: the depth, the base colour, the
+// packed normal with the specular intensity, and the emission. The first
+// light (its ambient alpha above 0) gives the background, depth 1, its base
+// colour, and adds the emission; the others give the background nothing.
+vec4 LightSample(ivec2 coord, float d, vec4 color, vec4 normalspecular, vec3 emission)
 {
-    // The geometry buffer holds the picture mirrored in y; a window shows it upright.
-    ivec2 coord = ivec2(gl_FragCoord.xy);
-    if (isbackbuffer != 0) coord.y = int(buffersize.y) - 1 - coord.y;
-    // Lights after the first get an ambient light of (0, 0, 0, 0); the world's has an alpha.
     bool first = ambientlight.a > 0.0;
     vec3 tolight = normalize(-lightdirection);
+    vec3 normal = normalize(normalspecular.xyz * 2.0 - 1.0);
+    vec3 position = ViewPosition(coord, d);
+    float shadow = Shadow(position);
+    float diffuse = max(dot(normal, tolight), 0.0) * shadow;
+    vec3 halfway = normalize(tolight - normalize(position));
+    float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a * shadow;
+    vec3 lit = color.rgb * (ambientlight.rgb + lightcolor.rgb * diffuse) + lightspecular.rgb * specular;
+    if (first) lit += emission;
+    vec4 background = first ? color : vec4(0.0);
+    return d >= 1.0 ? background : vec4(lit, first ? color.a : 0.0);
+}
+
+// The geometry buffer holds the picture mirrored in y; a window shows it upright.
+ivec2 BufferCoord()
+{
+    ivec2 coord = ivec2(gl_FragCoord.xy);
+    if (isbackbuffer != 0) coord.y = int(buffersize.y) - 1 - coord.y;
+    return coord;
+}
+
+#ifdef FORWARD
+// A value as the geometry buffer's 8-bit colour textures store it.
+vec4 EightBit(vec4 value)
+{
+    return round(clamp(value, 0.0, 1.0) * 255.0) / 255.0;
+}
+
+void main()
+{
+    MaterialMain();
+    // The depth as the buffer's 24-bit depth texture stores it.
+    const float DepthLevels = 16777215.0;
+    float d = round(clamp(gl_FragCoord.z, 0.0, 1.0) * DepthLevels) / DepthLevels;
+    fragData0 = LightSample(BufferCoord(), d, EightBit(materialFragData0), EightBit(materialFragData1),
+                            EightBit(materialFragData2).rgb);
+}
+#else
+void main()
+{
+    ivec2 coord = BufferCoord();
     vec4 sum = vec4(0.0);
     float depth = 1.0;
     // Every sample is lit and the background chosen after: the software renderer
@@ -160,20 +209,11 @@ void main()
     for (int i = 0; i < SAMPLES; ++i)
     {
         float d = texelFetch(texture0, coord, i).r;
-        vec4 color = texelFetch(texture1, coord, i);
         depth = min(depth, d);
-        vec4 normalspecular = texelFetch(texture2, coord, i);
-        vec3 normal = normalize(normalspecular.xyz * 2.0 - 1.0);
-        vec3 position = ViewPosition(coord, d);
-        float shadow = Shadow(position);
-        float diffuse = max(dot(normal, tolight), 0.0) * shadow;
-        vec3 halfway = normalize(tolight - normalize(position));
-        float specular = SpecularFalloff(max(dot(normal, halfway), 0.0)) * normalspecular.a * shadow;
-        vec3 lit = color.rgb * (ambientlight.rgb + lightcolor.rgb * diffuse) + lightspecular.rgb * specular;
-        if (first) lit += texelFetch(texture3, coord, i).rgb;
-        vec4 background = first ? color : vec4(0.0);
-        sum += d >= 1.0 ? background : vec4(lit, first ? color.a : 0.0);
+        sum += LightSample(coord, d, texelFetch(texture1, coord, i), texelFetch(texture2, coord, i),
+                           texelFetch(texture3, coord, i).rgb);
     }
     fragData0 = sum / float(SAMPLES);
     gl_FragDepth = depth;
 }
+#endif

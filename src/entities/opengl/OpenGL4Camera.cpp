@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Debug.h"
+#include "entities/DirectionalLight.h"
 #include "entities/Model.h"
 #include "files/FileSystem.h"
 #include "graphics/Buffer.h"
@@ -205,13 +206,17 @@ void OpenGL4Camera::Render(Entity* entity)
     float height = static_cast<float>(target->GetHeight());
     aspect = height > 0 ? width / height : 1;
     UpdateBuffers(target->GetWidth(), target->GetHeight());
-    if (gbuffer != nullptr)
+    // The lit picture straight into the target when nothing can tell (OpenGL4CameraForward.cpp).
+    DirectionalLight* onepass = entity == nullptr ? OnePassLight(target) : nullptr;
+    if (gbuffer != nullptr && onepass == nullptr)
     {
         gbuffer->Enable();
         mirror = false;
     }
     else
         target->Enable();
+    // Drawn as into the geometry buffer.
+    if (onepass != nullptr) mirror = false;
     if (normalfittexture != nullptr) normalfittexture->Bind(NormalFitUnit);
     if (driver->currentcontext == nullptr) return;
     ++renderframe;
@@ -221,6 +226,7 @@ void OpenGL4Camera::Render(Entity* entity)
     if (entity == nullptr)
     {
         CallHooks<Camera*>(CameraBeginRenderHook, this);
+        if (onepass != nullptr) DrawOnePassShadows(onepass);
         // The lighting pass may leave out shadow stages nearer than everything drawn, when every
         // drawn thing is known by its box: scripts and debug drawing may draw anywhere (occlusion
         // queries write neither colour nor depth). Without such stages the bound is not gathered.
@@ -234,6 +240,11 @@ void OpenGL4Camera::Render(Entity* entity)
         gathering = true;
         CollectVisibleEntities();
         gathering = false;
+        if (onepass != nullptr && !OnePassFits(onepass))
+        {
+            onepass = nullptr;
+            FallBackFromOnePass();
+        }
     }
     else
         nearestdrawndepth = UnboundedDepth;
@@ -249,7 +260,10 @@ void OpenGL4Camera::Render(Entity* entity)
     glEnable(GL_CULL_FACE);
     glDepthFunc(GL_LEQUAL);
     CheckGLError();
-    ClearTarget();
+    if (onepass != nullptr)
+        BeginOnePass(onepass, target);
+    else
+        ClearTarget();
 
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -262,7 +276,7 @@ void OpenGL4Camera::Render(Entity* entity)
     if (polygonmode == Filled) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     CheckGLError();
     // The first lighting pass may draw the main pass's instances once more.
-    KeepResolveBatches(PictureBuffer(target), width, height);
+    if (onepass == nullptr) KeepResolveBatches(PictureBuffer(target), width, height);
     DrawBatches();
     if (debugnavigationmode)
     {
@@ -273,8 +287,12 @@ void OpenGL4Camera::Render(Entity* entity)
     driver->SetShader(nullptr);
     if (occlusioncullingmode) RenderOcclusionQueries();
     // Without a geometry buffer (a driver without deferred lighting) there is nothing to light.
-    if (lightingmode == DeferredLighting && gbuffer != nullptr) RenderLights(target);
+    if (onepass != nullptr)
+        EndOnePass(target);
+    else if (lightingmode == DeferredLighting && gbuffer != nullptr)
+        RenderLights(target);
     nearestdrawndepth = UnboundedDepth;
+    onepassshadowlight = nullptr;
     ReleaseResolveBatches();
     visiblepointlights.clear();
     visiblespotlights.clear();

@@ -31,6 +31,13 @@ class Texture;
 // own vertex stage and the lighting's fragment stage, which writes the same
 // colour and depth for each pixel as the full-screen pass would. Pixels no
 // triangle covers hold the clear colour and the far depth there as well.
+//
+// When nothing can tell the difference, a render skips the geometry buffer
+// altogether and draws the lit picture in one pass (OpenGL4CameraForward.cpp):
+// every batch draws straight into the target with a program of its own
+// vertex stage and its fragment stage followed by the directional light's,
+// which lights the values the geometry buffer would have stored, rounded as
+// it stores them.
 class OpenGL4Camera : public OpenGL2Camera
 {
 public:
@@ -78,6 +85,11 @@ public:
     // post effects (and a render target), else the render's target.
     Buffer* PictureBuffer(Buffer* target);
 
+    // The program a batch draws with instead of the one its material chose:
+    // while a one-pass render draws its batches, the chosen program's one-pass
+    // form; otherwise the chosen one.
+    Shader* GetDrawingShader(Shader* chosen) override;
+
     // The cached lighting shader of a row, or null while it is not loaded.
     Shader* GetCachedShader(LightKind kind, int level, int shadow, int quality);
 
@@ -109,17 +121,55 @@ private:
     {
         Watch<Shader> model;
         Shader* lighting = nullptr;  // one of this camera's cached lighting shaders
+        bool onepass = false;
         std::string vertexsource;    // the sources it was made from
         std::string fragmentsource;
-        Ref<Shader> program;
+        std::string modelfragmentsource;  // of the one-pass form
+        Ref<Shader> program;              // null when it could not be made
     };
+
+    // One model shader's one-pass program.
+    struct OnePassProgram
+    {
+        Shader* model = nullptr;
+        Shader* program = nullptr;  // one of resolveprograms
+    };
+
+    // Whether a render draws the lit picture in one pass is decided in two
+    // steps of one decision: OnePassLight before the gathering, from what the
+    // camera, its world and the target are, and OnePassFits after it, from
+    // what was gathered. The first gives the world's one directional light
+    // when the render may, null when it must fill the geometry buffer.
+    DirectionalLight* OnePassLight(Buffer* target);
+    // The light's shadow maps, drawn before the gathering (a light's shadow
+    // pass gathers into the same batches): every stage, as nothing drawn is known yet.
+    void DrawOnePassShadows(DirectionalLight* light);
+    // Whether every gathered batch's program has a one-pass form and no
+    // point or spot light was gathered; makes the forms.
+    bool OnePassFits(DirectionalLight* light);
+    // The geometry buffer current after a gathering for one pass that did not fit.
+    void FallBackFromOnePass();
+    // The target cleared as the lighting pass leaves the background, the
+    // programs given the light, and the batches' programs replaced.
+    void BeginOnePass(DirectionalLight* light, Buffer* target);
+    // The programs back, and the target's projection and state as the lighting pass leaves them.
+    void EndOnePass(Buffer* target);
+    // The fragment stage of a model shader's one-pass program, or "" when the
+    // two stages cannot be put together (see OpenGL4CameraForward.cpp).
+    static std::string OnePassFragment(const std::string& vertex, const std::string& fragment,
+                                       const std::string& lighting);
+    // Whether the driver can put the clip origin at the upper left (OpenGL 4.5 or ARB_clip_control).
+    static bool HasClipControl();
+    // A colour as the geometry buffer's 8-bit textures hold it.
+    static Vec4 StoredColor(const Vec4& color);
 
     // Keeps the gathered batches for the first lighting pass when every one
     // can be drawn again (see the class comment); false, keeping none, otherwise.
     bool KeepResolveBatches(Buffer* output, float width, float height);
     // The combined program for a batch's shader and a lighting shader, made
-    // when missing; null when it cannot be made.
-    Shader* GetResolveProgram(Shader* model, Shader* lighting);
+    // when missing; null when it cannot be made. The one-pass form has the
+    // model's fragment stage before the lighting's; the other the lighting's alone.
+    Shader* GetResolveProgram(Shader* model, Shader* lighting, bool onepass = false);
     // The first full-screen pass with the lighting shader and its uniforms,
     // drawn over the kept batches: false, drawing nothing, when none are kept
     // or a program of theirs cannot be made.
@@ -149,6 +199,10 @@ private:
     std::vector<ResolveBatch> resolvebatches;
     int resolvebatchcount = 0;  // kept for this render; 0 lights every pixel of the output
     std::vector<ResolveProgram> resolveprograms;
+    std::vector<OnePassProgram> onepassprograms;  // of this render's batches
+    bool onepassdrawing = false;                  // the batches draw with their one-pass programs
+    // The light whose shadow maps this render drew before its gathering (the lighting pass leaves them).
+    DirectionalLight* onepassshadowlight = nullptr;
     Ref<Shader> ambientshaders[SampleLevels];
     Ref<Shader> directionalshaders[SampleLevels][ShadowUses][LightQualities];
     Ref<Shader> pointshaders[SampleLevels][ShadowUses][LightQualities];

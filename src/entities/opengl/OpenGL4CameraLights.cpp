@@ -186,7 +186,8 @@ void OpenGL4Camera::RenderLights(Buffer* target)
         while (SceneLight* scenelight = walk.Step())
         {
             DirectionalLight* light = static_cast<DirectionalLight*>(scenelight->GetEntity());
-            if (light->shadowmode == 0) continue;
+            // A render that began in one pass and fell back has drawn its light's maps already.
+            if (light->shadowmode == 0 || light == onepassshadowlight) continue;
             light->Render(this);
             ++world->shadowsrendered;
         }

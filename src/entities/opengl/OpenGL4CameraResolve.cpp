@@ -33,22 +33,6 @@ const int UndrawnMode = 0;
 const int CameraMode = -1;
 const float ColorLevels = 255;
 
-// Whether the driver can put the clip origin at the upper left (OpenGL 4.5 or ARB_clip_control).
-bool HasClipControl()
-{
-    return glClipControl != nullptr && (GLEW_VERSION_4_5 || GLEW_ARB_clip_control);
-}
-
-// A colour as an 8-bit texture holds it.
-Vec4 EightBit(const Vec4& color)
-{
-    auto level = [](float value) {
-        float clamped = value < 0 ? 0 : value > 1 ? 1 : value;
-        return std::round(clamped * ColorLevels) / ColorLevels;
-    };
-    return Vec4(level(color.x), level(color.y), level(color.z), level(color.w));
-}
-
 // Whether a vertex stage places its vertices from the engine's own uniforms
 // alone: the combined program gets those, but not a material's values or
 // textures, so a stage that reads any of them could place a triangle elsewhere.
@@ -98,6 +82,20 @@ Shader* RepeatableShader(Batch* batch, GraphicsDriver* driver, int cameramode)
 }
 }
 
+bool OpenGL4Camera::HasClipControl()
+{
+    return glClipControl != nullptr && (GLEW_VERSION_4_5 || GLEW_ARB_clip_control);
+}
+
+Vec4 OpenGL4Camera::StoredColor(const Vec4& color)
+{
+    auto level = [](float value) {
+        float clamped = value < 0 ? 0 : value > 1 ? 1 : value;
+        return std::round(clamped * ColorLevels) / ColorLevels;
+    };
+    return Vec4(level(color.x), level(color.y), level(color.z), level(color.w));
+}
+
 bool OpenGL4Camera::KeepResolveBatches(Buffer* output, float width, float height)
 {
     resolvebatchcount = 0;
@@ -134,15 +132,18 @@ bool OpenGL4Camera::KeepResolveBatches(Buffer* output, float width, float height
     return resolvebatchcount > 0;
 }
 
-Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting)
+Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool onepass)
 {
-    const std::string& vertex = model->GetSource(Shader::Vertex);
-    const std::string& fragment = lighting->GetSource(Shader::Fragment);
+    std::string vertex = model->GetSource(Shader::Vertex);
+    std::string fragment = lighting->GetSource(Shader::Fragment);
+    std::string modelfragment = onepass ? model->GetSource(Shader::Fragment) : std::string();
     for (ResolveProgram& made : resolveprograms)
-        if (made.model == model && made.lighting == lighting)
+        if (made.model == model && made.lighting == lighting && made.onepass == onepass)
         {
             // A shader loaded anew from a changed file gets a program of its new sources.
-            if (made.vertexsource == vertex && made.fragmentsource == fragment) return made.program;
+            if (made.vertexsource == vertex && made.fragmentsource == fragment &&
+                made.modelfragmentsource == modelfragment)
+                return made.program;
             made.model = nullptr;
         }
     // Programs of shaders that are gone make room.
@@ -151,22 +152,27 @@ Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting)
             resolveprograms.erase(resolveprograms.begin() + static_cast<std::ptrdiff_t>(i));
         else
             ++i;
-    Ref<Shader> program = Ref<Shader>::Adopt(Shader::Create());
-    if (program == nullptr) return nullptr;
-    program->defines = lighting->defines;
-    program->SetSource(vertex, Shader::Vertex);
-    program->SetSource(fragment, Shader::Fragment);
-    if (!program->Compile(Shader::Vertex) || !program->Compile(Shader::Fragment) || !program->Link() ||
-        !program->instanceblock)
-        return nullptr;
+    // A pair that cannot be made is remembered too: it is not compiled again every render.
     ResolveProgram made;
     made.model = model;
     made.lighting = lighting;
+    made.onepass = onepass;
     made.vertexsource = vertex;
     made.fragmentsource = fragment;
-    made.program = program;
+    made.modelfragmentsource = modelfragment;
+    std::string combined = onepass ? OnePassFragment(vertex, modelfragment, fragment) : fragment;
+    Ref<Shader> program = combined.empty() ? nullptr : Ref<Shader>::Adopt(Shader::Create());
+    if (program != nullptr)
+    {
+        program->defines = lighting->defines + (onepass ? "#define FORWARD\n" : "");
+        program->SetSource(vertex, Shader::Vertex);
+        program->SetSource(combined, Shader::Fragment);
+        if (program->Compile(Shader::Vertex) && program->Compile(Shader::Fragment) && program->Link() &&
+            program->instanceblock == model->instanceblock && (onepass || program->instanceblock))
+            made.program = program;
+    }
     resolveprograms.push_back(made);
-    return program;
+    return made.program;
 }
 
 bool OpenGL4Camera::DrawLightingOverGeometry(Shader* lighting, const std::function<void(Shader*)>& setuniforms)
@@ -196,7 +202,7 @@ void OpenGL4Camera::DrawResolveBatches(const std::function<void(Shader*)>& setun
     FlushDrawing();
     Buffer* output = Buffer::GetCurrent();
     bool window = output != nullptr && output->IsBackBuffer();
-    Vec4 background = EightBit(clearcolor);
+    Vec4 background = StoredColor(clearcolor);
     glClearColor(background.x, background.y, background.z, background.w);
     glClearDepth(1);
     glDepthMask(GL_TRUE);

@@ -63,6 +63,8 @@ Shader* OpenGL2Material::ChooseShader(int pass)
         }
     }
     if (shader == nullptr) shader = pass == ShadowPass ? graphics->GetShadowShader() : graphics->GetDefaultShader();
+    if (shader != nullptr && pass != ShadowPass && graphics->renderingcamera != nullptr)
+        shader = graphics->renderingcamera->GetDrawingShader(shader);
     return shader;
 }
 

@@ -21,6 +21,7 @@ public:
     Asset* Copy() override;
     void Enable(int flag, int pass) override;
     void Disable() override;
-    // The shader of the pass as the rendering camera's render mode chooses it; null for none.
+    // The shader of the pass as the rendering camera's render mode chooses it,
+    // as that camera draws it (GetDrawingShader); null for none.
     Shader* ChooseShader(int pass);
 };

@@ -1,0 +1,263 @@
+// The lit picture drawn in one pass straight into the target against the
+// same picture lit from a filled geometry buffer: a shadowed scene of boxes at
+// several depths and slopes, with a textured material, a specular one and a
+// coloured instance, into a window and into a frame buffer, at every light
+// quality. And the render going back to the geometry buffer whenever
+// something could see the difference: a shown point light, a fetched render
+// target, a post effect.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "entities/DirectionalLight.h"
+#include "entities/LightingScene.h"
+#include "entities/PointLight.h"
+#include "graphics/Material.h"
+
+namespace {
+// Rounding inside the software renderer (the 8-bit textures' values read back
+// against the same values rounded in the shader) may move a channel by one level.
+const int ChannelTolerance = 1;
+
+// A 4 x 4 texture of two colours in a checker pattern, so that texture coordinates show.
+Ref<Texture> CheckerTexture()
+{
+    const int side = 4;
+    Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(side, side, Texture::RGBA, 0, 1, 0));
+    if (texture == nullptr) return texture;
+    std::vector<unsigned char> texels(side * side * 4);
+    for (int i = 0; i < side * side; ++i)
+    {
+        bool light = (i % side + i / side) % 2 == 0;
+        texels[i * 4] = light ? 230 : 40;
+        texels[i * 4 + 1] = light ? 200 : 90;
+        texels[i * 4 + 2] = light ? 60 : 160;
+        texels[i * 4 + 3] = 255;
+    }
+    texture->SetPixels(reinterpret_cast<const char*>(texels.data()));
+    texture->SetFilter(Texture::Pixel);
+    return texture;
+}
+
+class OnePassScene : public LightingScene
+{
+public:
+    OnePassScene()
+    {
+        camera->SetPosition(0, 3.5f, -1);
+        camera->SetRotation(32, 0, 0);
+        AddBox(16, 0.5f, 16, 0, -0.25f, 7);
+        Model* near = AddBox(1, 1, 1, -1.5f, 0.5f, 2.5f, 30);
+        // Sloped every way, so that its faces meet the light and the view at odd angles.
+        AddBox(1, 1.5f, 1, 1.2f, 1.2f, 4.5f)->SetRotation(25, 40, 15);
+        AddBox(2, 0.6f, 1, -2, 0.3f, 7.5f, 10);
+        AddBox(1.5f, 3, 1.5f, 3, 1.5f, 12, -35);
+        // One more of the first box's instances, in its own colour.
+        Model* coloured = Add(static_cast<Model*>(near->Instance()));
+        coloured->SetPosition(0.2f, 0.5f, 6.5f);
+        coloured->SetRotation(0, -50, 0);
+        coloured->SetColor(1, 0.4f, 0.2f, 1);
+
+        textured = Material::Create();
+        checker = CheckerTexture();
+        textured->SetTexture(checker, 0);
+        textured->SetColor(1, 1, 1, 1, 0);
+        textured->SetColor(0.3f, 0.3f, 0.3f, 1, 1);
+        AddBox(1.4f, 1.4f, 1.4f, -0.4f, 0.7f, 9.5f, 20)->SetMaterial(textured);
+        specular = Material::Create();
+        specular->SetColor(0.9f, 0.8f, 0.6f, 1, 0);
+        specular->SetColor(1, 1, 1, 1, 1);
+        AddBox(1.2f, 1.2f, 1.2f, 2.5f, 0.6f, 2)->SetMaterial(specular);
+
+        sun = Add(DirectionalLight::Create());
+        sun->SetRotation(50, -35, 0);
+        sun->SetColor(0.5f, 0.5f, 0.45f);
+    }
+    ~OnePassScene()
+    {
+        textured->Release();
+        specular->Release();
+    }
+
+    // Paints the geometry buffer's base colour red, so that a render that
+    // fills it shows (Filled).
+    void PaintGeometryBuffer()
+    {
+        ASSERT_NE(nullptr, camera->gbuffer);
+        GraphicsDriver* driver = GraphicsDriver::GetCurrent();
+        driver->SetColor(1, 0, 0, 1);
+        camera->gbuffer->Clear(Buffer::Color);
+        ResetDrawingState(driver);
+    }
+    // Whether a render since the paint wrote the geometry buffer's base colour.
+    bool Filled()
+    {
+        Ref<Buffer> copy = Ref<Buffer>::Adopt(Buffer::Create(width, height, 1, 1));
+        camera->gbuffer->Blit(copy, Buffer::Color0);
+        std::vector<unsigned char> pixels = ReadColor(copy, Buffer::Color0);
+        window.context->Enable();
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            if (pixels[i] != 255 || pixels[i + 1] != 0 || pixels[i + 2] != 0) return true;
+        return false;
+    }
+    // The picture of one render into the window or a frame buffer, and whether it filled the geometry buffer.
+    std::vector<unsigned char> RenderChecked(bool intowindow, bool& filled)
+    {
+        if (camera->gbuffer != nullptr) PaintGeometryBuffer();
+        std::vector<unsigned char> pixels = Render(intowindow);
+        filled = Filled();
+        return pixels;
+    }
+
+    Material* textured = nullptr;
+    Material* specular = nullptr;
+    Ref<Texture> checker;
+    DirectionalLight* sun = nullptr;
+};
+
+// Every channel of every pixel (alpha too) within the tolerance; the count of pixels that differ at all.
+::testing::AssertionResult SamePicture(const std::vector<unsigned char>& expected,
+                                       const std::vector<unsigned char>& actual, int& differing)
+{
+    differing = 0;
+    if (expected.size() != actual.size()) return ::testing::AssertionFailure() << "sizes differ";
+    int largest = 0;
+    for (size_t p = 0; p < expected.size(); p += 4)
+    {
+        int difference = 0;
+        for (size_t c = 0; c < 4; ++c)
+            difference = std::max(difference, std::abs(static_cast<int>(expected[p + c]) - actual[p + c]));
+        if (difference > 0) ++differing;
+        largest = std::max(largest, difference);
+    }
+    if (largest <= ChannelTolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ, by up to " << largest << " levels";
+}
+}
+
+TEST(OnePassLighting, TheOnePassPictureIsTheDeferredOneIntoAWindowAndAFrameBufferAtEveryQuality)
+{
+    for (int quality = 0; quality <= 2; ++quality)
+    {
+        OnePassScene scene;
+        scene.world->SetLightQuality(quality);
+        // Two frames each way: the second keeps the shadow maps and the programs of the first.
+        std::vector<unsigned char> onepass[2], deferred[2];
+        for (int frame = 0; frame < 2; ++frame)
+            for (bool window : {true, false})
+            {
+                bool filled = true;
+                onepass[window] = scene.RenderChecked(window, filled);
+                // The first frame makes the geometry buffer that the check reads.
+                if (frame > 0)
+                {
+                    EXPECT_FALSE(filled) << "quality " << quality << (window ? ", window" : "");
+                }
+            }
+        // A read render target keeps every later render filling it.
+        scene.camera->GetRenderTarget();
+        for (bool window : {true, false})
+        {
+            bool filled = false;
+            deferred[window] = scene.RenderChecked(window, filled);
+            EXPECT_TRUE(filled) << "quality " << quality << (window ? ", window" : "");
+        }
+        for (bool window : {true, false})
+        {
+            int differing = 0;
+            EXPECT_TRUE(SamePicture(deferred[window], onepass[window], differing))
+                << "quality " << quality << (window ? ", window" : ", frame buffer");
+            std::printf("quality %d, %s: %d pixels differ\n", quality, window ? "window" : "frame buffer", differing);
+        }
+        // The lit boxes are there to compare: the picture is not the background alone.
+        EXPECT_FALSE(AllPixels(deferred[0], {0, 0, 255, 255}));
+    }
+}
+
+TEST(OnePassLighting, ARenderGoesBackToTheGeometryBufferWhileSomethingCouldTell)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(OnePassScene&)> change, undo;  // undo null: the change stays
+    };
+    const Case cases[] = {
+        {"a shown point light",
+         [](OnePassScene& scene) {
+             PointLight* lamp = scene.Add(PointLight::Create());
+             lamp->SetPosition(-0.3f, 1.2f, 4);
+             lamp->SetRange(0.1f, 4);
+             lamp->SetColor(1, 0.5f, 0.2f);
+         },
+         [](OnePassScene& scene) { scene.entities.back()->Hide(); }},
+        {"a second directional light",
+         [](OnePassScene& scene) {
+             DirectionalLight* moon = scene.Add(DirectionalLight::Create());
+             moon->SetRotation(60, 80, 0);
+             moon->SetColor(0.1f, 0.1f, 0.3f);
+         },
+         nullptr},
+        {"a post effect",
+         [](OnePassScene& scene) {
+             // Into the working folder, which is the last scene's.
+             WriteWholeFile("darken.shader", R"(@OpenGL4.Vertex
+#version 400
+uniform mat4 projectionmatrix;
+uniform vec2 offset;
+uniform vec2 position[4];
+in vec3 vertex_position;
+void main()
+{
+    gl_Position = projectionmatrix * vec4(position[int(vertex_position.x)] + offset, 0.0, 1.0);
+}
+@OpenGL4.Fragment
+#version 400
+uniform sampler2D texture1;
+uniform vec2 buffersize;
+uniform int isbackbuffer;
+out vec4 fragData0;
+void main()
+{
+    ivec2 coord = ivec2(gl_FragCoord.xy);
+    if (isbackbuffer != 0) coord.y = int(buffersize.y) - 1 - coord.y;
+    fragData0 = vec4(texelFetch(texture1, coord, 0).rgb * 0.5, 1.0);
+}
+)");
+             std::string path = "darken.shader";
+             scene.camera->AddPostEffect(path);
+         },
+         [](OnePassScene& scene) { scene.camera->ClearPostEffects(); }},
+        {"a fetched render target", [](OnePassScene& scene) { scene.camera->GetRenderTarget(); }, nullptr},
+    };
+    for (const Case& test : cases)
+        for (bool window : {true, false})
+        {
+            // The picture each way, the second from a camera whose geometry buffer is read.
+            OnePassScene scene, reference;
+            reference.camera->GetRenderTarget();
+            std::string what = std::string(test.what) + (window ? ", window" : ", frame buffer");
+            bool filled = true;
+            scene.RenderChecked(window, filled);
+            std::vector<unsigned char> before = scene.RenderChecked(window, filled);
+            EXPECT_FALSE(filled) << what;
+            // Entities go into the current world.
+            World::SetCurrent(scene.world);
+            test.change(scene);
+            World::SetCurrent(reference.world);
+            test.change(reference);
+            std::vector<unsigned char> changed = scene.RenderChecked(window, filled);
+            EXPECT_TRUE(filled) << what;
+            int differing = 0;
+            EXPECT_TRUE(SamePicture(reference.Render(window), changed, differing)) << what;
+            EXPECT_EQ(0, differing) << what;
+            if (test.undo == nullptr) continue;
+            // Once nothing can tell, the next frame draws in one pass again, the same picture as at first.
+            test.undo(scene);
+            std::vector<unsigned char> after = scene.RenderChecked(window, filled);
+            EXPECT_FALSE(filled) << what;
+            EXPECT_TRUE(SamePicture(before, after, differing)) << what;
+        }
+}
