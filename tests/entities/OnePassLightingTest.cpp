@@ -16,6 +16,7 @@
 #include "entities/LightingScene.h"
 #include "entities/PointLight.h"
 #include "graphics/Material.h"
+#include "graphics/Shader.h"
 
 namespace {
 // Rounding inside the software renderer (the 8-bit textures' values read back
@@ -231,6 +232,22 @@ void main()
          },
          [](OnePassScene& scene) { scene.camera->ClearPostEffects(); }},
         {"a fetched render target", [](OnePassScene& scene) { scene.camera->GetRenderTarget(); }, nullptr},
+        // A model shader whose fragment stage uses a name the lighting declares could not be
+        // compiled with it: it is not tried (which would print the compiler's complaint).
+        {"a material whose program cannot light in one pass",
+         [](OnePassScene& scene) {
+             std::string source = ReadWholeFile(std::string(ORVANTESK_SOURCE_DIR) + "/assets/Shaders/Model/default.shader");
+             const std::string output = "out vec4 fragData0;";
+             ASSERT_NE(std::string::npos, source.find(output));
+             source.replace(source.find(output), output.size(), "uniform vec4 lightcolor;\n" + output);
+             const std::string write = "fragData0 = ex_color";
+             ASSERT_NE(std::string::npos, source.find(write));
+             source.replace(source.find(write), write.size(), "fragData0 = lightcolor * 0.0 + ex_color");
+             WriteWholeFile("clash.shader", source);
+             Ref<Shader> shader = Ref<Shader>::Adopt(Shader::Load("clash.shader"));
+             scene.material->SetShader(shader);
+         },
+         [](OnePassScene& scene) { scene.material->SetShader(nullptr); }},
     };
     for (const Case& test : cases)
         for (bool window : {true, false})
@@ -248,8 +265,11 @@ void main()
             test.change(scene);
             World::SetCurrent(reference.world);
             test.change(reference);
+            ::testing::internal::CaptureStdout();
             std::vector<unsigned char> changed = scene.RenderChecked(window, filled);
+            std::string printed = ::testing::internal::GetCapturedStdout();
             EXPECT_TRUE(filled) << what;
+            EXPECT_EQ(std::string::npos, printed.find("Failed")) << what << ": " << printed;
             int differing = 0;
             EXPECT_TRUE(SamePicture(reference.Render(window), changed, differing)) << what;
             EXPECT_EQ(0, differing) << what;

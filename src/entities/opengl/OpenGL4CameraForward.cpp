@@ -18,7 +18,9 @@
 //   render hooks, that clears colour and depth, with no grid and no debug
 //   drawing;
 // - a world with an ambient light of alpha above 0 and exactly one
-//   directional light, shown, whose lighting shader has the one-pass form;
+//   directional light, shown, whose lighting shader has the one-pass form
+//   and was loaded by a render before (as were the shadow pass's shaders
+//   when it casts shadows), so that shaders load in the order they always did;
 // - no point or spot light gathered, and every gathered batch's material
 //   opaque, depth-tested and depth-writing, without a texture on the shadow
 //   map's unit when the light casts shadows, drawn by a program without
@@ -168,6 +170,11 @@ DirectionalLight* OpenGL4Camera::OnePassLight(Buffer* target)
         ++lights;
     }
     if (lights != 1 || light->Hidden()) return nullptr;
+    // The render before went deferred with this light: it loaded the shaders (the models', the
+    // occlusion queries', the shadow pass's, the lighting's) in the order that render loads them.
+    int shadow = light->CastsShadows() ? 1 : 0;
+    if (GetCachedShader(DirectionalKind, SampleLevel(1), shadow, world->GetLightQuality()) == nullptr) return nullptr;
+    if (light->shadowmode != 0 && light->dynamicbuffers[0] == nullptr) return nullptr;
     return light;
 }
 
