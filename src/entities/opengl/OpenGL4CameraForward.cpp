@@ -18,9 +18,10 @@
 //   render hooks, that clears colour and depth, with no grid and no debug
 //   drawing;
 // - a world with an ambient light of alpha above 0 and exactly one
-//   directional light, shown, whose lighting shader has the one-pass form
-//   and was loaded by a render before (as were the shadow pass's shaders
-//   when it casts shadows), so that shaders load in the order they always did;
+//   directional light, shown, whose lighting shader has the one-pass form,
+//   and whose shadow pass, when it has one, has drawn in a render before
+//   (it loads its shaders before the main pass's here, after them when
+//   deferred: shaders load in the order they always did);
 // - no point or spot light gathered, and every gathered batch's material
 //   opaque, depth-tested and depth-writing, without a texture on the shadow
 //   map's unit when the light casts shadows, drawn by a program without
@@ -170,10 +171,8 @@ DirectionalLight* OpenGL4Camera::OnePassLight(Buffer* target)
         ++lights;
     }
     if (lights != 1 || light->Hidden()) return nullptr;
-    // The render before went deferred with this light: it loaded the shaders (the models', the
-    // occlusion queries', the shadow pass's, the lighting's) in the order that render loads them.
-    int shadow = light->CastsShadows() ? 1 : 0;
-    if (GetCachedShader(DirectionalKind, SampleLevel(1), shadow, world->GetLightQuality()) == nullptr) return nullptr;
+    // The shadow pass draws before the main pass here, after it when deferred: its first render,
+    // which loads its shaders, goes deferred, so that shaders load in the order they always did.
     if (light->shadowmode != 0 && light->dynamicbuffers[0] == nullptr) return nullptr;
     return light;
 }
@@ -191,10 +190,8 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
 {
     onepassprograms.clear();
     if (!visiblepointlights.empty() || !visiblespotlights.empty()) return false;
-    bool shadow = light->CastsShadows();
-    int quality = world->GetLightQuality();
-    Shader* lighting = LoadLightShader(DirectionalKind, SampleLevel(1), shadow ? 1 : 0, quality);
-    if (lighting == nullptr) return false;
+    // Shaders load in the order the deferred render loads them: the batches' as the main pass
+    // draws them, the occlusion queries' as they are issued, then the lighting's.
     for (Batch* batch : batches)
     {
         Surface* surface = batch->surface;
@@ -204,7 +201,7 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
         if (glmaterial == nullptr || material->blendmode != GraphicsDriver::Solid || !material->depthtestmode ||
             !material->depthmaskmode)
             return false;
-        if (shadow && material->textures[ShadowMapUnit] != nullptr) return false;
+        if (light->CastsShadows() && material->textures[ShadowMapUnit] != nullptr) return false;
         Shader* shader = glmaterial->ChooseShader(Material::NormalPass);
         // A batch without a program draws nothing either way.
         if (shader == nullptr) continue;
@@ -214,9 +211,16 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
         if (!shader->defines.empty()) return false;
         for (int stage : {Shader::Geometry, Shader::Evaluation, Shader::Control})
             if (!shader->GetSource(stage).empty()) return false;
-        Shader* program = GetResolveProgram(shader, lighting, true);
-        if (program == nullptr) return false;
-        onepassprograms.push_back({shader, program});
+        onepassprograms.push_back({shader, nullptr});
+    }
+    if (occlusioncullingmode) driver->GetBuiltInShader(GraphicsDriver::OcclusionQueryShader);
+    Shader* lighting = LoadLightShader(DirectionalKind, SampleLevel(1), light->CastsShadows() ? 1 : 0,
+                                       world->GetLightQuality());
+    if (lighting == nullptr) return false;
+    for (OnePassProgram& made : onepassprograms)
+    {
+        made.program = GetResolveProgram(made.model, lighting, true);
+        if (made.program == nullptr) return false;
     }
     return true;
 }
