@@ -1,7 +1,8 @@
 // The lit picture drawn in one pass straight into the target against the
 // same picture lit from a filled geometry buffer: a shadowed scene of boxes at
-// several depths and slopes, with a textured material, a specular one and a
-// coloured instance, into a window and into a frame buffer, at every light
+// several depths and slopes, with a textured material, a specular one, a
+// coloured instance and a sorted, blended box drawn over the lit picture
+// against its depth, into a window and into a frame buffer, at every light
 // quality. And the render going back to the geometry buffer whenever
 // something could see the difference: a shown point light, a fetched render
 // target, a post effect.
@@ -73,6 +74,14 @@ public:
         specular->SetColor(1, 1, 1, 1, 1);
         AddBox(1.2f, 1.2f, 1.2f, 2.5f, 0.6f, 2)->SetMaterial(specular);
 
+        // Drawn after the lighting, blended over the lit picture and depth-tested against its depth:
+        // it crosses the sloped box and meets the floor.
+        glass = Material::Create();
+        glass->SetColor(0.2f, 1, 0.4f, 0.5f, 0);
+        glass->SetSortMode(true);
+        glass->SetBlendMode(GraphicsDriver::Alpha);
+        AddBox(3, 0.8f, 0.3f, 0.6f, 0.2f, 4.4f, 15)->SetMaterial(glass);
+
         sun = Add(DirectionalLight::Create());
         sun->SetRotation(50, -35, 0);
         sun->SetColor(0.5f, 0.5f, 0.45f);
@@ -81,6 +90,7 @@ public:
     {
         textured->Release();
         specular->Release();
+        glass->Release();
     }
 
     // Paints the geometry buffer's base colour red, so that a render that
@@ -115,6 +125,7 @@ public:
 
     Material* textured = nullptr;
     Material* specular = nullptr;
+    Material* glass = nullptr;
     Ref<Texture> checker;
     DirectionalLight* sun = nullptr;
 };

@@ -16,7 +16,8 @@
 //   one sample, of three 8-bit colour textures and a depth texture, that no
 //   script or caller has fetched (GetRenderTarget), without post effects or
 //   render hooks, that clears colour and depth, with no grid and no debug
-//   drawing;
+//   drawing, into a frame buffer or into a window when the driver can move
+//   the clip origin;
 // - a world with an ambient light of alpha above 0 and exactly one
 //   directional light, shown, whose lighting shader has the one-pass form,
 //   and whose shadow pass, when it has one, has drawn in a render before
@@ -28,7 +29,11 @@
 //   defines or stages beyond the vertex and fragment ones whose one-pass form
 //   could be made.
 //
-// Whatever does not hold keeps the whole render deferred.
+// Whatever does not hold keeps the whole render deferred. The last of these
+// is known only once the render has gathered: one that then goes deferred keeps
+// the shadow maps it drew before the gathering, and drops the occlusion
+// queries the gathering queued when they live in another context than the
+// geometry buffer's (the next render queues them again).
 #include <regex>
 #include <set>
 #include <sstream>
