@@ -226,7 +226,6 @@ void OpenGL4Camera::Render(Entity* entity)
     if (entity == nullptr)
     {
         CallHooks<Camera*>(CameraBeginRenderHook, this);
-        if (onepass != nullptr) DrawOnePassShadows(onepass);
         // The lighting pass may leave out shadow stages nearer than everything drawn, when every
         // drawn thing is known by its box: scripts and debug drawing may draw anywhere (occlusion
         // queries write neither colour nor depth). Without such stages the bound is not gathered.
@@ -245,6 +244,7 @@ void OpenGL4Camera::Render(Entity* entity)
             onepass = nullptr;
             FallBackFromOnePass();
         }
+        if (onepass != nullptr) DrawOnePassShadows(onepass);
     }
     else
         nearestdrawndepth = UnboundedDepth;
@@ -292,7 +292,6 @@ void OpenGL4Camera::Render(Entity* entity)
     else if (lightingmode == DeferredLighting && gbuffer != nullptr)
         RenderLights(target);
     nearestdrawndepth = UnboundedDepth;
-    onepassshadowlight = nullptr;
     ReleaseResolveBatches();
     visiblepointlights.clear();
     visiblespotlights.clear();

@@ -7,6 +7,7 @@
 #include "core/Watch.h"
 #include "entities/opengl/OpenGL2Camera.h"
 
+class Batch;
 class Buffer;
 class DirectionalLight;
 class Light;
@@ -141,8 +142,9 @@ private:
     // what was gathered. The first gives the world's one directional light
     // when the render may, null when it must fill the geometry buffer.
     DirectionalLight* OnePassLight(Buffer* target);
-    // The light's shadow maps, drawn before the gathering (a light's shadow
-    // pass gathers into the same batches): every stage, as nothing drawn is known yet.
+    // The light's shadow maps, drawn before the main pass samples them; the
+    // gathered instances are held aside meanwhile, as a light's shadow pass
+    // gathers into the same batches.
     void DrawOnePassShadows(DirectionalLight* light);
     // Whether every gathered batch's program has a one-pass form and no
     // point or spot light was gathered; makes the forms.
@@ -201,8 +203,15 @@ private:
     std::vector<ResolveProgram> resolveprograms;
     std::vector<OnePassProgram> onepassprograms;  // of this render's batches
     bool onepassdrawing = false;                  // the batches draw with their one-pass programs
-    // The light whose shadow maps this render drew before its gathering (the lighting pass leaves them).
-    DirectionalLight* onepassshadowlight = nullptr;
+    // The gathered instances of one batch, held while a shadow pass uses the batch.
+    struct HeldBatch
+    {
+        Batch* batch = nullptr;
+        int count = 0;
+        std::vector<float> records;
+        std::vector<Entity*> entities;
+    };
+    std::vector<HeldBatch> heldbatches;  // their room kept from render to render
     Ref<Shader> ambientshaders[SampleLevels];
     Ref<Shader> directionalshaders[SampleLevels][ShadowUses][LightQualities];
     Ref<Shader> pointshaders[SampleLevels][ShadowUses][LightQualities];

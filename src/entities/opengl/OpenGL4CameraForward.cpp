@@ -30,10 +30,9 @@
 //   could be made.
 //
 // Whatever does not hold keeps the whole render deferred. The last of these
-// is known only once the render has gathered: one that then goes deferred keeps
-// the shadow maps it drew before the gathering, and drops the occlusion
-// queries the gathering queued when they live in another context than the
-// geometry buffer's (the next render queues them again).
+// is known only once the render has gathered: one that then goes deferred
+// drops the occlusion queries the gathering queued when they live in another
+// context than the geometry buffer's (the next render queues them again).
 #include <regex>
 #include <set>
 #include <sstream>
@@ -176,8 +175,9 @@ DirectionalLight* OpenGL4Camera::OnePassLight(Buffer* target)
         ++lights;
     }
     if (lights != 1 || light->Hidden()) return nullptr;
-    // The shadow pass draws before the main pass here, after it when deferred: its first render,
-    // which loads its shaders, goes deferred, so that shaders load in the order they always did.
+    // The shadow pass draws before the main pass here, after the occlusion queries and before the
+    // lighting's shader loads when deferred: its first render, which loads its shaders, goes
+    // deferred, so that shaders load in the order they always did.
     if (light->shadowmode != 0 && light->dynamicbuffers[0] == nullptr) return nullptr;
     return light;
 }
@@ -185,10 +185,32 @@ DirectionalLight* OpenGL4Camera::OnePassLight(Buffer* target)
 void OpenGL4Camera::DrawOnePassShadows(DirectionalLight* light)
 {
     if (light->shadowmode == 0) return;
-    nearestdrawndepth = UnboundedDepth;
+    // Taken out of the batches, which the shadow pass fills, draws and clears, and put back after.
+    std::vector<Batch*> gathered;
+    gathered.swap(batches);
+    if (heldbatches.size() < gathered.size()) heldbatches.resize(gathered.size());
+    for (size_t i = 0; i < gathered.size(); ++i)
+    {
+        Batch* batch = gathered[i];
+        HeldBatch& held = heldbatches[i];
+        held.batch = batch;
+        held.count = batch->instancecount;
+        held.records.swap(batch->instancedata);
+        held.entities.swap(batch->entities);
+        batch->Clear();
+    }
     light->Render(this);
     ++world->shadowsrendered;
-    onepassshadowlight = light;
+    for (size_t i = 0; i < gathered.size(); ++i)
+    {
+        HeldBatch& held = heldbatches[i];
+        // The first instance joins the batch to this camera's list again; the records then replace it.
+        held.batch->AddInstance(this, Mat4(), Vec4(), nullptr);
+        held.batch->instancecount = held.count;
+        held.batch->instancedata.swap(held.records);
+        held.batch->entities.swap(held.entities);
+        held.batch = nullptr;
+    }
 }
 
 bool OpenGL4Camera::OnePassFits(DirectionalLight* light)

@@ -186,8 +186,7 @@ void OpenGL4Camera::RenderLights(Buffer* target)
         while (SceneLight* scenelight = walk.Step())
         {
             DirectionalLight* light = static_cast<DirectionalLight*>(scenelight->GetEntity());
-            // A render that began in one pass and fell back has drawn its light's maps already.
-            if (light->shadowmode == 0 || light == onepassshadowlight) continue;
+            if (light->shadowmode == 0) continue;
             light->Render(this);
             ++world->shadowsrendered;
         }
