@@ -122,6 +122,12 @@ public:
         filled = Filled();
         return pixels;
     }
+    // The counters of the last render, world's and camera's, shadow passes' included.
+    std::vector<int> Statistics()
+    {
+        return {world->polygons,     world->batches,         world->shadowpolygons,  world->lightsdrawn,
+                world->shadowsrendered, camera->batchesdrawn, camera->instancesdrawn, camera->polygonsdrawn};
+    }
 
     Material* textured = nullptr;
     Material* specular = nullptr;
@@ -158,11 +164,13 @@ TEST(OnePassLighting, TheOnePassPictureIsTheDeferredOneIntoAWindowAndAFrameBuffe
         scene.world->SetLightQuality(quality);
         // Two frames each way: the second keeps the shadow maps and the programs of the first.
         std::vector<unsigned char> onepass[2], deferred[2];
+        std::vector<int> onepasscounts[2], deferredcounts[2];
         for (int frame = 0; frame < 2; ++frame)
             for (bool window : {true, false})
             {
                 bool filled = true;
                 onepass[window] = scene.RenderChecked(window, filled);
+                onepasscounts[window] = scene.Statistics();
                 // The first frame makes the geometry buffer that the check reads.
                 if (frame > 0)
                 {
@@ -175,7 +183,10 @@ TEST(OnePassLighting, TheOnePassPictureIsTheDeferredOneIntoAWindowAndAFrameBuffe
         {
             bool filled = false;
             deferred[window] = scene.RenderChecked(window, filled);
+            deferredcounts[window] = scene.Statistics();
             EXPECT_TRUE(filled) << "quality " << quality << (window ? ", window" : "");
+            // The same batches, instances and triangles drawn, the same shadow stages and lights.
+            EXPECT_EQ(deferredcounts[window], onepasscounts[window]) << "quality " << quality << (window ? ", window" : "");
         }
         for (bool window : {true, false})
         {
