@@ -302,6 +302,8 @@ public:
     // The roots whose projected shadows this render draws again, queued by their shadow cameras.
     std::vector<Ref<Entity>> projectedshadowowners;
     Buffer* gbuffer = nullptr;           // the render target (geometry buffer); one reference
+    // A script has read the field or handed the camera its target: it may read every texture of it.
+    bool gbufferseen = false;
     int multisamplemode = 1;
     std::vector<Batch*> batches;            // gathered for this render; each leaves when it goes
     std::list<SortedObject> sortedobjects;  // the render-order list of this render
