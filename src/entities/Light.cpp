@@ -106,7 +106,9 @@ void Light::InvalidateShadows(int modes)
 
 bool Light::LinkCaster(Entity* caster)
 {
-    if (caster == nullptr) return false;
+    // A light of mode 0 draws no shadow pass: casters linked to it would only be
+    // relinked each time they move (SetShadowMode relinks it when it gets a mode).
+    if (caster == nullptr || shadowmode == 0) return false;
     // A caster of both modes joins both sets: it is drawn into the static and the dynamic map.
     bool added = false;
     if (caster->shadowmode & Dynamic) added = dynamiccasters.emplace(caster, true).second;
@@ -194,6 +196,8 @@ void Light::SetShadowMode(int mode)
     SetNeedsUpdate(Static, true);
     SetNeedsUpdate(Dynamic, true);
     InvalidateLightLinks();
+    // Out of mode 0 the light holds no links at all, even when a running "Draw" held back the line above.
+    if (shadowmode == 0) relinkneeded = true;
     shadowmode = mode;
     // LATER(shadows): a driver that keeps no dynamic shadow buffers releases them here whatever the mode.
     if (!(mode & Dynamic)) ReleaseBuffers(dynamicbuffers);

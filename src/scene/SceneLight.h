@@ -17,7 +17,8 @@ public:
     // Marks the shadows of the given shadow-mode bits for a redraw.
     virtual void InvalidateShadows(int modes) = 0;
     // Takes caster into the caster set of each of its shadow-mode bits (Static,
-    // Dynamic); false when it was in them already or its mode has neither.
+    // Dynamic); false when it was in them already, its mode has neither or the
+    // light's own shadow mode is 0.
     virtual bool LinkCaster(Entity* caster) = 0;
     // Drops caster from the caster sets; false when it was in none.
     virtual bool UnlinkCaster(Entity* caster) = 0;

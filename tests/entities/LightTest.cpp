@@ -465,6 +465,45 @@ TEST_F(LightTest, ShadowModesChooseTheCasterSetsFromEitherSideOfTheLink)
     lamp->Release();
 }
 
+TEST_F(LightTest, ALightWithoutShadowsLinksNoCastersUntilItGetsAShadowMode)
+{
+    PointLight* lamp = PointLight::Create();
+    SpotLight* spot = SpotLight::Create();
+    Model* caster = Caster(Light::Static | Light::Dynamic, 0, 0, 1);
+    for (Light* light : {static_cast<Light*>(lamp), static_cast<Light*>(spot)})
+    {
+        SCOPED_TRACE(light->GetClassName());
+        light->SetShadowMode(0);
+        // Neither the light's walk nor a caster that moves in links them.
+        light->UpdateLightLinks();
+        caster->SetPosition(0, 0, 1.5f);
+        world->Render();
+        EXPECT_FALSE(Linked(light, caster));
+        // With a mode it links the casters it reaches at its next draw, also
+        // when the mode is set while an entity's script draws.
+        for (bool scriptdrawing : {false, true})
+        {
+            light->SetShadowMode(0);
+            Entity::drawing = scriptdrawing;
+            light->SetShadowMode(Light::Static | Light::Dynamic);
+            Entity::drawing = false;
+            EXPECT_TRUE(light->relinkneeded) << scriptdrawing;
+            light->UpdateLightLinks();
+            EXPECT_TRUE(Linked(light, caster)) << scriptdrawing;
+            EXPECT_EQ(1u, light->dynamiccasters.count(caster)) << scriptdrawing;
+        }
+        // Back to mode 0 the links go, and a caster that moves stays unlinked.
+        light->SetShadowMode(0);
+        EXPECT_FALSE(Linked(light, caster));
+        caster->SetPosition(0, 0, 1);
+        world->Render();
+        EXPECT_FALSE(Linked(light, caster));
+    }
+    caster->Release();
+    spot->Release();
+    lamp->Release();
+}
+
 TEST_F(LightTest, AnEntityWithTheLightFlagKeepsOneShadowMode)
 {
     // The entity's own setter reduces a light's mode; the light kinds store theirs as it is.

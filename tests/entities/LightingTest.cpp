@@ -22,6 +22,8 @@
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "scene/World.h"
+#include "scripting/Interpreter.h"
+#include "support/TestSupport.h"
 
 namespace {
 const int Width = 160;
@@ -242,7 +244,8 @@ TEST(LightingTest, TheGeometryBufferClearsWhatTheClearModeSaysInEveryAttachment)
     };
     // The wall's face towards the camera has the normal (0, 0, -1), packed as n * 0.5 + 0.5; matte, so alpha 0.
     const Rgba white = {255, 255, 255, 255}, wallnormal = {128, 128, 0, 0}, none = {0, 0, 0, 0};
-    // A buffer that is read is filled by every render (unread, a render may light in one pass without it).
+    // A buffer that is read is filled and cleared whole by every render (unread, a render may light in one
+    // pass without it, or leave background texels that no lighting pass reads).
     scene.camera->GetRenderTarget();
     const Case cases[] = {
         {"colour and depth", Camera::ClearColor | Camera::ClearDepth, {0, 0, 255, 255}, none},
@@ -274,6 +277,58 @@ TEST(LightingTest, TheGeometryBufferClearsWhatTheClearModeSaysInEveryAttachment)
         EXPECT_TRUE(NearColor(white, PixelAt(color, Width, Width / 2, Height / 2))) << test.what;
         EXPECT_TRUE(NearColor(wallnormal, PixelAt(normal, Width, Width / 2, Height / 2))) << test.what;
         EXPECT_TRUE(NearColor(none, PixelAt(emission, Width, Width / 2, Height / 2))) << test.what;
+    }
+}
+
+TEST(LightingTest, ABackgroundThatNoOneReadsKeepsItsNormalsAndTheLitPictureStaysTheSame)
+{
+    LightingScene scene;
+    // A wall over the whole view leaves its normal in every pixel of the geometry buffer; then only the box is drawn.
+    Model* wall = scene.AddBox(40, 40, 0.2f, 0, 0, 6);
+    Model* box = scene.AddBox(1, 1, 1, 0, 0.3f, 3, 30);
+    scene.Add(DirectionalLight::Create());
+    PointLight* lamp = scene.Add(PointLight::Create());
+    lamp->SetPosition(0.5f, 1, 1.5f);
+    lamp->SetRange(4);
+    // The first lighting pass drawn over the box alone, and over every pixel of the output.
+    for (float resolve : {scene.camera->resolvetrianglesperpixel, 0.0f})
+    {
+        SCOPED_TRACE(resolve > 0 ? "over the geometry" : "over the whole output");
+        scene.camera->resolvetrianglesperpixel = resolve;
+        std::vector<unsigned char> pictures[2];
+        // First with no one holding the geometry buffer, then as a script that read the camera's field holds it.
+        for (bool held : {false, true})
+        {
+            scene.camera->gbufferread = false;
+            if (held)
+            {
+                WriteErrorScript(scene.shaders.folder);
+                Interpreter::Reset();
+                Interpreter::PushObject(scene.camera);
+                Interpreter::SetGlobal("camera");
+                Interpreter::ExecuteString("held = camera.gbuffer");
+                EXPECT_TRUE(scene.camera->gbufferread);
+            }
+            wall->Show();
+            box->Hide();
+            scene.Render(true);
+            wall->Hide();
+            box->Show();
+            pictures[held] = scene.Render(true);
+            Ref<Buffer> copy = Ref<Buffer>::Adopt(Buffer::Create(Width, Height, 3, 1));
+            scene.camera->gbuffer->Blit(copy, Buffer::Color1);
+            // The wall's normal (0, 0, -1) where nothing covers it now, unless the buffer is held.
+            const Rgba wallnormal = {128, 128, 0, 0}, none = {0, 0, 0, 0};
+            EXPECT_TRUE(NearColor(held ? none : wallnormal, PixelAt(ReadColor(copy, Buffer::Color1), Width, 5, 5)))
+                << held;
+        }
+        ASSERT_EQ(pictures[0].size(), pictures[1].size());
+        int differing = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            if (pictures[0][i] != pictures[1][i]) ++differing;
+        EXPECT_EQ(0, differing) << "bytes of the lit picture that the stale background changed";
+        EXPECT_TRUE(NearColor({0, 0, 255, 255}, PixelAt(pictures[0], Width, 5, 5)));
+        EXPECT_FALSE(Gray(51, PixelAt(pictures[0], Width, Width / 2, Height / 2))) << "lit by more than the ambient";
     }
 }
 

@@ -11,8 +11,13 @@
 #include "graphics/GraphicsDriver.h"
 #include "graphics/Shader.h"
 #include "graphics/Surface.h"
+#include "graphics/Batch.h"
+#include "graphics/Material.h"
 #include "graphics/Texture.h"
 #include "graphics/opengl/OpenGL.h"
+#include "graphics/opengl/OpenGL2Material.h"
+#include "graphics/opengl/OpenGL2Shader.h"
+#include "scene/World.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -21,6 +26,17 @@ const char* const NormalFitTexturePath = "Materials/Common/bfn.tex";
 const int NormalFitUnit = 15;
 // The geometry buffer's colour textures: base colour, normal and specular, emission.
 const int GeometryColorTextures = 3;
+// A material's draw mode that draws nothing.
+const int UndrawnMode = 0;
+
+// Whether the program writes the geometry buffer's second and third textures.
+bool WritesGeometryExtras(Shader* shader)
+{
+    auto* program = dynamic_cast<OpenGL2Shader*>(shader);
+    if (program == nullptr || program->GetProgram() == 0) return false;
+    return glGetFragDataLocation(program->GetProgram(), "fragData1") == 1 &&
+           glGetFragDataLocation(program->GetProgram(), "fragData2") == 2;
+}
 // Sides of the spot lights' cone.
 const int VolumeSegments = 32;
 // Segments of the point lights' sphere: every triangle of it is set up for
@@ -163,7 +179,34 @@ bool OpenGL4Camera::BuildProjection(float width, float height, bool mirror)
     return true;
 }
 
-void OpenGL4Camera::ClearTarget()
+bool OpenGL4Camera::GeometryExtrasRead(bool gathered)
+{
+    // The background of a render that keeps the depth, or that another pass lights, may be read.
+    if (!gathered || !(clearmode & ClearDepth) || lightingmode != DeferredLighting || driver == nullptr) return true;
+    // Post effects, scripts and hooks of the camera, and scripts that hold the target may read any texel.
+    if (!posteffects.empty() || gbufferread || component != nullptr || HasHook(CameraBeginRenderHook) ||
+        HasHook(CameraRenderHook))
+        return true;
+    // What the main pass draws besides its batches (terrain, the grid, debug drawing) may write neither texture.
+    if ((world != nullptr && world->terrain != nullptr) || gridmode || debugnavigationmode || debugentityboxesmode ||
+        debugphysicsmode || polygonmode != Filled)
+        return true;
+    Shader* checked = nullptr;
+    for (Batch* batch : batches)
+    {
+        Surface* surface = batch->surface;
+        Material* material = surface->material != nullptr ? surface->material.Get() : driver->fallbackmaterial.Get();
+        if (material == nullptr || material->drawmode == UndrawnMode || batch->instancecount < 1) continue;
+        auto* glmaterial = dynamic_cast<OpenGL2Material*>(material);
+        Shader* shader = glmaterial != nullptr ? glmaterial->ChooseShader(Material::NormalPass) : nullptr;
+        if (shader == checked) continue;
+        if (shader == nullptr || !WritesGeometryExtras(shader)) return true;
+        checked = shader;
+    }
+    return false;
+}
+
+void OpenGL4Camera::ClearTarget(bool gathered)
 {
     GLbitfield mask = 0;
     if (clearmode & ClearColor) mask |= GL_COLOR_BUFFER_BIT;
@@ -178,8 +221,11 @@ void OpenGL4Camera::ClearTarget()
         const GLenum all[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
         glDrawBuffers(GeometryColorTextures, all);
         const GLfloat zero[] = {0, 0, 0, 0};
-        glClearBufferfv(GL_COLOR, 1, zero);
-        glClearBufferfv(GL_COLOR, 2, zero);
+        if (GeometryExtrasRead(gathered))
+        {
+            glClearBufferfv(GL_COLOR, 1, zero);
+            glClearBufferfv(GL_COLOR, 2, zero);
+        }
         if (mask & GL_COLOR_BUFFER_BIT)
         {
             const GLfloat color[] = {clearcolor.x, clearcolor.y, clearcolor.z, clearcolor.w};
@@ -263,7 +309,7 @@ void OpenGL4Camera::Render(Entity* entity)
     if (onepass != nullptr)
         BeginOnePass(onepass, target);
     else
-        ClearTarget();
+        ClearTarget(entity == nullptr);
 
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

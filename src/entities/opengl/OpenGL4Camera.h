@@ -184,8 +184,19 @@ private:
 
     // The projection of this render; false for a projection mode that has none.
     bool BuildProjection(float width, float height, bool mirror);
-    // The clear of the render: attachments 1 and 2 to zero, the picture to the clear colour and the depth.
-    void ClearTarget();
+    // The clear of the render: attachments 1 and 2 to zero (where they may be
+    // read, see GeometryExtrasRead), the picture to the clear colour and the depth.
+    void ClearTarget(bool gathered);
+    // Whether anything may read the geometry buffer's second and third textures
+    // (normal and specular, emission) where the main pass of a render that
+    // gathered its batches draws nothing. The engine's lighting shaders read
+    // them only where the depth is nearer than the far plane: they choose the
+    // clear colour by depth. So their clear is spared when the render clears the
+    // depth, lights in the deferred mode, has no post effects, no script or
+    // render hook, a target no script has read or handed it, draws no terrain,
+    // grid or debug shapes, fills its polygons, and every program of its batches
+    // writes both textures, so that the drawn pixels hold what this render wrote.
+    bool GeometryExtrasRead(bool gathered);
     // The cache slot of a row (null for a row outside the caches).
     Ref<Shader>* ShaderSlot(LightKind kind, int level, int shadow, int quality);
     // The cached shader of a row, loaded when missing (a failed load is tried again next time).
