@@ -449,6 +449,10 @@ public:
     bool hidden = false;
     Quat quat;             // the rotation the matrices are built from
     OctreeNode* octreenode = nullptr;  // only root entities are held
+    // The recursive box the entity had when it was last placed in octreenode:
+    // the same box lands in the same node, so placing it again finds nothing new.
+    Vec3 octreeplacedmin;
+    Vec3 octreeplacedmax;
     Vec4 color[3]{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1)};
     Ref<Material> material;
     OcclusionQueryTable queries;  // one per camera and context; destroyed with the entity

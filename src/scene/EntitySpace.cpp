@@ -98,6 +98,7 @@ Vec3 EntitySpace::Rotation(float x, float y, float z, Entity* source, Entity* de
         working.max = center + r;
         working.Update();
     }
-    working.Update();
+    // A converted box was updated from its bounds already; the box as given may not be.
+    if (source == nullptr && destination == nullptr) working.Update();
     return working;
 }
