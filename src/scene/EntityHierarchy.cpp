@@ -137,7 +137,11 @@ void Entity::UpdateAABB(int mask)
         bool updated = false;
         if (localaabb.radius > 0)
         {
-            aabb = EntitySpace::AABB(localaabb, this, nullptr);
+            // EntitySpace::AABB(localaabb, this, nullptr) made in place: the same steps, no copies.
+            aabb.min = localaabb.min;
+            aabb.max = localaabb.max;
+            aabb.Update();
+            EntitySpace::SphereToGlobal(aabb, this);
             updated = true;
         }
         else
