@@ -455,10 +455,13 @@ public:
     bool brushpoint = false;  // a brush marks its position in cameras that collect editor handles
     bool hasdraw = true;
     bool hasdraweach = true;
+    int shadowmode = 0;
     // Membership of the world's octree and light queues (the other lists and queues are below).
     bool inoctreequeue = false;
     bool inlightqueue = false;
     ListLink<Entity> octreequeuelink;
+    ListLink<Entity> lightqueuelink;
+    std::map<Entity*, bool> lightlinks;  // point and spot lights that count the entity as a shadow caster
     OctreeNode* octreenode = nullptr;  // only root entities are held
     AABB localaabb;      // box in the entity's own space
     AABB aabb;           // global box
@@ -494,8 +497,6 @@ public:
     bool limb = false;
     int collisiontype = 1;
     bool light = false;
-    std::map<Entity*, bool> lightlinks;  // point and spot lights that count the entity as a shadow caster
-    int shadowmode = 0;
     bool selected = false;
     std::vector<Bone*> bones;       // bone table of a model root; entries may be null
     std::vector<float> bonematrices;  // 16 floats per bone, filled by skinning (Surface::UpdateSkinning)
@@ -528,7 +529,6 @@ public:
     ListLink<Entity> updateworldlink;
     ListLink<Entity> updatephysicslink;
     ListLink<Entity> postrenderlink;
-    ListLink<Entity> lightqueuelink;
     ListLink<Entity> navigationqueuelink;
     // The tiles of the world's navigation mesh that gathered the entity's
     // geometry (their indices in the mesh's grid), each once; the world's
