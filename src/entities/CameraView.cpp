@@ -121,8 +121,8 @@ bool Camera::CullsEntity(Entity* entity)
     if (GetClass() == DirectionalLightClass)
         if (Camera* viewer = static_cast<DirectionalLight*>(this)->viewingcamera) reference = viewer;
     if (entity->aabbdirty) entity->UpdateAABB(RecursiveAABB);
+    // The hull's box test first tests the sphere about the box as well.
     const AABB& box = entity->recursiveaabb;
-    if (!frustum->IntersectsPoint(box.center, box.radius)) return true;
     if (!frustum->IntersectsAABB(box)) return true;
     if (reference->projectionmode == Perspective)
     {

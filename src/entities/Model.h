@@ -110,16 +110,17 @@ public:
     // --- SceneModel.
     Entity* GetEntity() override { return this; }
 
-    Ref<ModelFactory> factory;   // the model file this is an instance of; keeps it loaded
+    // What each drawing of the model reads, side by side.
+    std::vector<Ref<Surface>> surfaces;  // drawing and lookup order
     Entity* shadowowner = nullptr;  // the entity whose projected shadow this model is; not counted
+    int drawnframe = -1;         // the render frame of the camera that drew it last
+    Ref<ModelFactory> factory;   // the model file this is an instance of; keeps it loaded
     bool scenegeometry = false;     // collects merged static geometry: receives projected shadows
     // A projected-shadow model is cut to its camera's box (global planes) and
     // maps global positions onto the shadow picture with its texture matrix.
     Plane clipplanes[6];
     bool clipplaneenabled[6] = {};
     Mat4 texturematrix;
-    std::vector<Ref<Surface>> surfaces;  // drawing and lookup order
-    int drawnframe = -1;         // the render frame of the camera that drew it last
 
 private:
     // Box, local and global, from the single surface of a primitive.

@@ -34,9 +34,21 @@ const Mat4& Transform::Identity()
     return identity;
 }
 
+namespace {
+// The inverse of global space, which every conversion of a point into global
+// space applies (an entity's box each time it moves): made once. Its elements
+// are those Inverse gives, signed zeros included, so points come out the same.
+const Mat4& IdentityInverse()
+{
+    static const Mat4 inverse = Transform::Identity().Inverse();
+    return inverse;
+}
+}
+
 Vec3 Transform::Point(const Vec3& point, const Mat4& source, const Mat4& destination)
 {
     Vec3 global = source * point;
+    if (&destination == &Identity()) return IdentityInverse() * global;
     return destination.Inverse() * global;
 }
 

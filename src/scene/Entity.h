@@ -435,10 +435,52 @@ public:
     std::vector<int> sequencelengths;
 
     // The state the rest of the scene reads; changed only through the operations above.
+    //
+    // First what every move and every gathering of a frame reads and writes,
+    // side by side: a frame that turns and draws ten thousand entities pays
+    // for each memory line of each entity it touches.
+    Quat quat;             // the rotation the matrices are built from
+    std::unique_ptr<Body> body;  // made with the entity when its world has a physics driver
+    Ref<Component> component;
+    int lockcount = 0;
+    int pickmode = 0;
+    float pickradius = 0.5f;
+    int viewrange = MaxViewRange;
+    int renderables = 0;  // renderable entities in the subtree, itself included
+    int drawframe = -1;
+    bool hidden = false;
+    bool navigationmode = false;
+    bool shadowcaster = false;
+    bool occlusioncullingmode = false;
+    bool brushpoint = false;  // a brush marks its position in cameras that collect editor handles
+    bool hasdraw = true;
+    bool hasdraweach = true;
+    int shadowmode = 0;
+    // Membership of the world's octree and light queues (the other lists and queues are below).
+    bool inoctreequeue = false;
+    bool inlightqueue = false;
+    ListLink<Entity> octreequeuelink;
+    ListLink<Entity> lightqueuelink;
+    std::map<Entity*, bool> lightlinks;  // point and spot lights that count the entity as a shadow caster
+    OctreeNode* octreenode = nullptr;  // only root entities are held
+    AABB localaabb;      // box in the entity's own space
+    AABB aabb;           // global box
+    // The box walks of the octree read these together: kept side by side.
+    bool aabbdirty = true;
+    ListLink<Entity> octreelink;  // in the node's list of its view range
+    AABB recursiveaabb;           // global box of the entity and its descendants
+    // The recursive box the entity had when it was last placed in octreenode:
+    // the same box lands in the same node, so placing it again finds nothing new.
+    Vec3 octreeplacedmin;
+    Vec3 octreeplacedmax;
+    Vec4 color[3]{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1)};
+    float intensity[3]{1, 1, 1};
+    std::list<Ref<Source>> sounds;  // emitted sources, newest first
+
+    // Then the rest.
     // The graphics driver current when the entity was made (asking for it makes one on first use):
     // the entity's occlusion queries are made on it, and its projected shadows ask it whether it has them.
     GraphicsDriver* driver = nullptr;
-    std::unique_ptr<Body> body;  // made with the entity when its world has a physics driver
     Ref<CharacterController> controller;  // in CharacterPhysics mode only
     float controllerangle = 0;            // degrees
     FollowerList followers;               // controllers that follow the entity
@@ -446,56 +488,29 @@ public:
     // deleted when the entity goes.
     std::vector<Joint*> joints;
     float mass = 0;
-    bool hidden = false;
-    Quat quat;             // the rotation the matrices are built from
-    OctreeNode* octreenode = nullptr;  // only root entities are held
-    Vec4 color[3]{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1)};
     Ref<Material> material;
     OcclusionQueryTable queries;  // one per camera and context; destroyed with the entity
-    float intensity[3]{1, 1, 1};
-    AABB aabb;           // global box
-    AABB localaabb;      // box in the entity's own space
-    // The box walks of the octree read these together: kept side by side.
-    bool aabbdirty = true;
-    ListLink<Entity> octreelink;  // in the node's list of its view range
-    AABB recursiveaabb;           // global box of the entity and its descendants
     // The physics driver current when the entity was made; null once it is
     // gone (a script may release a driver it made).
     Watch<PhysicsDriver> physicsdriver;
     std::map<std::string, std::string> keys;  // byte-wise ordered
     bool limb = false;
-    bool navigationmode = false;
     int collisiontype = 1;
-    int lockcount = 0;
-    bool occlusioncullingmode = false;
-    int viewrange = MaxViewRange;
     bool light = false;
-    std::map<Entity*, bool> lightlinks;  // point and spot lights that count the entity as a shadow caster
-    bool shadowcaster = false;
-    int shadowmode = 0;
     bool selected = false;
-    bool brushpoint = false;  // a brush marks its position in cameras that collect editor handles
-    Ref<Component> component;
     std::vector<Bone*> bones;       // bone table of a model root; entries may be null
     std::vector<float> bonematrices;  // 16 floats per bone, filled by skinning (Surface::UpdateSkinning)
     bool modelroot = false;
     Entity* skeletonroot = nullptr;
-    int pickmode = 0;
-    float pickradius = 0.5f;
-    int drawframe = -1;
     bool drawcounted = false;
-    int renderables = 0;  // renderable entities in the subtree, itself included
     int physicsmode = RigidBodyPhysics;
     int lights = 0;  // point and spot lights in the subtree, itself included
     Ref<Shape> shape;
-    std::list<Ref<Source>> sounds;  // emitted sources, newest first
     bool lightingchanged = true;
     bool shadowredraw = true;  // a root's projected shadow must be rendered again
     std::unique_ptr<ProjectedShadow> projectedshadow;  // made on drivers that draw projected shadows
     int clearindex = -1;  // index in the world's cleararray during World::Clear
     bool hascollision = true;
-    bool hasdraw = true;
-    bool hasdraweach = true;
     // Scene files: the entity belongs to a prefab (a master tree or an instance
     // of one); the child index of its record among its parent's records; the
     // prefab file a prefab reference record loaded into it.
@@ -509,15 +524,11 @@ public:
     bool inupdateworldlist = false;
     bool inupdatephysicslist = false;
     bool inpostrenderlist = false;
-    bool inoctreequeue = false;
-    bool inlightqueue = false;
     bool innavigationqueue = false;
     ListLink<Entity> entitieslink;
     ListLink<Entity> updateworldlink;
     ListLink<Entity> updatephysicslink;
     ListLink<Entity> postrenderlink;
-    ListLink<Entity> octreequeuelink;
-    ListLink<Entity> lightqueuelink;
     ListLink<Entity> navigationqueuelink;
     // The tiles of the world's navigation mesh that gathered the entity's
     // geometry (their indices in the mesh's grid), each once; the world's

@@ -22,10 +22,11 @@ void Entity::Draw(SceneCamera* camera, bool recursive, bool sorted)
         if (world != nullptr && drawframe != world->renderframe)
         {
             drawframe = world->renderframe;
-            if (hasdraw) CallFunction("Draw", camera->GetEntity());
+            // Only a script has the functions: most drawn entities have none, and the name costs a string.
+            if (hasdraw && component != nullptr) CallFunction("Draw", camera->GetEntity());
             if (HasHook(DrawHook)) CallHooks<Entity*>(DrawHook, this);
         }
-        if (hasdraweach) CallFunction("DrawEach");
+        if (hasdraweach && component != nullptr) CallFunction("DrawEach");
         if (HasHook(DrawEachHook)) CallHooks<Entity*, Camera*>(DrawEachHook, this, camera->GetCamera());
     }
     // A brush that shows its brush point marks its position in the cameras that collect editor handles.

@@ -132,8 +132,18 @@ void Entity::UpdateAABB(int mask)
     {
         Vec3 p(mat.t.x, mat.t.y, mat.t.z);
         aabbdirty = true;
+        // Whether the box's centre, size and radius follow from its bounds
+        // (a point box is set directly): updating again would change nothing.
+        bool updated = false;
         if (localaabb.radius > 0)
-            aabb = EntitySpace::AABB(localaabb, this, nullptr);
+        {
+            // EntitySpace::AABB(localaabb, this, nullptr) made in place: the same steps, no copies.
+            aabb.min = localaabb.min;
+            aabb.max = localaabb.max;
+            aabb.Update();
+            EntitySpace::SphereToGlobal(aabb, this);
+            updated = true;
+        }
         else
         {
             aabb.min = p;
@@ -147,6 +157,7 @@ void Entity::UpdateAABB(int mask)
             aabb.min = Math::Min(aabb.min, p - pickradius);
             aabb.max = Math::Max(aabb.max, p + pickradius);
             aabb.Update();
+            updated = true;
         }
         if (body != nullptr)
         {
@@ -155,8 +166,9 @@ void Entity::UpdateAABB(int mask)
                 AABB shapebox = EntitySpace::AABB(body->shape->aabb, this, nullptr);
                 aabb.min = Math::Min(aabb.min, shapebox.min);
                 aabb.max = Math::Max(aabb.max, shapebox.max);
+                updated = false;
             }
-            aabb.Update();
+            if (!updated) aabb.Update();
         }
     }
     if ((mask & RecursiveAABB) && aabbdirty)

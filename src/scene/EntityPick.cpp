@@ -118,18 +118,24 @@ void Entity::UpdateOctree(bool immediate)
         RemoveFromOctree();
         return;
     }
+    OctreeNode* node = octreenode;
+    // An entity that turns in place keeps its box: the walk down would end where it is.
+    if (node != nullptr && recursiveaabb.min == octreeplacedmin && recursiveaabb.max == octreeplacedmax) return;
     bool terrain = GetClass() == TerrainClass;
     OctreeNode* target = nullptr;
-    OctreeNode* node = octreenode;
     if (node != nullptr)
     {
         if (node->bounds.ContainsAABB(recursiveaabb) || node->parent == nullptr)
             target = terrain ? world->octree : node->FindNode(recursiveaabb);
-        if (target == node) return;
     }
     if (target == nullptr) target = terrain ? world->octree : world->octree->FindNode(recursiveaabb);
-    if (node != nullptr) node->Remove(this);
-    target->Insert(this);
+    if (target != node)
+    {
+        if (node != nullptr) node->Remove(this);
+        target->Insert(this);
+    }
+    octreeplacedmin = recursiveaabb.min;
+    octreeplacedmax = recursiveaabb.max;
 }
 
 void Entity::RemoveFromOctree()

@@ -81,14 +81,7 @@ Vec3 EntitySpace::Rotation(float x, float y, float z, Entity* source, Entity* de
     working.size = box.size;
     working.radius = box.radius;
     Vec3 halfsize = box.size * 0.5f;
-    if (source != nullptr)
-    {
-        Vec3 center = Transform::Point(working.center, source->mat, Transform::Identity());
-        float r = (source->mat.GetScale() * halfsize).Length();
-        working.min = center - r;
-        working.max = center + r;
-        working.Update();
-    }
+    if (source != nullptr) SphereToGlobal(working, source);
     if (destination != nullptr)
     {
         Vec3 center = Transform::Point(working.center, Transform::Identity(), destination->mat);
@@ -98,6 +91,17 @@ Vec3 EntitySpace::Rotation(float x, float y, float z, Entity* source, Entity* de
         working.max = center + r;
         working.Update();
     }
-    working.Update();
+    // A converted box was updated from its bounds already; the box as given may not be.
+    if (source == nullptr && destination == nullptr) working.Update();
     return working;
+}
+
+void EntitySpace::SphereToGlobal(::AABB& box, Entity* source)
+{
+    Vec3 halfsize = box.size * 0.5f;
+    Vec3 center = Transform::Point(box.center, source->mat, Transform::Identity());
+    float r = (source->mat.GetScale() * halfsize).Length();
+    box.min = center - r;
+    box.max = center + r;
+    box.Update();
 }

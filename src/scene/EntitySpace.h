@@ -29,4 +29,7 @@ public:
     // exact: the bounds of the eight converted corners; otherwise the
     // conservative form with the box's centre and size as stored.
     static ::AABB AABB(const ::AABB& box, Entity* source, Entity* destination, bool exact);
+    // The conservative form from source's space (not null) into global space,
+    // in place: what AABB(box, source, nullptr, false) gives, without a copy.
+    static void SphereToGlobal(::AABB& box, Entity* source);
 };

@@ -1,4 +1,6 @@
 // Entity transform: local values, the global matrix and the cascade of updates after a change.
+#include <cstring>
+
 #include "core/Debug.h"
 #include "core/ScopeGuards.h"
 #include "math/Math.h"
@@ -55,6 +57,30 @@ void ExchangeRows(Mat4& m, int axis)
 Mat4 Elements(const Mat4& m)
 {
     return Mat4(m.i, m.j, m.k, m.t);
+}
+
+// The rotation of the last angles Turn was given (main thread only): a script
+// that turns many entities by the same step each frame converts it once.
+struct TurnRotation
+{
+    float angles[3] = {0, 0, 0};
+    Quat rotation;
+    bool made = false;
+};
+TurnRotation lastturn;
+
+// Quat(Vec3(x, y, z)), remembered for the next call with the same angles.
+const Quat& RotationOfTurn(float x, float y, float z)
+{
+    const float angles[3] = {x, y, z};
+    // Compared bit for bit: -0 and 0 (and each NaN) make rotations of their own.
+    if (!lastturn.made || std::memcmp(angles, lastturn.angles, sizeof angles) != 0)
+    {
+        lastturn.rotation = Quat(Vec3(x, y, z));
+        std::memcpy(lastturn.angles, angles, sizeof angles);
+        lastturn.made = true;
+    }
+    return lastturn.rotation;
 }
 }
 
@@ -312,7 +338,7 @@ void Entity::Translate(float x, float y, float z, bool global)
 void Entity::Turn(float x, float y, float z, bool global)
 {
     if (x == 0 && y == 0 && z == 0) return;
-    Quat turn(Vec3(x, y, z));
+    Quat turn = RotationOfTurn(x, y, z);
     if (global)
     {
         Mat4 r;

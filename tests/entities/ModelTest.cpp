@@ -2,6 +2,7 @@
 // instances, boxes, polygon picks through the test physics driver,
 // collapsing, collision meshes, object-stream records, and the drawing that
 // queues instances in the surfaces' batches and the camera's render-order list.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "graphics/Material.h"
 #include "math/PickInfo.h"
 #include "physics/Shape.h"
+#include "scene/EntitySpace.h"
 #include "scene/SceneFixture.h"
 #include "support/TestPolyMeshShape.h"
 
@@ -165,6 +167,56 @@ TEST_F(ModelTest, TheLocalBoxIsTheUnionOfTheSurfacesBoxes)
     model->RotateSurfaces(0, 180, 0);
     ExpectVec3Near(Vec3(1, -2, -2), near->GetVertexPosition(0));
     model->Release();
+}
+
+// However a model is placed, its global box is, bit for bit, the conservative
+// conversion of its local box (an off-centre one here) into global space.
+TEST_F(ModelTest, TheGlobalBoxIsTheLocalBoxConvertedIntoGlobalSpace)
+{
+    Model* parent = Model::Create();
+    Model* model = Model::Create();
+    Surface* square = AddSquare(model, 3);
+    square->SetVertexPosition(2, 4, 1, 3);
+    model->UpdateAABB(Entity::LocalAABB | Entity::GlobalAABB);
+    struct Placement
+    {
+        const char* what;
+        void (*apply)(Model* model, Model* parent);
+    };
+    const Placement placements[] = {
+        {"as made", [](Model*, Model*) {}},
+        {"moved", [](Model* m, Model*) { m->SetPosition(-7.25f, 3, 1e6f); }},
+        {"turned", [](Model* m, Model*) { m->Turn(0, 1, 0); }},
+        {"turned again", [](Model* m, Model*) { m->Turn(0, 1, 0); }},
+        {"turned about another axis", [](Model* m, Model*) { m->Turn(13, 0, 7); }},
+        {"scaled", [](Model* m, Model*) { m->SetScale(2, 0.5f, 3); }},
+        {"mirrored", [](Model* m, Model*) { m->SetScale(-1, 1, 1); }},
+        {"at the origin", [](Model* m, Model*) { m->SetPosition(0, 0, 0); }},
+        {"under a turned, scaled parent", [](Model* m, Model* p) {
+             p->SetRotation(30, 40, 50);
+             p->SetScale(1.5f);
+             p->SetPosition(5, 6, 7);
+             m->SetParent(p, false);
+         }},
+        {"turned under it", [](Model* m, Model*) { m->Turn(0, 1, 0); }},
+        {"with its parent moved", [](Model*, Model* p) { p->Move(1, 2, 3); }},
+    };
+    for (const Placement& placement : placements)
+    {
+        placement.apply(model, parent);
+        SCOPED_TRACE(placement.what);
+        AABB want = EntitySpace::AABB(model->localaabb, model, nullptr);
+        const AABB& got = model->aabb;
+        const float wanted[13] = {want.min.x,  want.min.y,    want.min.z,    want.max.x,  want.max.y,
+                                  want.max.z,  want.center.x, want.center.y, want.center.z, want.size.x,
+                                  want.size.y, want.size.z,   want.radius};
+        const float have[13] = {got.min.x,  got.min.y,    got.min.z,    got.max.x,  got.max.y,
+                                got.max.z,  got.center.x, got.center.y, got.center.z, got.size.x,
+                                got.size.y, got.size.z,   got.radius};
+        EXPECT_EQ(0, std::memcmp(wanted, have, sizeof wanted));
+    }
+    model->Release();
+    parent->Release();
 }
 
 TEST_F(ModelTest, PolygonPicks)

@@ -357,6 +357,63 @@ TEST_F(SceneTest, MovedEntitiesChangeNodes)
     pivot->Release();
 }
 
+// Wherever an entity goes, and whatever it comes back to, it is held by the
+// node a fresh walk down from the root finds for its box, and the box walks
+// and picks find it there: moves across nodes and back, a move inside its
+// node, a box grown and shrunk in place, turns, hiding, a parent and a new octree.
+TEST_F(SceneTest, EveryChangeLeavesTheEntityInTheNodeItsBoxBelongsIn)
+{
+    Pivot* pivot = Drawable(100, 100, 100);
+    Pivot* holder = Pivot::Create();
+    struct Change
+    {
+        const char* what;
+        void (*apply)(Pivot* pivot, Pivot* holder);
+    };
+    const Change changes[] = {
+        {"placed", [](Pivot*, Pivot*) {}},
+        {"moved to another node", [](Pivot* p, Pivot*) { p->SetPosition(-100, 100, 100); }},
+        {"moved back", [](Pivot* p, Pivot*) { p->SetPosition(100, 100, 100); }},
+        {"moved inside its node", [](Pivot* p, Pivot*) { p->Move(0.001f, 0, 0); }},
+        {"moved back inside its node", [](Pivot* p, Pivot*) { p->SetPosition(100, 100, 100); }},
+        {"grown", [](Pivot* p, Pivot*) { p->SetPickRadius(40); }},
+        {"turned while grown", [](Pivot* p, Pivot*) { p->Turn(0, 1, 0); }},
+        {"shrunk back", [](Pivot* p, Pivot*) { p->SetPickRadius(0.5f); }},
+        {"turned", [](Pivot* p, Pivot*) { p->Turn(0, 1, 0); }},
+        {"hidden", [](Pivot* p, Pivot*) { p->Hide(); }},
+        {"moved while hidden", [](Pivot* p, Pivot*) { p->SetPosition(-100, 100, 100); }},
+        {"shown", [](Pivot* p, Pivot*) { p->Show(); }},
+        {"given a parent", [](Pivot* p, Pivot* h) { p->SetParent(h); }},
+        {"moved under its parent", [](Pivot* p, Pivot*) { p->SetPosition(100, 100, 100, true); }},
+        {"set free", [](Pivot* p, Pivot*) { p->SetParent(nullptr); }},
+        {"moved away", [](Pivot* p, Pivot*) { p->SetPosition(-100, -100, -100); }},
+        {"in a world of a new size", [](Pivot* p, Pivot*) { p->world->SetSize(2048); }},
+        {"moved back", [](Pivot* p, Pivot*) { p->SetPosition(100, 100, 100); }},
+    };
+    for (const Change& change : changes)
+    {
+        change.apply(pivot, holder);
+        world->UpdateOctree();
+        SCOPED_TRACE(change.what);
+        if (pivot->Hidden() || pivot->parent != nullptr)
+        {
+            EXPECT_EQ(nullptr, pivot->octreenode);
+            continue;
+        }
+        ASSERT_NE(nullptr, pivot->octreenode);
+        EXPECT_EQ(world->octree->FindNode(pivot->recursiveaabb), pivot->octreenode);
+        std::vector<Entity*> found;
+        world->ForEachEntityInAABBDo(pivot->recursiveaabb, CollectInBox, &found);
+        EXPECT_TRUE(Contains(found, pivot));
+        PickInfo info;
+        Vec3 centre = pivot->GetPosition(true);
+        EXPECT_TRUE(world->Pick(centre + Vec3(0, 50, 0), centre - Vec3(0, 50, 0), info));
+        EXPECT_EQ(pivot, info.entity.Get());
+    }
+    holder->Release();
+    pivot->Release();
+}
+
 TEST_F(SceneTest, SizeCannotChangeDuringAnOctreeWalk)
 {
     Pivot* pivot = Drawable(10, 10, 10);

@@ -1,4 +1,6 @@
 // Entity transforms: setters, getters, the matrix cascade, locks, moves and turns.
+#include <cstring>
+
 #include "scene/EntitySpace.h"
 #include "scene/SceneFixture.h"
 
@@ -132,6 +134,40 @@ TEST_F(SceneTest, TurnsAboutOwnOrGlobalAxes)
     other->Turn(0, 90, 0, true);
     ExpectVec3Near(Vec3(0, 0, -1), EntitySpace::Normal(Vec3(0, 0, 1), other, nullptr), 1e-4f);
     other->Release();
+    pivot->Release();
+}
+
+// Each turn applies the rotation of its own angles, bit for bit, whatever turns
+// came before: repeated steps, another axis, a signed zero, and a global turn between.
+TEST_F(SceneTest, EachTurnAppliesTheRotationOfItsOwnAngles)
+{
+    struct Step
+    {
+        float x, y, z;
+        bool global;
+    };
+    const Step steps[] = {{0, 1, 0, false},  {0, 1, 0, false},     {0, 1, -0.0f, false}, {-0.0f, 1, 0, false},
+                          {0, 1, 0, false},  {30, 0, 0, false},    {0, 1, 0, true},      {0, 1, 0, false},
+                          {1, 0, 0, false},  {0, 0, 1, false},     {1e-30f, 1, 0, false}, {0, 1, 0, false}};
+    Pivot* pivot = Pivot::Create();
+    pivot->SetRotation(10, 20, 30);
+    for (const Step& step : steps)
+    {
+        Quat expected;
+        if (step.global)
+        {
+            Mat4 r;
+            r.SetRotation(Quat(Vec3(step.x, step.y, step.z)));
+            expected = r.Multiply(pivot->mat.Normalize()).GetQuaternion();
+        }
+        else
+            expected = Quat(Vec3(step.x, step.y, step.z)).Multiply(pivot->mat.GetQuaternion()).Normalize();
+        pivot->Turn(step.x, step.y, step.z, step.global);
+        const float want[4] = {expected.x, expected.y, expected.z, expected.w};
+        const float got[4] = {pivot->quat.x, pivot->quat.y, pivot->quat.z, pivot->quat.w};
+        EXPECT_EQ(0, std::memcmp(want, got, sizeof want))
+            << "turn " << step.x << ", " << step.y << ", " << step.z << (step.global ? " global" : "");
+    }
     pivot->Release();
 }
 
