@@ -1,6 +1,7 @@
 #pragma once
 // The scene of the lighting and shadow tests: one camera at the origin
 // looking along +z over a world of white, matte models.
+#include <string>
 #include <vector>
 
 #include "entities/Model.h"
@@ -12,6 +13,37 @@
 namespace LightingSceneSize {
 const int Width = 160;
 const int Height = 120;
+}
+
+// A post-effect shader whose picture is the colour expression of "source",
+// the previous picture (unit 1) at the pixel; a window shows the frame
+// buffer's picture upright.
+inline std::string PostEffectShader(const std::string& color)
+{
+    return R"(@OpenGL4.Vertex
+#version 400
+uniform mat4 projectionmatrix;
+uniform vec2 offset;
+uniform vec2 position[4];
+in vec3 vertex_position;
+void main()
+{
+    gl_Position = projectionmatrix * vec4(position[int(vertex_position.x)] + offset, 0.0, 1.0);
+}
+@OpenGL4.Fragment
+#version 400
+uniform sampler2D texture1;
+uniform vec2 buffersize;
+uniform int isbackbuffer;
+out vec4 fragData0;
+void main()
+{
+    ivec2 coord = ivec2(gl_FragCoord.xy);
+    if (isbackbuffer != 0) coord.y = int(buffersize.y) - 1 - coord.y;
+    vec3 source = texelFetch(texture1, coord, 0).rgb;
+    fragData0 = vec4()" + color + R"(, 1.0);
+}
+)";
 }
 
 // A world seen by one camera at the origin looking along +z, with white,

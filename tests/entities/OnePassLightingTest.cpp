@@ -226,29 +226,7 @@ TEST(OnePassLighting, ARenderGoesBackToTheGeometryBufferWhileSomethingCouldTell)
         {"a post effect",
          [](OnePassScene& scene) {
              // Into the working folder, which is the last scene's.
-             WriteWholeFile("darken.shader", R"(@OpenGL4.Vertex
-#version 400
-uniform mat4 projectionmatrix;
-uniform vec2 offset;
-uniform vec2 position[4];
-in vec3 vertex_position;
-void main()
-{
-    gl_Position = projectionmatrix * vec4(position[int(vertex_position.x)] + offset, 0.0, 1.0);
-}
-@OpenGL4.Fragment
-#version 400
-uniform sampler2D texture1;
-uniform vec2 buffersize;
-uniform int isbackbuffer;
-out vec4 fragData0;
-void main()
-{
-    ivec2 coord = ivec2(gl_FragCoord.xy);
-    if (isbackbuffer != 0) coord.y = int(buffersize.y) - 1 - coord.y;
-    fragData0 = vec4(texelFetch(texture1, coord, 0).rgb * 0.5, 1.0);
-}
-)");
+             WriteWholeFile("darken.shader", PostEffectShader("source * 0.5"));
              std::string path = "darken.shader";
              scene.camera->AddPostEffect(path);
          },

@@ -14,30 +14,8 @@ namespace {
 using LightingSceneSize::Height;
 using LightingSceneSize::Width;
 
-// Inverts the colour of its source (unit 1) into the target; a window shows the frame buffer's picture upright.
-const char* const InvertShader = R"(@OpenGL4.Vertex
-#version 400
-uniform mat4 projectionmatrix;
-uniform vec2 offset;
-uniform vec2 position[4];
-in vec3 vertex_position;
-void main()
-{
-    gl_Position = projectionmatrix * vec4(position[int(vertex_position.x)] + offset, 0.0, 1.0);
-}
-@OpenGL4.Fragment
-#version 400
-uniform sampler2D texture1;
-uniform vec2 buffersize;
-uniform int isbackbuffer;
-out vec4 fragData0;
-void main()
-{
-    ivec2 coord = ivec2(gl_FragCoord.xy);
-    if (isbackbuffer != 0) coord.y = int(buffersize.y) - 1 - coord.y;
-    fragData0 = vec4(1.0 - texelFetch(texture1, coord, 0).rgb, 1.0);
-}
-)";
+// Inverts the colour of its source into the target.
+const std::string InvertShader = PostEffectShader("1.0 - source");
 
 // Records every call with its arguments and copies its source into the target.
 const char* const CopyScript =
