@@ -24,10 +24,6 @@ namespace {
 // The texture the material shaders may read to pack normals (optional: not shipped).
 const char* const NormalFitTexturePath = "Materials/Common/bfn.tex";
 const int NormalFitUnit = 15;
-// The geometry buffer's colour textures: base colour, normal and specular, emission.
-const int GeometryColorTextures = 3;
-// A material's draw mode that draws nothing.
-const int UndrawnMode = 0;
 
 // Whether the program writes the geometry buffer's second and third textures.
 bool WritesGeometryExtras(Shader* shader)
@@ -179,6 +175,15 @@ bool OpenGL4Camera::BuildProjection(float width, float height, bool mirror)
     return true;
 }
 
+Material* OpenGL4Camera::DrawnMaterial(Batch* batch) const
+{
+    Surface* surface = batch->surface;
+    Material* material = surface->material != nullptr ? surface->material.Get() : driver->fallbackmaterial.Get();
+    // Draw mode 0 draws nothing.
+    if (material == nullptr || material->drawmode == 0 || batch->instancecount < 1) return nullptr;
+    return material;
+}
+
 bool OpenGL4Camera::GeometryExtrasRead(bool gathered)
 {
     // The background of a render that keeps the depth, or that another pass lights, may be read.
@@ -194,9 +199,8 @@ bool OpenGL4Camera::GeometryExtrasRead(bool gathered)
     Shader* checked = nullptr;
     for (Batch* batch : batches)
     {
-        Surface* surface = batch->surface;
-        Material* material = surface->material != nullptr ? surface->material.Get() : driver->fallbackmaterial.Get();
-        if (material == nullptr || material->drawmode == UndrawnMode || batch->instancecount < 1) continue;
+        Material* material = DrawnMaterial(batch);
+        if (material == nullptr) continue;
         auto* glmaterial = dynamic_cast<OpenGL2Material*>(material);
         Shader* shader = glmaterial != nullptr ? glmaterial->ChooseShader(Material::NormalPass) : nullptr;
         if (shader == checked) continue;

@@ -11,6 +11,7 @@ class Batch;
 class Buffer;
 class DirectionalLight;
 class Light;
+class Material;
 class Shader;
 class Surface;
 class Texture;
@@ -164,6 +165,10 @@ private:
     static bool HasClipControl();
     // A colour as the geometry buffer's 8-bit textures hold it.
     static Vec4 StoredColor(const Vec4& color);
+    // The geometry buffer's colour textures: base colour, normal and specular, emission.
+    static constexpr int GeometryColorTextures = 3;
+    // The material the main pass draws the batch's instances with; null when it draws none of them.
+    Material* DrawnMaterial(Batch* batch) const;
 
     // Keeps the gathered batches for the first lighting pass when every one
     // can be drawn again (see the class comment); false, keeping none, otherwise.

@@ -54,9 +54,6 @@
 namespace {
 // The unit the lighting shader samples the light's shadow map on.
 const int ShadowMapUnit = 5;
-const int GeometryColorTextures = 3;
-// A material's draw mode that draws nothing.
-const int UndrawnMode = 0;
 
 // The names the lighting shader declares for its one-pass form: its
 // uniforms, constants and functions at file scope, outside what it leaves out
@@ -221,9 +218,8 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
     // draws them, the occlusion queries' as they are issued, then the lighting's.
     for (Batch* batch : batches)
     {
-        Surface* surface = batch->surface;
-        Material* material = surface->material != nullptr ? surface->material.Get() : driver->fallbackmaterial.Get();
-        if (material == nullptr || material->drawmode == UndrawnMode || batch->instancecount < 1) continue;
+        Material* material = DrawnMaterial(batch);
+        if (material == nullptr) continue;
         auto* glmaterial = dynamic_cast<OpenGL2Material*>(material);
         if (glmaterial == nullptr || material->blendmode != GraphicsDriver::Solid || !material->depthtestmode ||
             !material->depthmaskmode)

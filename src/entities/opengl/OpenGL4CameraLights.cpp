@@ -23,7 +23,6 @@ namespace {
 const int DepthUnit = 0;
 const int FirstColorUnit = 1;
 const int ShadowMapUnit = 5;
-const int GeometryColorTextures = 3;
 // The stage ranges the directional pass always sends, whatever the stage count.
 const int StageRangeCount = 4;
 // The filled style of DrawRect.

@@ -28,8 +28,7 @@
 #include "graphics/opengl/OpenGL4Batch.h"
 
 namespace {
-// A material's draw modes: 0 not drawn, -1 the camera's polygon mode.
-const int UndrawnMode = 0;
+// The material draw mode that draws in the camera's polygon mode.
 const int CameraMode = -1;
 const float ColorLevels = 255;
 
@@ -61,14 +60,12 @@ bool PlacesFromBuiltIns(const std::string& source)
     return true;
 }
 
-// The program a batch's instances are drawn with in the main pass, when that
+// The program the material draws the surface's instances with in the main pass, when that
 // draw is one this pass can repeat: filled triangles, instanced, unskinned,
 // by a program of a vertex and a fragment stage alone compiled without
 // defines, whose vertex stage places vertices from built-in uniforms alone.
-Shader* RepeatableShader(Batch* batch, GraphicsDriver* driver, int cameramode)
+Shader* RepeatableShader(Surface* surface, Material* material, int cameramode)
 {
-    Surface* surface = batch->surface;
-    Material* material = surface->material != nullptr ? surface->material.Get() : driver->fallbackmaterial.Get();
     auto* glmaterial = dynamic_cast<OpenGL2Material*>(material);
     if (glmaterial == nullptr || surface->primitivetype != Surface::Triangles) return nullptr;
     if (surface->boneweights != nullptr || surface->boneindices != nullptr) return nullptr;
@@ -109,11 +106,11 @@ bool OpenGL4Camera::KeepResolveBatches(Buffer* output, float width, float height
     double triangles = 0;
     for (Batch* batch : batches)
     {
-        Surface* surface = batch->surface;
-        Material* material = surface->material != nullptr ? surface->material.Get() : driver->fallbackmaterial.Get();
         // What the main pass does not draw needs nothing drawn again.
-        if (material == nullptr || material->drawmode == UndrawnMode || batch->instancecount < 1) continue;
-        Shader* shader = RepeatableShader(batch, driver, polygonmode);
+        Material* material = DrawnMaterial(batch);
+        if (material == nullptr) continue;
+        Surface* surface = batch->surface;
+        Shader* shader = RepeatableShader(surface, material, polygonmode);
         triangles += static_cast<double>(surface->CountTriangles()) * batch->instancecount;
         if (shader == nullptr || triangles > budget)
         {
