@@ -213,6 +213,7 @@ void Camera::ReleaseBuffers()
 {
     if (gbuffer != nullptr) gbuffer->Release();
     gbuffer = nullptr;
+    owedtarget = OwedTarget();
     for (Ref<Buffer>& buffer : posteffectbuffers) buffer = nullptr;
 }
 
@@ -323,7 +324,11 @@ void Camera::UpdateBuffers(int width, int height)
                     gbuffer->GetHeight() == height;
         if (!needed || !fits) ReleaseBuffers();
     }
-    if (needed && gbuffer == nullptr) gbuffer = Buffer::Create(width, height, 1, 1, GetBufferSamples());
+    owedtarget = OwedTarget();
+    // A size the driver refuses owes nothing: the render goes on without a target, as when it is refused.
+    if (needed && gbuffer == nullptr && width > 0 && height > 0 && width <= driver->maxtexturesize &&
+        height <= driver->maxtexturesize)
+        owedtarget = {width, height, GetBufferSamples()};
     // Buffer 0 with any effect, buffer 1 with two or more; each of the target's size.
     for (size_t i = 0; i < 2; ++i)
     {
@@ -335,9 +340,17 @@ void Camera::UpdateBuffers(int width, int height)
     }
 }
 
+void Camera::MakeRenderTarget()
+{
+    if (gbuffer != nullptr || !OwesRenderTarget()) return;
+    gbuffer = Buffer::Create(owedtarget.width, owedtarget.height, 1, 1, owedtarget.samples);
+    owedtarget = OwedTarget();
+}
+
 Buffer* Camera::GetRenderTarget()
 {
     gbufferread = true;
+    MakeRenderTarget();
     return gbuffer;
 }
 

@@ -107,8 +107,15 @@ public:
     // The render target for a target of this size: needed in lighting mode 1
     // on a driver with deferred lighting; one that no longer fits (size,
     // sample count, a window's back buffer, no depth texture) or is not needed
-    // is released, and a missing one made with one colour texture and a depth texture.
+    // is released. A missing one is owed, not made: a render that draws
+    // its lit picture in one pass never touches it, and its textures cost a
+    // large share of a first frame (MakeRenderTarget makes it).
     virtual void UpdateBuffers(int width, int height);
+    // Makes the owed render target, when there is one: one colour texture and
+    // a depth texture, of the size and sample count UpdateBuffers noted.
+    virtual void MakeRenderTarget();
+    // Whether a render target is owed: needed by the last render, not made yet.
+    bool OwesRenderTarget() const { return owedtarget.width > 0; }
     // The sample count the render target is made with: the multisample mode,
     // 1 for a mode of 0 (the mode a refused request stores).
     int GetBufferSamples() const { return multisamplemode > 0 ? multisamplemode : 1; }
@@ -117,8 +124,9 @@ public:
     // Whoever gives the camera a target may read it: as GetRenderTarget.
     void SetRenderTarget(Buffer* buffer);
     // The render target (the geometry buffer) for a reader, the script API's
-    // field among them: from then on every render of this camera fills it,
-    // where otherwise a render may draw its lit picture without it.
+    // field among them, made now when it is owed: from then on every render
+    // of this camera fills it, where otherwise a render may draw its lit
+    // picture without it.
     Buffer* GetRenderTarget();
     virtual float GetZoom() { return zoom; }
     // The projection scale becomes tan(45) / zoom; nothing when unchanged.
@@ -310,6 +318,12 @@ public:
     // GetRenderTarget unless this camera's own render is reading it.
     Buffer* gbuffer = nullptr;
     bool gbufferread = false;  // someone has fetched the render target (GetRenderTarget)
+    // The render target the last render needed while none was held; 0 x 0 when none is owed.
+    struct OwedTarget
+    {
+        int width = 0, height = 0;  // pixels
+        int samples = 0;
+    } owedtarget;
     int multisamplemode = 1;
     std::vector<Batch*> batches;            // gathered for this render; each leaves when it goes
     std::list<SortedObject> sortedobjects;  // the render-order list of this render

@@ -18,6 +18,9 @@
 #include "entities/PointLight.h"
 #include "graphics/Material.h"
 #include "graphics/Shader.h"
+#include "graphics/Texture.h"
+#include "scripting/Interpreter.h"
+#include "support/TestSupport.h"
 
 namespace {
 // Rounding inside the software renderer (the 8-bit textures' values read back
@@ -103,23 +106,26 @@ public:
         camera->gbuffer->Clear(Buffer::Color);
         ResetDrawingState(driver);
     }
-    // Whether a render since the paint wrote the geometry buffer's base colour.
-    bool Filled()
+    // Whether a render wrote the geometry buffer's base colour since it held
+    // the colour (the paint's, or new storage's zeros in one the render made).
+    bool Filled(const Rgba& held)
     {
+        if (camera->gbuffer == nullptr) return false;
         Ref<Buffer> copy = Ref<Buffer>::Adopt(Buffer::Create(width, height, 1, 1));
         camera->gbuffer->Blit(copy, Buffer::Color0);
         std::vector<unsigned char> pixels = ReadColor(copy, Buffer::Color0);
         window.context->Enable();
         for (size_t i = 0; i + 3 < pixels.size(); i += 4)
-            if (pixels[i] != 255 || pixels[i + 1] != 0 || pixels[i + 2] != 0) return true;
+            if (pixels[i] != held.r || pixels[i + 1] != held.g || pixels[i + 2] != held.b) return true;
         return false;
     }
     // The picture of one render into the window or a frame buffer, and whether it filled the geometry buffer.
     std::vector<unsigned char> RenderChecked(bool intowindow, bool& filled)
     {
-        if (camera->gbuffer != nullptr) PaintGeometryBuffer();
+        bool painted = camera->gbuffer != nullptr;
+        if (painted) PaintGeometryBuffer();
         std::vector<unsigned char> pixels = Render(intowindow);
-        filled = Filled();
+        filled = Filled(painted ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 0, 0});
         return pixels;
     }
     // The counters of the last render, world's and camera's, shadow passes' included.
@@ -280,4 +286,89 @@ TEST(OnePassLighting, ARenderGoesBackToTheGeometryBufferWhileSomethingCouldTell)
             EXPECT_FALSE(filled) << what;
             EXPECT_TRUE(SamePicture(before, after, differing)) << what;
         }
+}
+
+TEST(OnePassLighting, TheGeometryBufferIsMadeWholeAtTheLastTargetsSizeOnlyOnceARenderOrAReaderNeedsIt)
+{
+    // What makes it after one-pass renders: the size it must have then.
+    struct Case
+    {
+        const char* what;
+        std::function<void(OnePassScene&)> make;
+        int width, height;
+    };
+    const int SmallWidth = 96, SmallHeight = 64;
+    // A one-pass render into a smaller frame buffer: a target of another size than the window's.
+    auto rendersmall = [&](OnePassScene& scene) {
+        Ref<Buffer> small = Ref<Buffer>::Adopt(Buffer::Create(SmallWidth, SmallHeight, 1, 1));
+        small->Enable();
+        scene.world->Render();
+        scene.window.context->Enable();
+        EXPECT_EQ(nullptr, scene.camera->gbuffer) << "after a one-pass render into a smaller target";
+    };
+    const Case cases[] = {
+        {"a fetched render target", [](OnePassScene& scene) { scene.camera->GetRenderTarget(); }, 160, 120},
+        {"a script reading the camera's field",
+         [](OnePassScene& scene) {
+             WriteErrorScript(scene.shaders.folder);
+             Interpreter::Reset();
+             Interpreter::PushObject(scene.camera);
+             Interpreter::SetGlobal("camera");
+             ASSERT_TRUE(Interpreter::ExecuteString("held = camera.gbuffer"));
+             Interpreter::GetGlobal("held");
+             EXPECT_EQ(scene.camera->gbuffer, Interpreter::ToObject());
+             Interpreter::Pop();
+         },
+         160, 120},
+        {"a target fetched after a render into a smaller target",
+         [&](OnePassScene& scene) {
+             rendersmall(scene);
+             scene.camera->GetRenderTarget();
+         },
+         SmallWidth, SmallHeight},
+        {"a render that goes deferred",
+         [](OnePassScene& scene) {
+             PointLight* lamp = scene.Add(PointLight::Create());
+             lamp->SetPosition(-0.3f, 1.2f, 4);
+             lamp->SetRange(0.1f, 4);
+             scene.Render(true);
+         },
+         160, 120},
+        {"a render into a smaller target that goes deferred",
+         [&](OnePassScene& scene) {
+             rendersmall(scene);
+             scene.Add(PointLight::Create())->SetPosition(-0.3f, 1.2f, 4);
+             Ref<Buffer> small = Ref<Buffer>::Adopt(Buffer::Create(SmallWidth, SmallHeight, 1, 1));
+             small->Enable();
+             scene.world->Render();
+             scene.window.context->Enable();
+         },
+         SmallWidth, SmallHeight},
+    };
+    for (const Case& test : cases)
+    {
+        OnePassScene scene;
+        // A light that casts shadows draws its first render deferred, as it loads the shadow pass's shaders.
+        scene.sun->SetShadowMode(0);
+        // One-pass renders into the window and into a frame buffer never touch the buffer, so make none.
+        for (bool window : {true, false}) scene.Render(window);
+        EXPECT_EQ(nullptr, scene.camera->gbuffer) << test.what;
+        World::SetCurrent(scene.world);
+        test.make(scene);
+        Buffer* made = scene.camera->gbuffer;
+        ASSERT_NE(nullptr, made) << test.what;
+        EXPECT_EQ(test.width, made->GetWidth()) << test.what;
+        EXPECT_EQ(test.height, made->GetHeight()) << test.what;
+        // The buffer a deferred render makes: three 8-bit colour textures and a depth texture, one sample each.
+        ASSERT_EQ(3, made->CountColorTextures()) << test.what;
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(Texture::RGBA8, made->GetColorTexture(i)->GetFormat()) << test.what << ", colour " << i;
+            EXPECT_EQ(1, made->GetColorTexture(i)->GetMultisampleMode()) << test.what << ", colour " << i;
+            EXPECT_EQ(test.width, made->GetColorTexture(i)->GetWidth(0)) << test.what << ", colour " << i;
+        }
+        ASSERT_NE(nullptr, made->GetDepthTexture()) << test.what;
+        EXPECT_EQ(Texture::Depth, made->GetDepthTexture()->GetFormat()) << test.what;
+        EXPECT_EQ(1, made->GetDepthTexture()->GetMultisampleMode()) << test.what;
+    }
 }

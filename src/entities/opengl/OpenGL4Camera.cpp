@@ -24,6 +24,8 @@ namespace {
 // The texture the material shaders may read to pack normals (optional: not shipped).
 const char* const NormalFitTexturePath = "Materials/Common/bfn.tex";
 const int NormalFitUnit = 15;
+// What the geometry buffer's colour textures store.
+const int GeometryColorFormat = Texture::RGBA8;
 
 // Whether the program writes the geometry buffer's second and third textures.
 bool WritesGeometryExtras(Shader* shader)
@@ -129,16 +131,42 @@ void OpenGL4Camera::BuildVolumes()
 void OpenGL4Camera::UpdateBuffers(int width, int height)
 {
     Camera::UpdateBuffers(width, height);
+    // One a script gave gets the three colour textures, kept while it fits.
+    GiveGeometryTextures(width, height, GetBufferSamples());
+}
+
+void OpenGL4Camera::MakeRenderTarget()
+{
+    if (gbuffer != nullptr || !OwesRenderTarget()) return;
+    OwedTarget owed = owedtarget;
+    owedtarget = OwedTarget();
+    // The depth texture alone at first: no colour texture is made only to be replaced.
+    gbuffer = Buffer::Create(owed.width, owed.height, 0, 1, owed.samples);
+    GiveGeometryTextures(owed.width, owed.height, owed.samples);
+}
+
+void OpenGL4Camera::GiveGeometryTextures(int width, int height, int samples)
+{
     if (gbuffer == nullptr || gbuffer->CountColorTextures() >= GeometryColorTextures) return;
-    // A new target (or one a script gave) gets the three colour textures, kept while it fits.
     for (int i = 0; i < GeometryColorTextures; ++i)
     {
-        Ref<Texture> texture =
-            Ref<Texture>::Adopt(Texture::Create(width, height, Texture::RGBA8, 0, 1, GetBufferSamples()));
+        Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(width, height, GeometryColorFormat, 0, 1, samples));
         if (texture == nullptr) break;
         texture->SetFilter(Texture::Pixel);
         gbuffer->SetColorTexture(texture, i, 0);
     }
+}
+
+bool OpenGL4Camera::StoresEightBitGeometry()
+{
+    if (gbuffer == nullptr) return OwesRenderTarget();
+    for (int i = 0; i < GeometryColorTextures; ++i)
+    {
+        Texture* color = gbuffer->GetColorTexture(i);
+        if (color == nullptr || color->GetFormat() != GeometryColorFormat) return false;
+    }
+    Texture* depth = gbuffer->GetDepthTexture();
+    return depth != nullptr && depth->GetFormat() == Texture::Depth;
 }
 
 Buffer* OpenGL4Camera::PictureBuffer(Buffer* target)
@@ -258,6 +286,7 @@ void OpenGL4Camera::Render(Entity* entity)
     UpdateBuffers(target->GetWidth(), target->GetHeight());
     // The lit picture straight into the target when nothing can tell (OpenGL4CameraForward.cpp).
     DirectionalLight* onepass = entity == nullptr ? OnePassLight(target) : nullptr;
+    if (onepass == nullptr) MakeRenderTarget();
     if (gbuffer != nullptr && onepass == nullptr)
     {
         gbuffer->Enable();

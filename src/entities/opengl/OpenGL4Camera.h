@@ -39,7 +39,8 @@ class Texture;
 // every batch draws straight into the target with a program of its own
 // vertex stage and its fragment stage followed by the directional light's,
 // which lights the values the geometry buffer would have stored, rounded as
-// it stores them.
+// it stores them. The buffer is made only when a render or a reader first
+// needs it, so a camera that always draws in one pass never makes it.
 class OpenGL4Camera : public OpenGL2Camera
 {
 public:
@@ -74,9 +75,11 @@ public:
     OpenGL4Camera();
     ~OpenGL4Camera() override;
 
-    // Keeps the camera's render target while it fits and gives a new one its
-    // three colour textures.
+    // Keeps the camera's render target while it fits and gives one a script
+    // handed it the three colour textures.
     void UpdateBuffers(int width, int height) override;
+    // The owed render target: a depth texture and the three colour textures.
+    void MakeRenderTarget() override;
     void Render(Entity* entity = nullptr) override;
     // The deferred lighting pass into target (the render's target).
     virtual void RenderLights(Buffer* target);
@@ -150,7 +153,7 @@ private:
     // Whether every gathered batch's program has a one-pass form and no
     // point or spot light was gathered; makes the forms.
     bool OnePassFits(DirectionalLight* light);
-    // The geometry buffer current after a gathering for one pass that did not fit.
+    // The geometry buffer (made when owed) current after a gathering for one pass that did not fit.
     void FallBackFromOnePass();
     // The target cleared as the lighting pass leaves the background, the
     // programs given the light, and the batches' programs replaced.
@@ -167,6 +170,12 @@ private:
     static Vec4 StoredColor(const Vec4& color);
     // The geometry buffer's colour textures: base colour, normal and specular, emission.
     static constexpr int GeometryColorTextures = 3;
+    // Gives the render target the three colour textures when it has fewer.
+    void GiveGeometryTextures(int width, int height, int samples);
+    // Whether the render target stores 8-bit colour in its three colour
+    // textures and has a depth texture: the one held, or the one owed, which
+    // is made so.
+    bool StoresEightBitGeometry();
     // The material the main pass draws the batch's instances with; null when it draws none of them.
     Material* DrawnMaterial(Batch* batch) const;
 

@@ -13,11 +13,11 @@
 // over the geometry) and nothing else could have seen the difference:
 //
 // - a world render of a camera of lighting mode 1 with a geometry buffer of
-//   one sample, of three 8-bit colour textures and a depth texture, that no
-//   script or caller has fetched (GetRenderTarget), without post effects or
-//   render hooks, that clears colour and depth, with no grid and no debug
-//   drawing, into a frame buffer or into a window when the driver can move
-//   the clip origin;
+//   one sample, of three 8-bit colour textures and a depth texture (held, or
+//   owed: such renders never make it), that no script or caller has fetched
+//   (GetRenderTarget), without post effects or render hooks, that clears
+//   colour and depth, with no grid and no debug drawing, into a frame buffer
+//   or into a window when the driver can move the clip origin;
 // - a world with an ambient light of alpha above 0 and exactly one
 //   directional light, shown, whose lighting shader has the one-pass form,
 //   and whose shadow pass, when it has one, has drawn in a render before
@@ -147,20 +147,14 @@ std::string OpenGL4Camera::OnePassFragment(const std::string& vertex, const std:
 
 DirectionalLight* OpenGL4Camera::OnePassLight(Buffer* target)
 {
-    if (world == nullptr || driver == nullptr || target == nullptr || gbuffer == nullptr) return nullptr;
+    if (world == nullptr || driver == nullptr || target == nullptr) return nullptr;
     if (lightingmode != DeferredLighting || gbufferread || !posteffects.empty()) return nullptr;
     if (clearmode != (ClearColor | ClearDepth) || GetBufferSamples() != 1) return nullptr;
     if (gridmode || debugnavigationmode || debugentityboxesmode || debugphysicsmode || debugoctreemode) return nullptr;
     if (HasHook(CameraRenderHook) || HasHook(CameraBeginRenderHook)) return nullptr;
     if (target->IsBackBuffer() && !HasClipControl()) return nullptr;
     // What the one-pass program rounds its values as.
-    for (int i = 0; i < GeometryColorTextures; ++i)
-    {
-        Texture* color = gbuffer->GetColorTexture(i);
-        if (color == nullptr || color->GetFormat() != Texture::RGBA8) return nullptr;
-    }
-    Texture* depth = gbuffer->GetDepthTexture();
-    if (depth == nullptr || depth->GetFormat() != Texture::Depth) return nullptr;
+    if (!StoresEightBitGeometry()) return nullptr;
     // The first lighting pass leaves the background as the buffer holds it only with an ambient light of alpha.
     if (world->GetAmbientLight().w <= 0) return nullptr;
     DirectionalLight* light = nullptr;
@@ -251,6 +245,8 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
 void OpenGL4Camera::FallBackFromOnePass()
 {
     Context* gathering = driver->GetDrawingContext();
+    MakeRenderTarget();
+    if (gbuffer == nullptr) return;
     gbuffer->Enable();
     // The occlusion queries the gathering queued live in the target's context
     // (a window's): they cannot test the geometry buffer's depth, and are
