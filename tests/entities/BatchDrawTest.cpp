@@ -2,7 +2,8 @@
 // in chunks of 256 records, one-by-one draws with "entitymatrix" (shaders
 // without the instance block, single instances, skinned surfaces with each
 // instance's skeleton), the material's draw mode over the camera's polygon
-// mode, the shadow pass, and the statistics. Until the camera's render draws
+// mode, the shadow pass, the engine's model shader's bone blending, and the
+// statistics. Until the camera's render draws
 // batches, each test sets the rendering camera and its matrix itself.
 #include <string>
 #include <vector>
@@ -229,6 +230,62 @@ TEST_F(BatchDrawTest, SkinnedSurfacesDrawOneByOneWithTheirOwnSkeletons)
     EXPECT_TRUE(NearColor({200, 2, 0, 255}, Middle(pixels, 200, 120, 20)));
     EXPECT_TRUE(NearColor({0, 0, 0, 255}, Middle(pixels, 0, 20, 20))) << "not where the record alone puts it";
     for (Model* root : roots) root->Release();
+}
+
+// The engine's own model shader (a material without a shader of its own):
+// a skinned square moves by the blend of its bones, weighted per vertex,
+// beside an instanced square that carries no weights and stays where its
+// record puts it.
+TEST_F(BatchDrawTest, TheModelShaderBlendsEachVertexsBonesAndLeavesInstancesToTheirRecords)
+{
+    ShaderFolder shaders;
+    Ref<Surface> plain = Ref<Surface>::Adopt(Surface::Create());
+    for (int v = 0; v < 4; ++v) plain->AddVertex(v == 1 || v == 2 ? 1.0f : 0.0f, v >= 2 ? 1.0f : 0.0f, 0);
+    plain->AddTriangle(0, 1, 2);
+    plain->AddTriangle(0, 2, 3);
+    plain->SetMaterial(material);
+    // Bones 1 to 4, 1 to 4 squares (20 to 80 pixels) right of the root.
+    Model* root = Model::Create();
+    root->modelroot = true;
+    for (int b = 1; b <= 4; ++b)
+    {
+        Bone* bone = Bone::Create(root);
+        bone->limb = true;
+        bone->boneindex = b;
+        bone->RegisterBones(root);
+        bone->SetPosition(static_cast<float>(b), 0, 0);
+    }
+    struct Case
+    {
+        const char* what;
+        float weights[4];  // of bones 1 to 4
+        float squares;     // the blend's shift
+    };
+    const Case cases[] = {
+        {"one bone", {1, 0, 0, 0}, 1},
+        {"the fourth influence alone", {0, 0, 0, 1}, 4},
+        {"two bones", {0, 0.5f, 0, 0.5f}, 3},
+        {"all four", {0.25f, 0.25f, 0.25f, 0.25f}, 2.5f},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        for (int v = 0; v < 4; ++v)
+            for (int slot = 0; slot < 4; ++slot)
+            {
+                square->SetVertexBoneIndice(v, slot, slot + 1);
+                square->SetVertexBoneWeight(v, slot, test.weights[slot]);
+            }
+        square->batch->AddInstance(camera, Cell(0, 20, 20), Shade(100, 1), root);
+        plain->batch->AddInstance(camera, Cell(0, 120, 20), Shade(200, 2), nullptr);
+        plain->batch->AddInstance(camera, Cell(40, 120, 20), Shade(50, 3), nullptr);
+        std::vector<unsigned char> pixels = Render([&] { camera->DrawBatches(); });
+        EXPECT_TRUE(NearColor({100, 1, 0, 255}, Middle(pixels, 20 * test.squares, 20, 20)));
+        EXPECT_TRUE(NearColor({0, 0, 0, 255}, Middle(pixels, 0, 20, 20))) << "not where the record alone puts it";
+        EXPECT_TRUE(NearColor({200, 2, 0, 255}, Middle(pixels, 0, 120, 20)));
+        EXPECT_TRUE(NearColor({50, 3, 0, 255}, Middle(pixels, 40, 120, 20)));
+    }
+    root->Release();
 }
 
 TEST_F(BatchDrawTest, TheMaterialsDrawModeAndTheShadowPass)

@@ -43,14 +43,16 @@ void main()
     model[1][3] = 0.0;
     model[2][3] = 0.0;
     model[3][3] = 1.0;
-    if (skinned)
-    {
-        mat4 skin = bones.matrix[vertex_boneindices.x] * vertex_boneweights.x +
-                    bones.matrix[vertex_boneindices.y] * vertex_boneweights.y +
-                    bones.matrix[vertex_boneindices.z] * vertex_boneweights.z +
-                    bones.matrix[vertex_boneindices.w] * vertex_boneweights.w;
-        model = model * skin;
-    }
+    // The bones weigh in through a loop over the influences, not an if: the
+    // software renderer runs both sides of an if for every vertex, but leaves
+    // a loop after the first pass that no vertex of the block goes on, so an
+    // instanced surface gathers one bone (under an empty mask) instead of
+    // four. An unskinned vertex's skin is the identity, which leaves the
+    // model matrix exactly as it is.
+    int influences = skinned ? 4 : 0;
+    mat4 skin = skinned ? mat4(0.0) : mat4(1.0);
+    for (int i = 0; i < influences; ++i) skin += bones.matrix[vertex_boneindices[i]] * vertex_boneweights[i];
+    model = model * skin;
     gl_Position = projectioncameramatrix * model * vec4(vertex_position, 1.0);
     // Vertex colours are kept inverted: a surface without colours is white.
     ex_color = vec4(1.0 - vertex_color.rgb, vertex_color.a) * materialcolordiffuse * instancecolor;
