@@ -121,8 +121,9 @@ mat3 StageMatrix(int stage)
 // column; beyond the last stage everything is lit. The cascade is found
 // before any tap, and a point that needs none (beyond the last stage, no map
 // yet) runs no row of the kernel: the software renderer runs both sides of an
-// if for every pixel, but leaves a loop as soon as no pixel of the block goes
-// on, so the far ground and the background sample nothing.
+// if for every pixel, but leaves a loop after the first pass (run under an
+// empty mask) that no pixel of the block goes on, so a block of the far
+// ground or the background takes one masked tap instead of KERNEL x KERNEL.
 float Shadow(vec3 position)
 {
 #ifdef USESHADOW
