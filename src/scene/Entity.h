@@ -278,6 +278,16 @@ public:
     virtual void SetShape(Shape* shape);
     virtual void SetShape(Shape* shape, const Mat4& offset);
     virtual Shape* GetShape() { return shape; }
+    // Tells the body the placement that moves left it behind with. Whatever
+    // reads the body's placement or can change whether it is idle (mass,
+    // shape, joints, physics mode) comes after this.
+    void CatchUpBody()
+    {
+        if (bodybehind) TellBody();
+    }
+    // Asks the body whether moves may leave it behind; after anything that
+    // can change its answer.
+    void NoteBodyNeeds();
     // Nothing for a plain entity; kinds with geometry build their shape.
     virtual void BuildShape(bool, bool) {}
     // 0 none, RigidBodyPhysics, CharacterPhysics; anything else is an error (stored first).
@@ -441,6 +451,18 @@ public:
     // for each memory line of each entity it touches.
     Quat quat;             // the rotation the matrices are built from
     std::unique_ptr<Body> body;  // made with the entity when its world has a physics driver
+    // While the body is idle (Body::Idle: nothing it does depends on where it
+    // is), a move only notes the body's placement here, beside the state the
+    // move writes anyway, instead of reaching into the body: the body is told
+    // it (CatchUpBody) before anything else uses the body.
+    bool bodyidle = false;
+    bool bodybehind = false;  // bodyplacement holds a placement the body was not told
+    struct BodyPlacement
+    {
+        float matrix[16];   // the global matrix's elements, rows i, j, k, t
+        float rotation[4];  // the local rotation's x, y, z, w
+        float scale[3];     // the local scale
+    } bodyplacement;
     Ref<Component> component;
     int lockcount = 0;
     int pickmode = 0;
@@ -574,6 +596,10 @@ private:
     void DropController();
     // Interpolate's placement from the character controller.
     void InterpolateCharacter(double fraction);
+    // A move's placement for the body: told at once, or noted while the body is idle.
+    void PlaceBody();
+    // Tells the body the noted placement.
+    void TellBody();
     // Deletes the joints that hold the entity, whoever holds them.
     void DeleteJoints();
 
