@@ -437,12 +437,6 @@ public:
     Vec3 scale{1, 1, 1};
     Mat4 mat;             // global matrix
     Entity* parent = nullptr;
-    Mat4 loadmat;         // the local matrix a model file gave the entity
-    // Animation: each sequence holds 7 floats per key (position x, y, z and
-    // rotation quaternion x, y, z, w, local); its length in frames is the
-    // longest found in the entity's own keys or below it.
-    std::vector<std::vector<float>> sequences;
-    std::vector<int> sequencelengths;
 
     // The state the rest of the scene reads; changed only through the operations above.
     //
@@ -483,7 +477,6 @@ public:
     bool inlightqueue = false;
     ListLink<Entity> octreequeuelink;
     ListLink<Entity> lightqueuelink;
-    std::map<Entity*, bool> lightlinks;  // point and spot lights that count the entity as a shadow caster
     OctreeNode* octreenode = nullptr;  // only root entities are held
     AABB localaabb;      // box in the entity's own space
     AABB aabb;           // global box
@@ -495,11 +488,24 @@ public:
     // the same box lands in the same node, so placing it again finds nothing new.
     Vec3 octreeplacedmin;
     Vec3 octreeplacedmax;
+    // A root's recursive box moves its projected shadow (UpdateAABB).
+    bool shadowredraw = true;  // a root's projected shadow must be rendered again
+    std::unique_ptr<ProjectedShadow> projectedshadow;  // made on drivers that draw projected shadows
     Vec4 color[3]{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1)};
     float intensity[3]{1, 1, 1};
     std::list<Ref<Source>> sounds;  // emitted sources, newest first
+    ListLink<Entity> kidslink;      // in the parent's children
+    using KidList = LinkedList<Entity, &Entity::kidslink>;
+    KidList kids;  // newest first
 
     // Then the rest.
+    std::map<Entity*, bool> lightlinks;  // point and spot lights that count the entity as a shadow caster
+    Mat4 loadmat;         // the local matrix a model file gave the entity
+    // Animation: each sequence holds 7 floats per key (position x, y, z and
+    // rotation quaternion x, y, z, w, local); its length in frames is the
+    // longest found in the entity's own keys or below it.
+    std::vector<std::vector<float>> sequences;
+    std::vector<int> sequencelengths;
     // The graphics driver current when the entity was made (asking for it makes one on first use):
     // the entity's occlusion queries are made on it, and its projected shadows ask it whether it has them.
     GraphicsDriver* driver = nullptr;
@@ -529,8 +535,6 @@ public:
     int lights = 0;  // point and spot lights in the subtree, itself included
     Ref<Shape> shape;
     bool lightingchanged = true;
-    bool shadowredraw = true;  // a root's projected shadow must be rendered again
-    std::unique_ptr<ProjectedShadow> projectedshadow;  // made on drivers that draw projected shadows
     int clearindex = -1;  // index in the world's cleararray during World::Clear
     bool hascollision = true;
     // Scene files: the entity belongs to a prefab (a master tree or an instance
@@ -556,12 +560,7 @@ public:
     // geometry (their indices in the mesh's grid), each once; the world's
     // navigation update queues them for a rebuild and empties the list.
     std::vector<int> navigationtiles;
-    // Positions in the parent's children and the octree node's list of lights.
-    ListLink<Entity> kidslink;
-    ListLink<Entity> octreelightlink;
-
-    using KidList = LinkedList<Entity, &Entity::kidslink>;
-    KidList kids;  // newest first
+    ListLink<Entity> octreelightlink;  // in the octree node's list of lights
 
     // Its destruction is under way (its scripts are told): nothing takes it back, and
     // a nested clear of its world leaves it to the destruction in progress.
