@@ -475,8 +475,22 @@ public:
     // Membership of the world's octree and light queues (the other lists and queues are below).
     bool inoctreequeue = false;
     bool inlightqueue = false;
+    bool lightingchanged = true;
+
+private:
+    // Read by every move, beside the flags above.
+    // Set by the destructor: no list, queue or octree node takes the entity again.
+    bool leaving = false;
+    // Interpolate is placing the entity where its body already is: the body is not told.
+    bool interpolating = false;
+    // SetMatrix is only turning the entity (SetQuaternion): the character
+    // controller keeps the feet where its last step put them.
+    bool turning = false;
+
+public:
     ListLink<Entity> octreequeuelink;
     ListLink<Entity> lightqueuelink;
+    std::map<Entity*, bool> lightlinks;  // point and spot lights that count the entity as a shadow caster
     OctreeNode* octreenode = nullptr;  // only root entities are held
     AABB localaabb;      // box in the entity's own space
     AABB aabb;           // global box
@@ -499,7 +513,6 @@ public:
     KidList kids;  // newest first
 
     // Then the rest.
-    std::map<Entity*, bool> lightlinks;  // point and spot lights that count the entity as a shadow caster
     Mat4 loadmat;         // the local matrix a model file gave the entity
     // Animation: each sequence holds 7 floats per key (position x, y, z and
     // rotation quaternion x, y, z, w, local); its length in frames is the
@@ -534,7 +547,6 @@ public:
     int physicsmode = RigidBodyPhysics;
     int lights = 0;  // point and spot lights in the subtree, itself included
     Ref<Shape> shape;
-    bool lightingchanged = true;
     int clearindex = -1;  // index in the world's cleararray during World::Clear
     bool hascollision = true;
     // Scene files: the entity belongs to a prefab (a master tree or an instance
@@ -577,12 +589,6 @@ protected:
     void LeaveUpdateLists();
 
 private:
-    // Interpolate is placing the entity where its body already is: the body is not told.
-    bool interpolating = false;
-    // SetMatrix is only turning the entity (SetQuaternion): the character
-    // controller keeps the feet where its last step put them.
-    bool turning = false;
-
     // Puts the character controller's feet at the global position, with no
     // interpolation across the jump. Only the placing operations (SetPosition,
     // Move, SetMatrix) do: the entity's own placement lags a step behind the
@@ -604,9 +610,6 @@ private:
 
     // Pushes the script table; true when it is a table.
     bool PushScriptTable();
-
-    // Set by the destructor: no list, queue or octree node takes the entity again.
-    bool leaving = false;
 };
 
 // The form of collision hooks (Object::CollisionHook): the entity, the other
