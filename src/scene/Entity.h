@@ -601,6 +601,10 @@ private:
     void DropController();
     // Interpolate's placement from the character controller.
     void InterpolateCharacter(double fraction);
+    // Starts loading the front of the entity, up to its children list, which
+    // a move reads and writes: a script that moves thousands of entities waits
+    // on memory, and lines asked for together arrive together.
+    void PrefetchMovedState() const;
     // A move's placement for the body: told at once, or noted while the body is idle.
     void PlaceBody();
     // Tells the body the noted placement.

@@ -11,6 +11,9 @@
 #include "scene/World.h"
 
 namespace {
+// The unit in which memory reaches the processor.
+const std::ptrdiff_t CacheLineBytes = 64;
+
 // The local matrix of UpdateGlobalMatrix (main thread only).
 Mat4 scratch;
 
@@ -167,6 +170,13 @@ void Entity::SetMatrix(const Mat4& m, bool global)
     if (body != nullptr && !interpolating) PlaceBody();
     if (placing) PlaceController(GetPosition(true));
     CallHooks<Entity*>(UpdateMatrixHook, this);
+}
+
+void Entity::PrefetchMovedState() const
+{
+    const char* first = reinterpret_cast<const char*>(this);
+    const char* end = reinterpret_cast<const char*>(&kids + 1);
+    for (const char* line = first; line < end; line += CacheLineBytes) __builtin_prefetch(line, 1);
 }
 
 void Entity::PlaceBody()
@@ -372,6 +382,7 @@ void Entity::Translate(float x, float y, float z, bool global)
 void Entity::Turn(float x, float y, float z, bool global)
 {
     if (x == 0 && y == 0 && z == 0) return;
+    PrefetchMovedState();
     Quat turn = RotationOfTurn(x, y, z);
     if (global)
     {
