@@ -410,6 +410,11 @@ public:
     virtual void RemoveAnimationSequence(int sequence);
 
     // --- Internal steps of the transform cascade.
+    // Starts loading the front of the entity, up to its children list, which
+    // a move reads and writes and the world's placement of moved entities
+    // reads: walks over thousands of entities wait on memory, and lines asked
+    // for together arrive together.
+    void PrefetchMovedState() const;
     virtual void UpdateGlobalMatrix();
     virtual void UpdateLocalTransform();
     virtual void UpdateKidsMatrices();
@@ -601,10 +606,6 @@ private:
     void DropController();
     // Interpolate's placement from the character controller.
     void InterpolateCharacter(double fraction);
-    // Starts loading the front of the entity, up to its children list, which
-    // a move reads and writes: a script that moves thousands of entities waits
-    // on memory, and lines asked for together arrive together.
-    void PrefetchMovedState() const;
     // A move's placement for the body: told at once, or noted while the body is idle.
     void PlaceBody();
     // Tells the body the noted placement.
