@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include "physics/BulletFixture.h"
+#include "scene/EntitySpace.h"
 #include "scene/Joint.h"
 
 namespace {
@@ -123,7 +124,16 @@ TEST_F(BulletWorldTest, AnIdleBodyLeftBehindByMovesIsWhereTheLastMovePutItWhenIt
             ExpectVec3Near(told.matrix.GetTranslation(), ToVec3(body->GetRigidBody()->getWorldTransform().getOrigin()),
                            1e-5f);
         }
+        // The next move's box holds the shape the body now has.
         pivot->UnlockMatrix();
+        if (body->shape != nullptr)
+        {
+            AABB shapebox = EntitySpace::AABB(body->shape->aabb, pivot, nullptr);
+            const AABB& box = pivot->GetAABB(Entity::GlobalAABB);
+            EXPECT_TRUE(box.min.x <= shapebox.min.x && box.min.y <= shapebox.min.y && box.min.z <= shapebox.min.z &&
+                        box.max.x >= shapebox.max.x && box.max.y >= shapebox.max.y && box.max.z >= shapebox.max.z)
+                << c.name;
+        }
         parent->Release();
     }
 }
