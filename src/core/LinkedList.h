@@ -45,6 +45,8 @@ public:
         }
         // The member last stepped to, or null once it has left the list.
         T* Current() const { return current; }
+        // The member the next Step gives as things stand, or null.
+        T* Upcoming() const { return next; }
 
     private:
         friend class LinkedList;

@@ -56,6 +56,11 @@ public:
     virtual void SetScale(const Vec3& scale) = 0;
     // The global matrix (scale is dropped) and rotation, as current and previous state.
     virtual void SetMatrix(const Mat4& matrix, const Quat& rotation) = 0;
+    // Nothing the body does depends on its placement until its mass, shape or
+    // joints or its entity's physics mode change: its entity may then tell it
+    // the placement late, before any of those. An idle body has no shape.
+    // False: every move is told.
+    virtual bool Idle() { return false; }
     virtual void SetVelocity(float x, float y, float z) = 0;
     virtual void SetOmega(float x, float y, float z) = 0;
 

@@ -49,6 +49,7 @@ Entity::Entity()
                 world->AddBody(body.get());
                 body->entity = this;
                 body->SetCollisionType(collisiontype);
+                NoteBodyNeeds();
             }
         }
         RejoinUpdateLists();

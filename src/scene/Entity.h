@@ -278,6 +278,16 @@ public:
     virtual void SetShape(Shape* shape);
     virtual void SetShape(Shape* shape, const Mat4& offset);
     virtual Shape* GetShape() { return shape; }
+    // Tells the body the placement that moves left it behind with. Whatever
+    // reads the body's placement or can change whether it is idle (mass,
+    // shape, joints, physics mode) comes after this.
+    void CatchUpBody()
+    {
+        if (bodybehind) TellBody();
+    }
+    // Asks the body whether moves may leave it behind; after anything that
+    // can change its answer.
+    void NoteBodyNeeds();
     // Nothing for a plain entity; kinds with geometry build their shape.
     virtual void BuildShape(bool, bool) {}
     // 0 none, RigidBodyPhysics, CharacterPhysics; anything else is an error (stored first).
@@ -400,6 +410,11 @@ public:
     virtual void RemoveAnimationSequence(int sequence);
 
     // --- Internal steps of the transform cascade.
+    // Starts loading the front of the entity, up to its children list, which
+    // a move reads and writes and the world's placement of moved entities
+    // reads: walks over thousands of entities wait on memory, and lines asked
+    // for together arrive together.
+    void PrefetchMovedState() const;
     virtual void UpdateGlobalMatrix();
     virtual void UpdateLocalTransform();
     virtual void UpdateKidsMatrices();
@@ -427,12 +442,6 @@ public:
     Vec3 scale{1, 1, 1};
     Mat4 mat;             // global matrix
     Entity* parent = nullptr;
-    Mat4 loadmat;         // the local matrix a model file gave the entity
-    // Animation: each sequence holds 7 floats per key (position x, y, z and
-    // rotation quaternion x, y, z, w, local); its length in frames is the
-    // longest found in the entity's own keys or below it.
-    std::vector<std::vector<float>> sequences;
-    std::vector<int> sequencelengths;
 
     // The state the rest of the scene reads; changed only through the operations above.
     //
@@ -441,6 +450,18 @@ public:
     // for each memory line of each entity it touches.
     Quat quat;             // the rotation the matrices are built from
     std::unique_ptr<Body> body;  // made with the entity when its world has a physics driver
+    // While the body is idle (Body::Idle: nothing it does depends on where it
+    // is), a move only notes the body's placement here, beside the state the
+    // move writes anyway, instead of reaching into the body: the body is told
+    // it (CatchUpBody) before anything else uses the body.
+    bool bodyidle = false;
+    bool bodybehind = false;  // bodyplacement holds a placement the body was not told
+    struct BodyPlacement
+    {
+        float matrix[16];   // the global matrix's elements, rows i, j, k, t
+        float rotation[4];  // the local rotation's x, y, z, w
+        float scale[3];     // the local scale
+    } bodyplacement;
     Ref<Component> component;
     int lockcount = 0;
     int pickmode = 0;
@@ -459,6 +480,19 @@ public:
     // Membership of the world's octree and light queues (the other lists and queues are below).
     bool inoctreequeue = false;
     bool inlightqueue = false;
+    bool lightingchanged = true;
+
+private:
+    // Read by every move, beside the flags above.
+    // Set by the destructor: no list, queue or octree node takes the entity again.
+    bool leaving = false;
+    // Interpolate is placing the entity where its body already is: the body is not told.
+    bool interpolating = false;
+    // SetMatrix is only turning the entity (SetQuaternion): the character
+    // controller keeps the feet where its last step put them.
+    bool turning = false;
+
+public:
     ListLink<Entity> octreequeuelink;
     ListLink<Entity> lightqueuelink;
     std::map<Entity*, bool> lightlinks;  // point and spot lights that count the entity as a shadow caster
@@ -473,11 +507,23 @@ public:
     // the same box lands in the same node, so placing it again finds nothing new.
     Vec3 octreeplacedmin;
     Vec3 octreeplacedmax;
+    // A root's recursive box moves its projected shadow (UpdateAABB).
+    bool shadowredraw = true;  // a root's projected shadow must be rendered again
+    std::unique_ptr<ProjectedShadow> projectedshadow;  // made on drivers that draw projected shadows
     Vec4 color[3]{Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1)};
     float intensity[3]{1, 1, 1};
     std::list<Ref<Source>> sounds;  // emitted sources, newest first
+    ListLink<Entity> kidslink;      // in the parent's children
+    using KidList = LinkedList<Entity, &Entity::kidslink>;
+    KidList kids;  // newest first
 
     // Then the rest.
+    Mat4 loadmat;         // the local matrix a model file gave the entity
+    // Animation: each sequence holds 7 floats per key (position x, y, z and
+    // rotation quaternion x, y, z, w, local); its length in frames is the
+    // longest found in the entity's own keys or below it.
+    std::vector<std::vector<float>> sequences;
+    std::vector<int> sequencelengths;
     // The graphics driver current when the entity was made (asking for it makes one on first use):
     // the entity's occlusion queries are made on it, and its projected shadows ask it whether it has them.
     GraphicsDriver* driver = nullptr;
@@ -506,9 +552,6 @@ public:
     int physicsmode = RigidBodyPhysics;
     int lights = 0;  // point and spot lights in the subtree, itself included
     Ref<Shape> shape;
-    bool lightingchanged = true;
-    bool shadowredraw = true;  // a root's projected shadow must be rendered again
-    std::unique_ptr<ProjectedShadow> projectedshadow;  // made on drivers that draw projected shadows
     int clearindex = -1;  // index in the world's cleararray during World::Clear
     bool hascollision = true;
     // Scene files: the entity belongs to a prefab (a master tree or an instance
@@ -534,12 +577,7 @@ public:
     // geometry (their indices in the mesh's grid), each once; the world's
     // navigation update queues them for a rebuild and empties the list.
     std::vector<int> navigationtiles;
-    // Positions in the parent's children and the octree node's list of lights.
-    ListLink<Entity> kidslink;
-    ListLink<Entity> octreelightlink;
-
-    using KidList = LinkedList<Entity, &Entity::kidslink>;
-    KidList kids;  // newest first
+    ListLink<Entity> octreelightlink;  // in the octree node's list of lights
 
     // Its destruction is under way (its scripts are told): nothing takes it back, and
     // a nested clear of its world leaves it to the destruction in progress.
@@ -556,12 +594,6 @@ protected:
     void LeaveUpdateLists();
 
 private:
-    // Interpolate is placing the entity where its body already is: the body is not told.
-    bool interpolating = false;
-    // SetMatrix is only turning the entity (SetQuaternion): the character
-    // controller keeps the feet where its last step put them.
-    bool turning = false;
-
     // Puts the character controller's feet at the global position, with no
     // interpolation across the jump. Only the placing operations (SetPosition,
     // Move, SetMatrix) do: the entity's own placement lags a step behind the
@@ -574,14 +606,15 @@ private:
     void DropController();
     // Interpolate's placement from the character controller.
     void InterpolateCharacter(double fraction);
+    // A move's placement for the body: told at once, or noted while the body is idle.
+    void PlaceBody();
+    // Tells the body the noted placement.
+    void TellBody();
     // Deletes the joints that hold the entity, whoever holds them.
     void DeleteJoints();
 
     // Pushes the script table; true when it is a table.
     bool PushScriptTable();
-
-    // Set by the destructor: no list, queue or octree node takes the entity again.
-    bool leaving = false;
 };
 
 // The form of collision hooks (Object::CollisionHook): the entity, the other

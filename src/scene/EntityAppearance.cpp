@@ -156,6 +156,8 @@ void Entity::IncrementRenderableCount(int delta)
 
 void Entity::ClearLightLinks()
 {
+    // Every move and every render of a moved entity asks: most have no links.
+    if (lightlinks.empty()) return;
     // Taken out first: a light that drops its half may not reach back into the map being walked.
     std::map<Entity*, bool> linked;
     linked.swap(lightlinks);

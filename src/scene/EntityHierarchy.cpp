@@ -161,7 +161,8 @@ void Entity::UpdateAABB(int mask)
         }
         if (body != nullptr)
         {
-            if (body->shape != nullptr)
+            // An idle body has no shape: the body itself, elsewhere in memory, is not asked.
+            if (!bodyidle && body->shape != nullptr)
             {
                 AABB shapebox = EntitySpace::AABB(body->shape->aabb, this, nullptr);
                 aabb.min = Math::Min(aabb.min, shapebox.min);

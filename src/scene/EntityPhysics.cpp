@@ -25,7 +25,10 @@ Vec3 Degrees(const Vec3& radians)
 void Entity::SetMass(float value)
 {
     mass = value;
-    if (body != nullptr) body->SetMass(value);
+    if (body == nullptr) return;
+    CatchUpBody();
+    body->SetMass(value);
+    NoteBodyNeeds();
 }
 
 void Entity::SetCollisionType(int type)
@@ -46,7 +49,11 @@ void Entity::SetShape(Shape* newshape, const Mat4& offset)
     // once the body has moved on from it.
     Ref<Shape> previous = std::move(shape);
     shape.Reset(newshape);
-    if (body != nullptr) body->SetShape(shape, offset);
+    if (body == nullptr) return;
+    // A shape makes a library body where the body is, at its scale.
+    CatchUpBody();
+    body->SetShape(shape, offset);
+    NoteBodyNeeds();
 }
 
 bool Entity::Active()
@@ -57,23 +64,26 @@ bool Entity::Active()
 void Entity::SetPhysicsMode(int mode)
 {
     if (mode == physicsmode) return;
+    // A character's controller places the body itself.
+    CatchUpBody();
     physicsmode = mode;
     switch (mode)
     {
     case 0:
         DropController();
-        return;
+        break;
     case RigidBodyPhysics:
         if (body != nullptr) body->SetMass(mass);
         DropController();
-        return;
+        break;
     case CharacterPhysics:
         if (body != nullptr) body->SetMass(0);
         MakeController();
-        return;
+        break;
     default:
         Debug::Error("Invalid physics mode.");
     }
+    NoteBodyNeeds();
 }
 
 void Entity::AddForce(const Vec3& force, bool global)
@@ -111,6 +121,7 @@ void Entity::AddPointForce(const Vec3& force, const Vec3& point, bool global)
         AddPointForce(EntitySpace::Vector(force, this, nullptr), EntitySpace::Point(point, this, nullptr), true);
         return;
     }
+    CatchUpBody();
     Vec3 center = body->matrix * body->centerofmass;
     Vec3 torque = Degrees((point - center).Cross(force));
     AddForce(force, true);
@@ -159,6 +170,7 @@ void Entity::SetOmega(const Vec3& omega, bool global)
 Vec3 Entity::GetPointVelocity(const Vec3& point)
 {
     if (body == nullptr) return Vec3();
+    CatchUpBody();
     Vec3 arm = point - body->matrix.GetTranslation();
     return GetVelocity(true) - arm.Cross(GetOmega(true));
 }
@@ -196,6 +208,7 @@ bool Entity::GetSweptCollisionMode()
 void Entity::PhysicsSetPosition(float x, float y, float z, float blend)
 {
     if (body == nullptr) return;
+    CatchUpBody();
     Vec3 velocity = (Vec3(x, y, z) - body->matrix.GetTranslation()) * StepsPerSecond * blend;
     body->SetVelocity(velocity.x, velocity.y, velocity.z);
 }
@@ -203,6 +216,7 @@ void Entity::PhysicsSetPosition(float x, float y, float z, float blend)
 void Entity::PhysicsSetRotation(const Quat& target, float blend)
 {
     if (body == nullptr) return;
+    CatchUpBody();
     Vec3 turn = body->rotation.AngularVelocity(target, blend) * GetMass() * StepsPerSecond;
     body->SetTorque(turn);
     body->SetOmega(0, 0, 0);
@@ -228,6 +242,7 @@ void Entity::Interpolate(double fraction)
         return;
     }
     if (body == nullptr) return;
+    CatchUpBody();
     float t = static_cast<float>(fraction);
     Vec3 placed = body->prevmatrix.GetTranslation() * (1 - t) + body->matrix.GetTranslation() * t;
     Quat turned = body->prevrotation.Slerp(body->rotation, t);

@@ -11,6 +11,9 @@
 #include "scene/World.h"
 
 namespace {
+// The unit in which memory reaches the processor.
+const std::ptrdiff_t CacheLineBytes = 64;
+
 // The local matrix of UpdateGlobalMatrix (main thread only).
 Mat4 scratch;
 
@@ -131,11 +134,7 @@ void Entity::UpdateMatrix()
     UpdateKidsMatrices();
     lockcount = saved;
     InvalidateLightLinks();
-    if (body != nullptr && !interpolating)
-    {
-        body->SetMatrix(mat, quat);
-        body->SetScale(scale);
-    }
+    if (body != nullptr && !interpolating) PlaceBody();
     UpdateAABB(GlobalAABB);
     InvalidateRecursiveAABB();
     if (parent == nullptr) UpdateOctree(false);
@@ -168,13 +167,58 @@ void Entity::SetMatrix(const Mat4& m, bool global)
     UpdateAABB(GlobalAABB);
     InvalidateRecursiveAABB();
     if (parent == nullptr) UpdateOctree(false);
-    if (body != nullptr && !interpolating)
+    if (body != nullptr && !interpolating) PlaceBody();
+    if (placing) PlaceController(GetPosition(true));
+    CallHooks<Entity*>(UpdateMatrixHook, this);
+}
+
+void Entity::PrefetchMovedState() const
+{
+    const char* first = reinterpret_cast<const char*>(this);
+    const char* end = reinterpret_cast<const char*>(&kids + 1);
+    for (const char* line = first; line < end; line += CacheLineBytes) __builtin_prefetch(line, 1);
+}
+
+void Entity::PlaceBody()
+{
+    if (!bodyidle)
     {
         body->SetMatrix(mat, quat);
         body->SetScale(scale);
+        return;
     }
-    if (placing) PlaceController(GetPosition(true));
-    CallHooks<Entity*>(UpdateMatrixHook, this);
+    // The values as they are now: a locked setter or a script's write of a
+    // field may change them before the body is told.
+    const Vec4* rows[4] = {&mat.i, &mat.j, &mat.k, &mat.t};
+    for (int row = 0; row < 4; ++row)
+    {
+        bodyplacement.matrix[row * 4] = rows[row]->x;
+        bodyplacement.matrix[row * 4 + 1] = rows[row]->y;
+        bodyplacement.matrix[row * 4 + 2] = rows[row]->z;
+        bodyplacement.matrix[row * 4 + 3] = rows[row]->w;
+    }
+    bodyplacement.rotation[0] = quat.x;
+    bodyplacement.rotation[1] = quat.y;
+    bodyplacement.rotation[2] = quat.z;
+    bodyplacement.rotation[3] = quat.w;
+    bodyplacement.scale[0] = scale.x;
+    bodyplacement.scale[1] = scale.y;
+    bodyplacement.scale[2] = scale.z;
+    bodybehind = true;
+}
+
+void Entity::TellBody()
+{
+    bodybehind = false;
+    if (body == nullptr) return;
+    const BodyPlacement& p = bodyplacement;
+    body->SetMatrix(Mat4(p.matrix), Quat(p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3]));
+    body->SetScale(Vec3(p.scale[0], p.scale[1], p.scale[2]));
+}
+
+void Entity::NoteBodyNeeds()
+{
+    bodyidle = body != nullptr && body->Idle();
 }
 
 void Entity::PlaceController(const Vec3& feet)
@@ -338,6 +382,7 @@ void Entity::Translate(float x, float y, float z, bool global)
 void Entity::Turn(float x, float y, float z, bool global)
 {
     if (x == 0 && y == 0 && z == 0) return;
+    PrefetchMovedState();
     Quat turn = RotationOfTurn(x, y, z);
     if (global)
     {

@@ -52,9 +52,16 @@ Joint* Joint::Create(int kind, const Vec3& position, const Vec3& pin, Entity* ch
     if (parent != nullptr) joint->parentmatrix = parent->GetMatrix(true);
     joint->kind = kind;
     for (Entity* tied : {child, parent})
-        if (tied != nullptr) tied->joints.push_back(joint);
+        if (tied != nullptr)
+        {
+            // The library body the joint needs is made where the entity is.
+            tied->CatchUpBody();
+            tied->joints.push_back(joint);
+        }
     if (child->body != nullptr) child->body->Refresh();
     if (parent != nullptr && parent->body != nullptr) parent->body->Refresh();
+    for (Entity* tied : {child, parent})
+        if (tied != nullptr) tied->NoteBodyNeeds();
     joint->Build();
     return joint;
 }

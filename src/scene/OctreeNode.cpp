@@ -224,6 +224,24 @@ int OctreeNode::Band(OctreeView& view)
     return band;
 }
 
+namespace {
+// Starts loading the memory lines of an entity that its visibility test and
+// its drawing read. A walk over thousands of entities waits on memory, not on
+// work: the next entity's lines come while this one is tested and drawn.
+void PrefetchForGathering(const Entity* entity)
+{
+    __builtin_prefetch(entity);
+    for (const Vec4* row : {&entity->mat.i, &entity->mat.j, &entity->mat.k, &entity->mat.t})
+        __builtin_prefetch(&row->x);
+    __builtin_prefetch(&entity->renderables);
+    __builtin_prefetch(&entity->octreelink);
+    const AABB& box = entity->recursiveaabb;
+    for (const Vec3* corner : {&box.min, &box.max, &box.center, &box.size}) __builtin_prefetch(&corner->x);
+    for (const Vec4& color : entity->color) __builtin_prefetch(&color.x);
+    __builtin_prefetch(&entity->intensity);
+}
+}
+
 void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback callback, void* extra)
 {
     int band = Band(view);
@@ -244,6 +262,7 @@ void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback 
         EntityList::Walk walk(entities[range]);
         while (Entity* entity = walk.Step())
         {
+            if (Entity* upcoming = walk.Upcoming()) PrefetchForGathering(upcoming);
             // An entity released while collection is suspended is still alive here, and still drawn.
             Debug::Assert(entity->octreenode == this);
             if (entity->renderables > 0 && !entity->Hidden() && !view.CullsEntity(entity))

@@ -242,6 +242,7 @@ void World::UpdateOctree()
     while (Entity* entity = octreequeue.Front())
     {
         octreequeue.Erase(entity);
+        if (Entity* next = octreequeue.Front()) next->PrefetchMovedState();
         entity->inoctreequeue = false;
         entity->UpdateOctree(true);
     }

@@ -1,10 +1,13 @@
 // Bodies on Bullet: when a library body exists, what collision and mass it
 // gets from the shape's parts, the matrices it keeps, and forces in a step.
 #include <cmath>
+#include <functional>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include "physics/BulletFixture.h"
+#include "scene/EntitySpace.h"
+#include "scene/Joint.h"
 
 namespace {
 // A shape of the current driver with these parts (false: a part the library
@@ -33,6 +36,11 @@ bool Finite(const btTransform& transform)
             if (!std::isfinite(transform.getBasis()[row][column])) return false;
     return std::isfinite(transform.getOrigin().length());
 }
+
+void ExpectSameBits(const Mat4& expected, const Mat4& actual, const char* what)
+{
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(expected[n / 4][n % 4], actual[n / 4][n % 4]) << what << " element " << n;
+}
 }
 
 TEST_F(BulletWorldTest, MassAloneMakesALibraryBodyWithTheFallbackInertiaAndLosingItDropsIt)
@@ -56,6 +64,78 @@ TEST_F(BulletWorldTest, MassAloneMakesALibraryBodyWithTheFallbackInertiaAndLosin
 
     pivot->SetMass(0);
     EXPECT_EQ(nullptr, body->GetRigidBody());
+}
+
+// The body of a massless entity without a shape or joints has nothing that
+// depends on where it is: moves leave it behind. Whatever then gives it a
+// library body finds it where the last move put it, bit for bit, and a change
+// made since without a move (a locked turn) does not reach it.
+TEST_F(BulletWorldTest, AnIdleBodyLeftBehindByMovesIsWhereTheLastMovePutItWhenItIsNeeded)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Pivot*)> need;
+        bool librarybody;
+    };
+    const Case cases[] = {
+        {"shape",
+         [](Pivot* pivot) {
+             Shape* shape = Shape::Box();
+             pivot->SetShape(shape);
+             shape->Release();
+         },
+         true},
+        {"mass", [](Pivot* pivot) { pivot->SetMass(1); }, true},
+        {"joint", [](Pivot* pivot) { Joint::Ball(0, 0, 0, pivot); }, true},
+        {"character", [](Pivot* pivot) { pivot->SetPhysicsMode(Entity::CharacterPhysics); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        Pivot* parent = Pivot::Create();
+        Pivot* pivot = Pivot::Create(parent);
+        BulletBody* body = BodyOf(pivot);
+        pivot->SetScale(2, 3, 4);
+        pivot->SetPosition(1, 2, 3);
+        pivot->Turn(10, 20, 30);
+        Mat4 placed;
+        placed.SetRotation(Quat(Vec3(5, 6, 7)));
+        placed.SetTranslation(4, 5, 6);
+        pivot->SetMatrix(placed, false);
+        // The last move comes through the parent.
+        parent->Turn(0, 45, 0);
+        BulletBody told;
+        told.SetMatrix(pivot->mat, pivot->quat);
+        told.SetScale(pivot->scale);
+        pivot->LockMatrix();
+        pivot->Turn(0, 90, 0);
+
+        c.need(pivot);
+        ExpectSameBits(told.matrix, body->matrix, c.name);
+        ExpectSameBits(told.prevmatrix, body->prevmatrix, c.name);
+        for (const Quat* q : {&body->rotation, &body->prevrotation})
+            EXPECT_TRUE(q->x == told.rotation.x && q->y == told.rotation.y && q->z == told.rotation.z &&
+                        q->w == told.rotation.w)
+                << c.name;
+        EXPECT_TRUE(told.scale == body->scale) << c.name;
+        if (c.librarybody)
+        {
+            ASSERT_NE(nullptr, body->GetRigidBody()) << c.name;
+            ExpectVec3Near(told.matrix.GetTranslation(), ToVec3(body->GetRigidBody()->getWorldTransform().getOrigin()),
+                           1e-5f);
+        }
+        // The next move's box holds the shape the body now has.
+        pivot->UnlockMatrix();
+        if (body->shape != nullptr)
+        {
+            AABB shapebox = EntitySpace::AABB(body->shape->aabb, pivot, nullptr);
+            const AABB& box = pivot->GetAABB(Entity::GlobalAABB);
+            EXPECT_TRUE(box.min.x <= shapebox.min.x && box.min.y <= shapebox.min.y && box.min.z <= shapebox.min.z &&
+                        box.max.x >= shapebox.max.x && box.max.y >= shapebox.max.y && box.max.z >= shapebox.max.z)
+                << c.name;
+        }
+        parent->Release();
+    }
 }
 
 TEST_F(BulletWorldTest, RemovingTheShapeKeepsALibraryBodyOnlyForMass)

@@ -49,6 +49,9 @@ public:
     void SetScale(const Vec3& scale) override;
     // A dynamic body is woken where it lands; a static one lets the library know it moved.
     void SetMatrix(const Mat4& matrix, const Quat& rotation) override;
+    // No library body, and none needed: the placement is only stored. A
+    // character's controller places the body, so it is never idle.
+    bool Idle() override { return rigidbody == nullptr && !NeedsBody() && !Kinematic(); }
     // Both wake the body: the library leaves a sleeping body's velocities alone.
     void SetVelocity(float x, float y, float z) override;
     void SetOmega(float x, float y, float z) override;
