@@ -456,6 +456,7 @@ public:
     // it (CatchUpBody) before anything else uses the body.
     bool bodyidle = false;
     bool bodybehind = false;  // bodyplacement holds a placement the body was not told
+    // Plain floats: Mat4, Quat and Vec3 are script objects, heavier to hold and copy.
     struct BodyPlacement
     {
         float matrix[16];   // the global matrix's elements, rows i, j, k, t
