@@ -19,6 +19,7 @@
 #include "graphics/Material.h"
 #include "graphics/Shader.h"
 #include "graphics/Texture.h"
+#include "scene/Bone.h"
 #include "scripting/Interpreter.h"
 #include "support/TestSupport.h"
 
@@ -204,6 +205,58 @@ TEST(OnePassLighting, TheOnePassPictureIsTheDeferredOneIntoAWindowAndAFrameBuffe
         // The lit boxes are there to compare: the picture is not the background alone.
         EXPECT_FALSE(AllPixels(deferred[0], {0, 0, 255, 255}));
     }
+}
+
+TEST(OnePassLighting, ASkinnedBoxMovesWithItsBoneAndBatchesWithoutBoneWeightsDrawWithoutTheBones)
+{
+    // One more box in both scenes, on a bone of its own carried 1.5 to the right; with weights
+    // the box follows the bone, without them it stays where it is.
+    auto addbox = [](OnePassScene& scene, bool weighted) {
+        World::SetCurrent(scene.world);
+        Model* box = scene.AddBox(0.8f, 0.8f, 0.8f, -1, 0.4f, 4.5f);
+        box->modelroot = true;
+        Bone* bone = Bone::Create(box);
+        bone->limb = true;
+        bone->boneindex = 1;
+        bone->RegisterBones(box);
+        bone->SetPosition(1.5f, 0, 0);
+        if (!weighted) return;
+        // Bone 1: a bone index of 0 alone would make no bone index array.
+        Surface* surface = box->GetSurface(0);
+        for (int v = 0; v < surface->CountVertices(); ++v)
+        {
+            surface->SetVertexBoneIndice(v, 0, 1);
+            surface->SetVertexBoneWeight(v, 0, 1);
+        }
+    };
+    std::vector<unsigned char> pictures[2];
+    for (bool weighted : {false, true})
+    {
+        OnePassScene scene, reference;
+        reference.camera->GetRenderTarget();
+        addbox(scene, weighted);
+        addbox(reference, weighted);
+        bool filled = true;
+        scene.RenderChecked(true, filled);
+        pictures[weighted] = scene.RenderChecked(true, filled);
+        const char* what = weighted ? "weighted" : "unweighted";
+        EXPECT_FALSE(filled) << what << ": drawn in one pass";
+        int differing = 0;
+        EXPECT_TRUE(SamePicture(reference.Render(true), pictures[weighted], differing)) << what;
+        // The engine's model shader has one one-pass program: with the bones only when a batch needs them.
+        int programs = 0;
+        for (const OpenGL4Camera::ResolveProgram& made : scene.camera->GetResolvePrograms())
+        {
+            if (!made.onepass || made.program == nullptr) continue;
+            ++programs;
+            EXPECT_EQ(!weighted, made.unskinned) << what;
+            EXPECT_EQ(weighted, made.program->boneblock) << what;
+            EXPECT_TRUE(made.program->instanceblock) << what;
+        }
+        EXPECT_EQ(1, programs) << what;
+    }
+    int differing = 0;
+    EXPECT_FALSE(SamePicture(pictures[false], pictures[true], differing)) << "the weighted box moved with its bone";
 }
 
 TEST(OnePassLighting, ARenderGoesBackToTheGeometryBufferWhileSomethingCouldTell)

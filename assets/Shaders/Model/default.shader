@@ -5,15 +5,21 @@
 // "instancematrices"; a skinned surface is drawn one instance at a time with
 // "entitymatrix" and its skeleton in "bonematrices". Each instance record is
 // the entity's matrix with its colour in the fourth component of the rows.
+// With UNSKINNED defined (the camera's one-pass program for batches without
+// bone weights) the stage has neither the one-instance path nor the bones,
+// whose gather the software renderer runs for every vertex; the rest is the
+// same arithmetic, so an instance lands on the same pixels either way.
 layout(std140) uniform instancematrices
 {
     mat4 matrix[256];
 } instances;
 
+#ifndef UNSKINNED
 layout(std140) uniform bonematrices
 {
     mat4 matrix[256];
 } bones;
+#endif
 
 uniform mat4 entitymatrix;
 uniform mat4 projectioncameramatrix;
@@ -33,16 +39,22 @@ out vec3 ex_normal;
 
 void main()
 {
+#ifdef UNSKINNED
+    // A program for instances alone (no surface it draws carries bone weights).
+    mat4 record = instances.matrix[gl_InstanceID];
+#else
     // Only skinned surfaces carry bone weights (the driver's default for the
     // attribute is zero): they come through the one-instance path.
     bool skinned = dot(vertex_boneweights, vec4(1.0)) > 0.0;
     mat4 record = skinned ? entitymatrix : instances.matrix[gl_InstanceID];
+#endif
     vec4 instancecolor = vec4(record[0][3], record[1][3], record[2][3], record[3][3]);
     mat4 model = record;
     model[0][3] = 0.0;
     model[1][3] = 0.0;
     model[2][3] = 0.0;
     model[3][3] = 1.0;
+#ifndef UNSKINNED
     // The bones weigh in through a loop over the influences, not an if: the
     // software renderer runs both sides of an if for every vertex, but leaves
     // a loop after the first pass that no vertex of the block goes on, so an
@@ -53,6 +65,7 @@ void main()
     mat4 skin = skinned ? mat4(0.0) : mat4(1.0);
     for (int i = 0; i < influences; ++i) skin += bones.matrix[vertex_boneindices[i]] * vertex_boneweights[i];
     model = model * skin;
+#endif
     gl_Position = projectioncameramatrix * model * vec4(vertex_position, 1.0);
     // Vertex colours are kept inverted: a surface without colours is white.
     ex_color = vec4(1.0 - vertex_color.rgb, vertex_color.a) * materialcolordiffuse * instancecolor;

@@ -107,6 +107,21 @@ public:
     // The distance from the origin to the nearest plane of the surface's triangles (-1 without any).
     static float InnerRadius(Surface* surface);
 
+    // A program of one model shader's vertex stage and one lighting shader's fragment stage.
+    struct ResolveProgram
+    {
+        Watch<Shader> model;
+        Shader* lighting = nullptr;  // one of this camera's cached lighting shaders
+        bool onepass = false;
+        bool unskinned = false;      // made with UNSKINNED defined
+        std::string vertexsource;    // the sources it was made from
+        std::string fragmentsource;
+        std::string modelfragmentsource;  // of the one-pass form
+        Ref<Shader> program;              // null when it could not be made
+    };
+    // The programs made so far, the one-pass ones among them.
+    const std::vector<ResolveProgram>& GetResolvePrograms() const { return resolveprograms; }
+
     Ref<Surface> spherevolume;  // coarse sphere about the origin holding the unit-diameter one, inside out
     Ref<Surface> conevolume;    // apex at the origin, base of radius 0.5 at z = 1, inside out
     Ref<Texture> normalfittexture;
@@ -121,23 +136,13 @@ private:
         std::vector<float> records;
         int count = 0;
     };
-    // A program of one model shader's vertex stage and one lighting shader's fragment stage.
-    struct ResolveProgram
-    {
-        Watch<Shader> model;
-        Shader* lighting = nullptr;  // one of this camera's cached lighting shaders
-        bool onepass = false;
-        std::string vertexsource;    // the sources it was made from
-        std::string fragmentsource;
-        std::string modelfragmentsource;  // of the one-pass form
-        Ref<Shader> program;              // null when it could not be made
-    };
 
     // One model shader's one-pass program.
     struct OnePassProgram
     {
         Shader* model = nullptr;
         Shader* program = nullptr;  // one of resolveprograms
+        bool skinned = false;       // some batch of the model shader carries bone weights
     };
 
     // Whether a render draws the lit picture in one pass is decided in two
@@ -185,7 +190,9 @@ private:
     // The combined program for a batch's shader and a lighting shader, made
     // when missing; null when it cannot be made. The one-pass form has the
     // model's fragment stage before the lighting's; the other the lighting's alone.
-    Shader* GetResolveProgram(Shader* model, Shader* lighting, bool onepass = false);
+    // Unskinned, for batches without bone weights, the model's vertex stage
+    // is compiled with UNSKINNED defined when it tests that name.
+    Shader* GetResolveProgram(Shader* model, Shader* lighting, bool onepass = false, bool unskinned = false);
     // The first full-screen pass with the lighting shader and its uniforms,
     // drawn over the kept batches: false, drawing nothing, when none are kept
     // or a program of theirs cannot be made.

@@ -29,10 +29,15 @@
 //   defines or stages beyond the vertex and fragment ones whose one-pass form
 //   could be made.
 //
+// A model shader none of whose gathered batches carries bone weights gets
+// its one-pass program with UNSKINNED defined, which its vertex stage may test
+// to leave the bones out.
+//
 // Whatever does not hold keeps the whole render deferred. The last of these
 // is known only once the render has gathered: one that then goes deferred
 // drops the occlusion queries the gathering queued when they live in another
 // context than the geometry buffer's (the next render queues them again).
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -222,13 +227,20 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
         Shader* shader = glmaterial->ChooseShader(Material::NormalPass);
         // A batch without a program draws nothing either way.
         if (shader == nullptr) continue;
-        bool known = false;
-        for (const OnePassProgram& made : onepassprograms) known = known || made.model == shader;
-        if (known) continue;
+        // The batch draw skins a surface that carries bone weights and indices.
+        Surface* surface = batch->surface;
+        bool skinned = surface != nullptr && surface->boneweights != nullptr && surface->boneindices != nullptr;
+        auto known = std::find_if(onepassprograms.begin(), onepassprograms.end(),
+                                  [shader](const OnePassProgram& made) { return made.model == shader; });
+        if (known != onepassprograms.end())
+        {
+            known->skinned = known->skinned || skinned;
+            continue;
+        }
         if (!shader->defines.empty()) return false;
         for (int stage : {Shader::Geometry, Shader::Evaluation, Shader::Control})
             if (!shader->GetSource(stage).empty()) return false;
-        onepassprograms.push_back({shader, nullptr});
+        onepassprograms.push_back({shader, nullptr, skinned});
     }
     if (occlusioncullingmode) driver->GetBuiltInShader(GraphicsDriver::OcclusionQueryShader);
     Shader* lighting = LoadLightShader(DirectionalKind, SampleLevel(1), light->CastsShadows() ? 1 : 0,
@@ -236,7 +248,7 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
     if (lighting == nullptr) return false;
     for (OnePassProgram& made : onepassprograms)
     {
-        made.program = GetResolveProgram(made.model, lighting, true);
+        made.program = GetResolveProgram(made.model, lighting, true, !made.skinned);
         if (made.program == nullptr) return false;
     }
     return true;

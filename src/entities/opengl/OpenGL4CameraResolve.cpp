@@ -129,13 +129,15 @@ bool OpenGL4Camera::KeepResolveBatches(Buffer* output, float width, float height
     return resolvebatchcount > 0;
 }
 
-Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool onepass)
+Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool onepass, bool unskinned)
 {
     std::string vertex = model->GetSource(Shader::Vertex);
+    // A stage that does not test the name compiles the same either way: one program serves both.
+    unskinned = unskinned && vertex.find("UNSKINNED") != std::string::npos;
     std::string fragment = lighting->GetSource(Shader::Fragment);
     std::string modelfragment = onepass ? model->GetSource(Shader::Fragment) : std::string();
     for (ResolveProgram& made : resolveprograms)
-        if (made.model == model && made.lighting == lighting && made.onepass == onepass)
+        if (made.model == model && made.lighting == lighting && made.onepass == onepass && made.unskinned == unskinned)
         {
             // A shader loaded anew from a changed file gets a program of its new sources.
             if (made.vertexsource == vertex && made.fragmentsource == fragment &&
@@ -154,6 +156,7 @@ Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool o
     made.model = model;
     made.lighting = lighting;
     made.onepass = onepass;
+    made.unskinned = unskinned;
     made.vertexsource = vertex;
     made.fragmentsource = fragment;
     made.modelfragmentsource = modelfragment;
@@ -161,7 +164,8 @@ Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool o
     Ref<Shader> program = combined.empty() ? nullptr : Ref<Shader>::Adopt(Shader::Create());
     if (program != nullptr)
     {
-        program->defines = lighting->defines + (onepass ? "#define FORWARD\n" : "");
+        program->defines = lighting->defines + (onepass ? "#define FORWARD\n" : "") +
+                           (unskinned ? "#define UNSKINNED\n" : "");
         program->SetSource(vertex, Shader::Vertex);
         program->SetSource(combined, Shader::Fragment);
         if (program->Compile(Shader::Vertex) && program->Compile(Shader::Fragment) && program->Link() &&
