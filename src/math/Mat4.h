@@ -40,6 +40,18 @@ public:
           t(elements[12], elements[13], elements[14], elements[15])
     {
     }
+    // Writes the sixteen floats in the same order.
+    void CopyTo(float* elements) const
+    {
+        const Vec4* rows[4] = {&i, &j, &k, &t};
+        for (int row = 0; row < 4; ++row)
+        {
+            elements[row * 4] = rows[row]->x;
+            elements[row * 4 + 1] = rows[row]->y;
+            elements[row * 4 + 2] = rows[row]->z;
+            elements[row * 4 + 3] = rows[row]->w;
+        }
+    }
     // Up to sixteen comma-separated elements in the same order; the rest are 0
     // (the empty text is the zero matrix, not the identity).
     explicit Mat4(const std::string& text);

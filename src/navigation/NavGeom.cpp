@@ -46,14 +46,7 @@ NavGeom NavGeom::FromTerrainPatch(TerrainPatch* patch)
 NavGeom NavGeom::FromSurface(Surface* surface, const Mat4& matrix)
 {
     NavGeom geom;
-    const Vec4* rows[4] = {&matrix.i, &matrix.j, &matrix.k, &matrix.t};
-    for (int row = 0; row < 4; ++row)
-    {
-        geom.matrix[row * 4] = rows[row]->x;
-        geom.matrix[row * 4 + 1] = rows[row]->y;
-        geom.matrix[row * 4 + 2] = rows[row]->z;
-        geom.matrix[row * 4 + 3] = rows[row]->w;
-    }
+    matrix.CopyTo(geom.matrix);
     if (surface == nullptr || surface->primitivetype != Surface::Triangles || surface->positions == nullptr ||
         surface->indices == nullptr)
         return geom;

@@ -189,14 +189,7 @@ void Entity::PlaceBody()
     }
     // The values as they are now: a locked setter or a script's write of a
     // field may change them before the body is told.
-    const Vec4* rows[4] = {&mat.i, &mat.j, &mat.k, &mat.t};
-    for (int row = 0; row < 4; ++row)
-    {
-        bodyplacement.matrix[row * 4] = rows[row]->x;
-        bodyplacement.matrix[row * 4 + 1] = rows[row]->y;
-        bodyplacement.matrix[row * 4 + 2] = rows[row]->z;
-        bodyplacement.matrix[row * 4 + 3] = rows[row]->w;
-    }
+    mat.CopyTo(bodyplacement.matrix);
     bodyplacement.rotation[0] = quat.x;
     bodyplacement.rotation[1] = quat.y;
     bodyplacement.rotation[2] = quat.z;
