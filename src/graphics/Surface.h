@@ -226,6 +226,8 @@ public:
 
     // The vertex array of an attribute id, or null.
     VertexArray* GetArray(int attribute) const;
+    // Whether the vertices carry bone weights and indices: a batch draw skins such a surface.
+    bool CarriesBones() const { return boneweights != nullptr && boneindices != nullptr; }
 
     // Surfaces alive (each joins the list of live surfaces at construction).
     static int CountLive();

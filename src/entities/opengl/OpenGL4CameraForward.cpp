@@ -227,9 +227,7 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
         Shader* shader = glmaterial->ChooseShader(Material::NormalPass);
         // A batch without a program draws nothing either way.
         if (shader == nullptr) continue;
-        // The batch draw skins a surface that carries bone weights and indices.
-        Surface* surface = batch->surface;
-        bool skinned = surface != nullptr && surface->boneweights != nullptr && surface->boneindices != nullptr;
+        bool skinned = batch->surface->CarriesBones();
         auto known = std::find_if(onepassprograms.begin(), onepassprograms.end(),
                                   [shader](const OnePassProgram& made) { return made.model == shader; });
         if (known != onepassprograms.end())

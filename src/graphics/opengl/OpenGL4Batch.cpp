@@ -86,7 +86,7 @@ void OpenGL4Batch::Draw(RenderingCamera* camera, int first)
     }
 
     bool instanced = shader->instanceblock;
-    bool skinned = shader->boneblock && surface->boneweights != nullptr && surface->boneindices != nullptr;
+    bool skinned = shader->boneblock && surface->CarriesBones();
     SkinningPose pose;
     bool hasskeleton = false;
     if (skinned)
