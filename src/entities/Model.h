@@ -79,6 +79,7 @@ public:
     // Queues the surfaces in the camera's batches and render-order list
     // (sorted false), or draws the sorting surfaces at once (sorted true).
     void Draw(SceneCamera* camera, bool recursive, bool sorted) override;
+    void PrefetchDrawState() const override;
 
     // --- Surfaces.
     // A new empty surface at the end of the list (the model keeps it); null

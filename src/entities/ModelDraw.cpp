@@ -56,6 +56,12 @@ void Model::Draw(SceneCamera* view, bool recursive, bool sorted)
         DrawKids(view, true);
 }
 
+void Model::PrefetchDrawState() const
+{
+    // The surface list's storage: a block of its own on the heap for each model.
+    __builtin_prefetch(surfaces.data());
+}
+
 void Model::DrawKidsShadow(SceneCamera* view, bool recursive)
 {
     Camera* camera = view != nullptr ? view->GetCamera() : nullptr;

@@ -169,6 +169,9 @@ public:
     // frame, "DrawEach" and its hooks every time, then the children when
     // recursive. Kinds with geometry add theirs and call this one.
     virtual void Draw(SceneCamera* camera, bool recursive, bool sorted);
+    // Starts loading what Draw reads beyond the entity's own memory, for a
+    // walk that draws this entity next.
+    virtual void PrefetchDrawState() const {}
     // Draws every shown child with renderables that the camera does not cull.
     virtual void DrawKids(SceneCamera* camera, bool sorted);
     // The debug view of the body's shape: its debug surface in the colour of the body's state.

@@ -239,6 +239,8 @@ void PrefetchForGathering(const Entity* entity)
     for (const Vec3* corner : {&box.min, &box.max, &box.center, &box.size}) __builtin_prefetch(&corner->x);
     for (const Vec4& color : entity->color) __builtin_prefetch(&color.x);
     __builtin_prefetch(&entity->intensity);
+    // The first members of the entity's own class (a model's surface list) follow the Entity part.
+    __builtin_prefetch(reinterpret_cast<const char*>(entity) + sizeof(Entity));
 }
 }
 
@@ -267,6 +269,8 @@ void OctreeNode::ForEachVisibleEntityDo(OctreeView& view, VisibleEntityCallback 
             Debug::Assert(entity->octreenode == this);
             if (entity->renderables > 0 && !entity->Hidden() && !view.CullsEntity(entity))
                 callback(camera, entity, extra);
+            // The next entity's lines asked for above have come by now.
+            if (Entity* upcoming = walk.Upcoming()) upcoming->PrefetchDrawState();
         }
     }
 }
