@@ -256,6 +256,7 @@ public:
     bool IsLight() override { return light; }
     CameraQueryList& GetOcclusionQueries() override { return occlusionqueries; }
     void QueueOcclusionQuery(OcclusionQuery* query) override;
+    bool TakesFirstOcclusionQuery() override;
     void GetUniforms(Uniforms& uniforms) override;
     std::vector<Batch*>& GetBatches() override { return batches; }
     void AddPolygonsDrawn(int polygons) override { polygonsdrawn += polygons; }
@@ -303,6 +304,13 @@ public:
     Mat4 drawndepthview;  // the inverse global matrix BoundDrawnDepth measures with
     CameraQueryList occlusionqueries;  // every query made for this camera; destroyed with it
     int occlusionqueriesissued = 0;    // by the last RenderOcclusionQueries
+    // Queries asked for the first time by the gathering of this render. A
+    // render that sees a whole world at once would otherwise ask every node
+    // and entity at once: on the software rasteriser each query copies the
+    // whole fragment state (tens of kilobytes) into the frame's commands, so
+    // asking them all in one frame grows that memory by tens of megabytes.
+    int firstocclusionqueries = 0;
+    static constexpr int FirstOcclusionQueriesPerRender = 64;
     bool editorhandlemode = false;
     // Editor handles in pixels of the target, gathered while entities and brushes draw and emptied by
     // DrawDebug: crosses (the brush points), then points; index 0 in the first editor colour, 1

@@ -143,6 +143,7 @@ bool Camera::CullsEntity(Entity* entity)
 
 void Camera::CollectVisibleEntities()
 {
+    firstocclusionqueries = 0;
     if (world != nullptr)
     {
         // A light's shadow pass draws only the casters whose shadow mode shares a bit with the pass's.
@@ -183,6 +184,13 @@ void Camera::QueueOcclusionQuery(OcclusionQuery* query)
 {
     query->pending = &pendingqueries;
     pendingqueries.push_back(query);
+}
+
+bool Camera::TakesFirstOcclusionQuery()
+{
+    if (firstocclusionqueries >= FirstOcclusionQueriesPerRender) return false;
+    ++firstocclusionqueries;
+    return true;
 }
 
 void Camera::RenderOcclusionQueries()

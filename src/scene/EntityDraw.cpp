@@ -114,6 +114,8 @@ bool Entity::Occluded(OctreeView& view)
     }
     int state = query->GetState();
     if (state != OcclusionQuery::NotIssued && state != OcclusionQuery::Available) return false;
+    // An entity never asked about shows until a render has room for its query.
+    if (state == OcclusionQuery::NotIssued && !view.TakesFirstOcclusionQuery()) return false;
     view.QueueOcclusionQuery(query);
     query->box = recursiveaabb;
     return state == OcclusionQuery::Available && query->GetResult() < 1;

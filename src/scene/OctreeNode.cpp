@@ -304,6 +304,8 @@ bool OctreeNode::Occluded(OctreeNode* child, OctreeView& view)
     int state = query->GetState();
     // An answer still on its way counts as visible, as an entity's does.
     if (state != OcclusionQuery::NotIssued && state != OcclusionQuery::Available) return false;
+    // A subtree never asked about shows until a render has room for its query.
+    if (state == OcclusionQuery::NotIssued && !view.TakesFirstOcclusionQuery()) return false;
     bool due = state == OcclusionQuery::NotIssued;
     bool visible = state != OcclusionQuery::Available || query->GetResult() >= 1;
     if (state == OcclusionQuery::NotIssued) query->visibleanswers = 0;

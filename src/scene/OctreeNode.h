@@ -43,6 +43,10 @@ public:
     virtual CameraQueryList& GetOcclusionQueries() = 0;
     // Queues a query to issue after the main pass of this render.
     virtual void QueueOcclusionQuery(OcclusionQuery* query) = 0;
+    // Whether this render takes one more query that was never asked: true
+    // for a limited number per render (an unasked subtree or entity shows
+    // until a later render asks it).
+    virtual bool TakesFirstOcclusionQuery() = 0;
 };
 
 // A node of a world's loose octree. It holds root entities by their

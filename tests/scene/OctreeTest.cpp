@@ -25,10 +25,13 @@ public:
     float GetNearRange() override { return 0.1f; }
     CameraQueryList& GetOcclusionQueries() override { return queries; }
     void QueueOcclusionQuery(OcclusionQuery* query) override { queued.push_back(query); }
+    bool TakesFirstOcclusionQuery() override { return firstqueries-- > 0; }
 
     World* world;
     bool occlusion = false;
     std::vector<OcclusionQuery*> queued;
+    int firstqueriesperframe = 1 << 30;
+    int firstqueries = 0;  // left to take in this frame
     CameraQueryList queries;
     Vec3 position;
     int projectionmode = 1;
@@ -447,6 +450,7 @@ protected:
     {
         ++world->renderframe;
         view.queued.clear();
+        view.firstqueries = view.firstqueriesperframe;
         std::vector<Entity*> seen = Visible(world, view);
         for (OcclusionQuery* query : view.queued)
         {
@@ -529,6 +533,37 @@ TEST_F(OctreeOcclusionTest, NodesSeenForLongAreAskedAgainOnlyOnceTheCameraMoves)
     EXPECT_EQ(nodes, asked.size());
     // ... and after the next one, a hidden answer culls the entity.
     view.position = Vec3(-100, -100, -100);
+    for (int frame = 0; frame < 4; ++frame) Frame(0);
+    EXPECT_FALSE(Contains(Frame(0), inner));
+    inner->Release();
+}
+
+TEST_F(OctreeOcclusionTest, ARenderAsksOnlySoManyNodesForTheFirstTime)
+{
+    Pivot* inner = Drawable(200, 200, 200);
+    world->UpdateOctree();
+    view.position = Vec3(-100, -100, -100);
+    Frame(1);
+    const size_t nodes = view.queued.size();
+    ASSERT_GT(nodes, 2u);
+    inner->Release();
+    world->renderframe += 2;  // the answers above are too old to count
+    inner = Drawable(200, 200, 200);
+    world->UpdateOctree();
+
+    // One new node a frame: the way down is asked a node further each frame,
+    // the nodes not asked yet show, and the answers in keep their turns.
+    view.firstqueriesperframe = 1;
+    std::set<OcclusionQuery*> asked;
+    for (size_t frame = 0; frame < nodes; ++frame)
+    {
+        EXPECT_TRUE(Contains(Frame(1), inner)) << frame;
+        for (OcclusionQuery* query : view.queued) asked.insert(query);
+        EXPECT_EQ(frame + 1, asked.size()) << frame;
+    }
+    Frame(1);
+    EXPECT_EQ(nodes, asked.size());
+    // Every node asked: hidden answers cull the entity as they would have.
     for (int frame = 0; frame < 4; ++frame) Frame(0);
     EXPECT_FALSE(Contains(Frame(0), inner));
     inner->Release();
