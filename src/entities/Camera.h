@@ -252,6 +252,7 @@ public:
     float GetNearRange() override { return range.x; }
     bool IntersectsAABB(const AABB& box) override;
     bool GetOcclusionCullingMode() override { return occlusioncullingmode; }
+    bool AsksOcclusionQueries() override { return occlusioncullingmode && !leavesoutocclusionqueries; }
     bool IsPlainCamera() override { return GetClass() == CameraClass; }
     bool IsLight() override { return light; }
     CameraQueryList& GetOcclusionQueries() override { return occlusionqueries; }
@@ -311,6 +312,19 @@ public:
     // asking them all in one frame grows that memory by tens of megabytes.
     int firstocclusionqueries = 0;
     static constexpr int FirstOcclusionQueriesPerRender = 64;
+    // A render asks no occlusion queries when they cannot pay: when the
+    // camera's render before drew fewer polygons than this and none of its
+    // queries' answers hid anything. Each query draws a box over the pixels of
+    // a node; a render that cheap costs less than the queries it would ask
+    // (on the software rasteriser a query costs about as much as a small
+    // draw). Once a query hides something, renders go on asking, so a heavy
+    // subtree behind a wall stays culled however little is drawn around it.
+    static constexpr int OcclusionQueriesPayFromPolygons = 10000;
+    // Whether the next render asks occlusion queries; a camera's first render
+    // asks none, as nothing could have answered yet.
+    bool occlusionqueriespay = false;
+    // True while a render leaves the occlusion queries out; outside renders the switch alone decides.
+    bool leavesoutocclusionqueries = false;
     bool editorhandlemode = false;
     // Editor handles in pixels of the target, gathered while entities and brushes draw and emptied by
     // DrawDebug: crosses (the brush points), then points; index 0 in the first editor colour, 1

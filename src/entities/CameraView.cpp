@@ -137,7 +137,7 @@ bool Camera::CullsEntity(Entity* entity)
             if (distance > world->viewrange[viewrange]) return true;
         }
     }
-    if (!occlusioncullingmode) return false;
+    if (!AsksOcclusionQueries()) return false;
     return entity->Occluded(*this);
 }
 

@@ -285,7 +285,7 @@ bool OctreeNode::ShowsNothing(int band) const
 
 bool OctreeNode::Occluded(OctreeNode* child, OctreeView& view)
 {
-    if (!view.GetOcclusionCullingMode() || !view.IsPlainCamera()) return false;
+    if (!view.AsksOcclusionQueries() || !view.IsPlainCamera()) return false;
     OcclusionQuery* query = child->GetOcclusionQuery(view);
     if (query == nullptr) return false;
     if (World* world = view.GetWorld())

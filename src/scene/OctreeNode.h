@@ -33,8 +33,9 @@ public:
     virtual bool IntersectsAABB(const AABB& box) = 0;
     // The camera culls the entity (frustum, distance, occlusion).
     virtual bool CullsEntity(Entity* entity) = 0;
-    // The camera's own switch for hardware occlusion queries.
-    virtual bool GetOcclusionCullingMode() = 0;
+    // Whether the walk goes by hardware occlusion queries: the camera's own
+    // switch, unless its render leaves them out.
+    virtual bool AsksOcclusionQueries() = 0;
     // A plain camera (not a light, which draws shadows through the same walk).
     virtual bool IsPlainCamera() = 0;
     virtual bool IsLight() = 0;

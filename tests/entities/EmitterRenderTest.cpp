@@ -207,7 +207,9 @@ TEST_F(EmitterRenderTest, TheCamerasSortedPassDrawsTheEmitterOverTheLitPictureAn
     for (const Case& c : std::vector<Case>{{"in front of the wall", 4, {255, 0, 0, 255}},
                                            {"behind the wall", 12, {255, 255, 255, 255}}})
     {
+        // Particles stay where they were released: the flame starts over where it now stands.
         flame->SetPosition(0, 0, c.z);
+        flame->Reset();
         window.context->Enable();
         scene->Render();
         std::vector<unsigned char> pixels = ReadColor(window.context);

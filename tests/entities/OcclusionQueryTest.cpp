@@ -1,7 +1,9 @@
 // Occlusion queries on the OpenGL driver: the query's states and their
-// assertions, and a camera that culls a box hidden behind a wall drawn into
-// a render target, but never a box it stands inside.
+// assertions, a camera that culls a box hidden behind a wall drawn into a
+// render target, but never a box it stands inside, and whole renders that
+// ask queries only where they may pay.
 #include "entities/Camera.h"
+#include "entities/Model.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Material.h"
 #include "graphics/Shader.h"
@@ -240,4 +242,68 @@ TEST_F(OcclusionQueryTest, AHiddenBoxIsDrawnAgainOnceTheWallIsGone)
     camera->Release();
     behind->Release();
     target->Disable();
+}
+
+TEST_F(OcclusionQueryTest, RendersAskQueriesOnlyOnceTheyMayPayAndGoOnWhileTheyHideSomething)
+{
+    Camera* camera = Camera::Create();
+    ASSERT_NE(nullptr, camera);
+    camera->SetRange(0.1f, 100);
+    Model* wall = Model::Box(40, 40, 0.5f);
+    wall->SetPosition(0, 0, 8);
+    // Whole in one of the octree's smallest nodes, as in the test above.
+    Model* box = Model::Box();
+    box->SetPosition(4, -1, 20);
+    auto render = [&]() {
+        window.context->Enable();
+        world->Render();
+        glFinish();
+    };
+
+    // A cheap scene: queries would cost more than all they could cull, so no render asks one,
+    // and the box behind the wall is drawn (the depth test hides it).
+    for (int i = 0; i < 4; ++i) render();
+    EXPECT_EQ(nullptr, camera->occlusionqueries.Front()) << "no query made";
+    EXPECT_EQ(world->renderframe, box->drawframe);
+
+    // Enough polygons behind the wall that culling them pays: a grid of 71 x 71 squares.
+    const int side = 72;
+    Model* heavy = Model::Create();
+    Surface* grid = heavy->AddSurface();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) grid->AddVertex(x * 0.1f - 3.5f, y * 0.1f - 3.5f, 0, 0, 0, -1);
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side; ++x)
+        {
+            int corner = y * side + x;
+            grid->AddTriangle(corner, corner + side, corner + 1);
+            grid->AddTriangle(corner + 1, corner + side, corner + side + 1);
+        }
+    heavy->SetPosition(0, 0, 24);
+    ASSERT_GE(2 * (side - 1) * (side - 1), Camera::OcclusionQueriesPayFromPolygons);
+
+    // The render that first draws it asks nothing yet; the one after it asks, and from the
+    // one after that on the answers cull it: they go on being asked though little is drawn.
+    render();
+    EXPECT_EQ(world->renderframe, heavy->drawframe);
+    render();
+    int asked = world->renderframe;
+    EXPECT_NE(nullptr, camera->occlusionqueries.Front());
+    EXPECT_GT(camera->occlusionqueriesissued, 0);
+    for (int i = 0; i < 20; ++i) render();
+    EXPECT_EQ(asked, heavy->drawframe) << "culled from the render after the first answers";
+    EXPECT_EQ(asked, box->drawframe);
+    EXPECT_LT(camera->polygonsdrawn, Camera::OcclusionQueriesPayFromPolygons);
+    EXPECT_GT(camera->occlusionqueriesissued, 0);
+
+    // The wall goes: the render after the first one without it draws what was behind it.
+    wall->Hide();
+    render();
+    render();
+    EXPECT_EQ(world->renderframe, heavy->drawframe);
+    EXPECT_EQ(world->renderframe, box->drawframe);
+    heavy->Release();
+    box->Release();
+    wall->Release();
+    camera->Release();
 }

@@ -40,7 +40,6 @@ TEST(ScriptApiSetters, LinksGoThroughTheEngineAndAPathLeavesTheCache)
          "for i = 1, 2 do m:Move(0.1, 0, 0) World:GetCurrent():Update() World:GetCurrent():Render() end "
          "c:Sync(false) Light.Static, Light.Dynamic, Light.Buffered = 1, 2, 4 return m:GetShadowMode()",
          "Loading shader \"{dir}/Shaders/Model/default.shader\"... / "
-         "Loading shader \"{dir}/Shaders/Misc/occlusionquery.shader\"... / "
          "Loading shader \"{dir}/Shaders/Model/Shadow/shadow.shader\"... / "
          "Loading shader \"{dir}/Shaders/Lighting/directionallight.shader\"... / "
          "Loading shader \"{dir}/Shaders/Lighting/pointlight.shader\"... / "

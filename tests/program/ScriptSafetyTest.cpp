@@ -280,7 +280,6 @@ TEST(ScriptSafety, ScriptsThatDestroyWhatTheEngineWorksOnLeaveTheRunGoing)
         // A clear from a script the render or the physics step calls: the entity's "Draw", the camera's
         // "Render", a post effect's "Render", a character's "Collision". The entities go when the work ends.
         {Backstage, "Loading shader \"{dir}/Shaders/Model/default.shader\"... / "
-                    "Loading shader \"{dir}/Shaders/Misc/occlusionquery.shader\"... / "
                     "Loading shader \"{dir}/Shaders/Lighting/ambientlight.shader\"... / ok: true"},
         {Staged("box:SetScript('scripts/drawclear.lua', false) w:Render() local n = w:CountEntities() w:Render()",
                 "n, pcall(box.GetPosition, box)"),
@@ -413,7 +412,6 @@ TEST(ScriptSafety, WhatAScriptReleasesOrReplacesIsNotUsedAfterwards)
                    "local n = world:CountEntities() " + end + "return n").c_str(),
          "Loading material \"{dir}/Materials/Effects/default.mat...\" / "
          "Loading shader \"{dir}/Shaders/Effects/particle.shader\"... / "
-         "Loading shader \"{dir}/Shaders/Misc/occlusionquery.shader\"... / "
          "Loading shader \"{dir}/Shaders/Lighting/ambientlight.shader\"... / "
          "Deleting material \"{dir}/Materials/Effects/default.mat\" / "
          "Deleting shader \"{dir}/Shaders/Effects/particle.shader\" / "

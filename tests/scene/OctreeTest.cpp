@@ -19,7 +19,7 @@ public:
     float GetFarRange() override { return farrange; }
     bool IntersectsAABB(const AABB&) override { return true; }
     bool CullsEntity(Entity*) override { return false; }
-    bool GetOcclusionCullingMode() override { return occlusion; }
+    bool AsksOcclusionQueries() override { return occlusion; }
     bool IsPlainCamera() override { return true; }
     bool IsLight() override { return false; }
     float GetNearRange() override { return 0.1f; }

@@ -1,5 +1,6 @@
 #include "entities/opengl/OpenGL4Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Debug.h"
@@ -34,6 +35,15 @@ bool WritesGeometryExtras(Shader* shader)
     if (program == nullptr || program->GetProgram() == 0) return false;
     return glGetFragDataLocation(program->GetProgram(), "fragData1") == 1 &&
            glGetFragDataLocation(program->GetProgram(), "fragData2") == 2;
+}
+
+// Whether the last answer of a queued query hid its node or entity: the
+// gathering culled something by it (hidden ones are asked again every render).
+bool AnswerHides(const std::vector<OcclusionQuery*>& queries)
+{
+    return std::any_of(queries.begin(), queries.end(), [](OcclusionQuery* query) {
+        return query->GetState() == OcclusionQuery::Available && query->GetResult() < 1;
+    });
 }
 // Sides of the spot lights' cone.
 const int VolumeSegments = 32;
@@ -302,6 +312,8 @@ void OpenGL4Camera::Render(Entity* entity)
 
     driver->renderingcamera = this;
     UpdateFrustum();
+    leavesoutocclusionqueries = !occlusionqueriespay;
+    bool hidden = false;  // an answer of the queries hid something in this render
     if (entity == nullptr)
     {
         CallHooks<Camera*>(CameraBeginRenderHook, this);
@@ -318,6 +330,7 @@ void OpenGL4Camera::Render(Entity* entity)
         gathering = true;
         CollectVisibleEntities();
         gathering = false;
+        hidden = AnswerHides(pendingqueries);
         if (onepass != nullptr && !OnePassFits(onepass))
         {
             onepass = nullptr;
@@ -364,7 +377,7 @@ void OpenGL4Camera::Render(Entity* entity)
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     driver->SetShader(nullptr);
-    if (occlusioncullingmode) RenderOcclusionQueries();
+    if (AsksOcclusionQueries()) RenderOcclusionQueries();
     // Without a geometry buffer (a driver without deferred lighting) there is nothing to light.
     if (onepass != nullptr)
         EndOnePass(target);
@@ -386,6 +399,8 @@ void OpenGL4Camera::Render(Entity* entity)
         DrawSortedObjects();
     else
         Debug::Error("This should not happen!");
+    occlusionqueriespay = polygonsdrawn >= OcclusionQueriesPayFromPolygons || hidden;
+    leavesoutocclusionqueries = false;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     CallHooks<Camera*>(CameraRenderHook, this);

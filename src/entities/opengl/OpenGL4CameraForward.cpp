@@ -240,7 +240,7 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
             if (!shader->GetSource(stage).empty()) return false;
         onepassprograms.push_back({shader, nullptr, skinned});
     }
-    if (occlusioncullingmode) driver->GetBuiltInShader(GraphicsDriver::OcclusionQueryShader);
+    if (AsksOcclusionQueries()) driver->GetBuiltInShader(GraphicsDriver::OcclusionQueryShader);
     Shader* lighting = LoadLightShader(DirectionalKind, SampleLevel(1), light->CastsShadows() ? 1 : 0,
                                        world->GetLightQuality());
     if (lighting == nullptr) return false;
