@@ -251,7 +251,6 @@ public:
     float GetFarRange() override { return range.y; }
     float GetNearRange() override { return range.x; }
     bool IntersectsAABB(const AABB& box) override;
-    bool GetOcclusionCullingMode() override { return occlusioncullingmode; }
     bool AsksOcclusionQueries() override { return occlusioncullingmode && !leavesoutocclusionqueries; }
     bool IsPlainCamera() override { return GetClass() == CameraClass; }
     bool IsLight() override { return light; }
