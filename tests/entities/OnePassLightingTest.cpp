@@ -29,7 +29,7 @@ namespace {
 const int ChannelTolerance = 1;
 
 // A 4 x 4 texture of two colours in a checker pattern, so that texture coordinates show.
-Ref<Texture> CheckerTexture()
+Ref<Texture> CheckerTexture(Rgba light = {230, 200, 60, 255}, Rgba dark = {40, 90, 160, 255})
 {
     const int side = 4;
     Ref<Texture> texture = Ref<Texture>::Adopt(Texture::Create(side, side, Texture::RGBA, 0, 1, 0));
@@ -37,11 +37,9 @@ Ref<Texture> CheckerTexture()
     std::vector<unsigned char> texels(side * side * 4);
     for (int i = 0; i < side * side; ++i)
     {
-        bool light = (i % side + i / side) % 2 == 0;
-        texels[i * 4] = light ? 230 : 40;
-        texels[i * 4 + 1] = light ? 200 : 90;
-        texels[i * 4 + 2] = light ? 60 : 160;
-        texels[i * 4 + 3] = 255;
+        const Rgba& color = (i % side + i / side) % 2 == 0 ? light : dark;
+        const int channels[] = {color.r, color.g, color.b, color.a};
+        for (int c = 0; c < 4; ++c) texels[i * 4 + c] = static_cast<unsigned char>(channels[c]);
     }
     texture->SetPixels(reinterpret_cast<const char*>(texels.data()));
     texture->SetFilter(Texture::Pixel);
@@ -257,6 +255,39 @@ TEST(OnePassLighting, ASkinnedBoxMovesWithItsBoneAndBatchesWithoutBoneWeightsDra
     }
     int differing = 0;
     EXPECT_FALSE(SamePicture(pictures[false], pictures[true], differing)) << "the weighted box moved with its bone";
+}
+
+TEST(OnePassLighting, MaterialsWithoutATextureDrawWithoutItsSampleAndGiveTheSamePicture)
+{
+    // The scene's textured material given a white texture of its own, or none (then the blank
+    // white one is bound): the same picture either way, the second from a program without the
+    // sample, as long as no batch of the model shader has a texture.
+    Ref<Texture> white = CheckerTexture({255, 255, 255, 255}, {255, 255, 255, 255});
+    std::vector<unsigned char> pictures[2];
+    for (bool untextured : {false, true})
+    {
+        OnePassScene scene, reference;
+        reference.camera->GetRenderTarget();
+        for (OnePassScene* each : {&scene, &reference}) each->textured->SetTexture(untextured ? nullptr : white.Get(), 0);
+        bool filled = true;
+        scene.RenderChecked(true, filled);
+        pictures[untextured] = scene.RenderChecked(true, filled);
+        const char* what = untextured ? "untextured" : "white texture";
+        EXPECT_FALSE(filled) << what << ": drawn in one pass";
+        int differing = 0;
+        EXPECT_TRUE(SamePicture(reference.Render(true), pictures[untextured], differing)) << what;
+        int programs = 0;
+        for (const OpenGL4Camera::ResolveProgram& made : scene.camera->GetResolvePrograms())
+        {
+            if (!made.onepass || made.program == nullptr) continue;
+            ++programs;
+            EXPECT_EQ(untextured, made.untextured) << what;
+            EXPECT_EQ(untextured, made.program->GetTextureUniform(0) == nullptr) << what;
+        }
+        EXPECT_EQ(1, programs) << what;
+    }
+    // Byte for byte: the blank texture's sample left the colour exactly as it was.
+    EXPECT_TRUE(pictures[false] == pictures[true]);
 }
 
 TEST(OnePassLighting, ARenderGoesBackToTheGeometryBufferWhileSomethingCouldTell)

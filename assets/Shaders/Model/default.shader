@@ -92,7 +92,15 @@ out vec4 fragData2;
 
 void main()
 {
+#ifdef UNTEXTURED
+    // A program for materials without a texture of their own (the camera's
+    // one-pass program when none of its batches has one): unit 0 holds the
+    // blank white texture, whose sample leaves the colour exactly as it is,
+    // so neither the sample nor the texture coordinates are worth their cost.
+    fragData0 = ex_color;
+#else
     fragData0 = ex_color * texture(texture0, ex_texcoords0);
+#endif
     vec3 normal = normalize(ex_normal);
     fragData1 = vec4(normal * 0.5 + 0.5, dot(materialcolorspecular.rgb, vec3(1.0 / 3.0)));
     fragData2 = vec4(0.0, 0.0, 0.0, 0.0);

@@ -114,6 +114,7 @@ public:
         Shader* lighting = nullptr;  // one of this camera's cached lighting shaders
         bool onepass = false;
         bool unskinned = false;      // made with UNSKINNED defined
+        bool untextured = false;     // made with UNTEXTURED defined
         std::string vertexsource;    // the sources it was made from
         std::string fragmentsource;
         std::string modelfragmentsource;  // of the one-pass form
@@ -143,6 +144,7 @@ private:
         Shader* model = nullptr;
         Shader* program = nullptr;  // one of resolveprograms
         bool skinned = false;       // some batch of the model shader carries bone weights
+        bool textured = false;      // some batch's material has a texture on unit 0
     };
 
     // Whether a render draws the lit picture in one pass is decided in two
@@ -190,9 +192,12 @@ private:
     // The combined program for a batch's shader and a lighting shader, made
     // when missing; null when it cannot be made. The one-pass form has the
     // model's fragment stage before the lighting's; the other the lighting's alone.
-    // Unskinned, for batches without bone weights, the model's vertex stage
-    // is compiled with UNSKINNED defined when it tests that name.
-    Shader* GetResolveProgram(Shader* model, Shader* lighting, bool onepass = false, bool unskinned = false);
+    // Unskinned, for batches without bone weights, the model's stages are
+    // compiled with UNSKINNED defined when its vertex stage tests that name;
+    // untextured, for materials without a texture on unit 0, with UNTEXTURED
+    // defined when its fragment stage tests that name.
+    Shader* GetResolveProgram(Shader* model, Shader* lighting, bool onepass = false, bool unskinned = false,
+                              bool untextured = false);
     // The first full-screen pass with the lighting shader and its uniforms,
     // drawn over the kept batches: false, drawing nothing, when none are kept
     // or a program of theirs cannot be made.

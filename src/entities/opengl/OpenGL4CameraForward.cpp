@@ -31,7 +31,9 @@
 //
 // A model shader none of whose gathered batches carries bone weights gets
 // its one-pass program with UNSKINNED defined, which its vertex stage may test
-// to leave the bones out.
+// to leave the bones out; one none of whose batches' materials has a texture
+// on unit 0 (which then holds the blank white one), with UNTEXTURED defined,
+// which its fragment stage may test to leave out that texture's sample.
 //
 // Whatever does not hold keeps the whole render deferred. The last of these
 // is known only once the render has gathered: one that then goes deferred
@@ -228,17 +230,19 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
         // A batch without a program draws nothing either way.
         if (shader == nullptr) continue;
         bool skinned = batch->surface->CarriesBones();
+        bool textured = material->textures[0] != nullptr;
         auto known = std::find_if(onepassprograms.begin(), onepassprograms.end(),
                                   [shader](const OnePassProgram& made) { return made.model == shader; });
         if (known != onepassprograms.end())
         {
             known->skinned = known->skinned || skinned;
+            known->textured = known->textured || textured;
             continue;
         }
         if (!shader->defines.empty()) return false;
         for (int stage : {Shader::Geometry, Shader::Evaluation, Shader::Control})
             if (!shader->GetSource(stage).empty()) return false;
-        onepassprograms.push_back({shader, nullptr, skinned});
+        onepassprograms.push_back({shader, nullptr, skinned, textured});
     }
     if (AsksOcclusionQueries()) driver->GetBuiltInShader(GraphicsDriver::OcclusionQueryShader);
     Shader* lighting = LoadLightShader(DirectionalKind, SampleLevel(1), light->CastsShadows() ? 1 : 0,
@@ -246,7 +250,7 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
     if (lighting == nullptr) return false;
     for (OnePassProgram& made : onepassprograms)
     {
-        made.program = GetResolveProgram(made.model, lighting, true, !made.skinned);
+        made.program = GetResolveProgram(made.model, lighting, true, !made.skinned, !made.textured);
         if (made.program == nullptr) return false;
     }
     return true;

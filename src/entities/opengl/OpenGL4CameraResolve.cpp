@@ -129,15 +129,18 @@ bool OpenGL4Camera::KeepResolveBatches(Buffer* output, float width, float height
     return resolvebatchcount > 0;
 }
 
-Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool onepass, bool unskinned)
+Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool onepass, bool unskinned,
+                                         bool untextured)
 {
     std::string vertex = model->GetSource(Shader::Vertex);
     // A stage that does not test the name compiles the same either way: one program serves both.
     unskinned = unskinned && vertex.find("UNSKINNED") != std::string::npos;
     std::string fragment = lighting->GetSource(Shader::Fragment);
     std::string modelfragment = onepass ? model->GetSource(Shader::Fragment) : std::string();
+    untextured = untextured && modelfragment.find("UNTEXTURED") != std::string::npos;
     for (ResolveProgram& made : resolveprograms)
-        if (made.model == model && made.lighting == lighting && made.onepass == onepass && made.unskinned == unskinned)
+        if (made.model == model && made.lighting == lighting && made.onepass == onepass &&
+            made.unskinned == unskinned && made.untextured == untextured)
         {
             // A shader loaded anew from a changed file gets a program of its new sources.
             if (made.vertexsource == vertex && made.fragmentsource == fragment &&
@@ -157,6 +160,7 @@ Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool o
     made.lighting = lighting;
     made.onepass = onepass;
     made.unskinned = unskinned;
+    made.untextured = untextured;
     made.vertexsource = vertex;
     made.fragmentsource = fragment;
     made.modelfragmentsource = modelfragment;
@@ -165,7 +169,7 @@ Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool o
     if (program != nullptr)
     {
         program->defines = lighting->defines + (onepass ? "#define FORWARD\n" : "") +
-                           (unskinned ? "#define UNSKINNED\n" : "");
+                           (unskinned ? "#define UNSKINNED\n" : "") + (untextured ? "#define UNTEXTURED\n" : "");
         program->SetSource(vertex, Shader::Vertex);
         program->SetSource(combined, Shader::Fragment);
         if (program->Compile(Shader::Vertex) && program->Compile(Shader::Fragment) && program->Link() &&
