@@ -159,6 +159,36 @@ public:
     if (largest <= ChannelTolerance) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << differing << " pixels differ, by up to " << largest << " levels";
 }
+// The second picture of a scene that `change` made, drawn into the window in one pass: the
+// deferred picture of a scene changed alike, within the tolerance. `check` sees the one
+// one-pass program that the engine's model shader got.
+std::vector<unsigned char> OnePassPictureAfter(const std::function<void(OnePassScene&)>& change,
+                                               const std::function<void(const OpenGL4Camera::ResolveProgram&)>& check,
+                                               const char* what)
+{
+    OnePassScene scene, reference;
+    reference.camera->GetRenderTarget();
+    for (OnePassScene* each : {&scene, &reference})
+    {
+        World::SetCurrent(each->world);
+        change(*each);
+    }
+    bool filled = true;
+    scene.RenderChecked(true, filled);
+    std::vector<unsigned char> picture = scene.RenderChecked(true, filled);
+    EXPECT_FALSE(filled) << what << ": drawn in one pass";
+    int differing = 0;
+    EXPECT_TRUE(SamePicture(reference.Render(true), picture, differing)) << what;
+    int programs = 0;
+    for (const OpenGL4Camera::ResolveProgram& made : scene.camera->GetResolvePrograms())
+        if (made.onepass && made.program != nullptr)
+        {
+            ++programs;
+            check(made);
+        }
+    EXPECT_EQ(1, programs) << what;
+    return picture;
+}
 }
 
 TEST(OnePassLighting, TheOnePassPictureIsTheDeferredOneIntoAWindowAndAFrameBufferAtEveryQuality)
@@ -230,28 +260,16 @@ TEST(OnePassLighting, ASkinnedBoxMovesWithItsBoneAndBatchesWithoutBoneWeightsDra
     std::vector<unsigned char> pictures[2];
     for (bool weighted : {false, true})
     {
-        OnePassScene scene, reference;
-        reference.camera->GetRenderTarget();
-        addbox(scene, weighted);
-        addbox(reference, weighted);
-        bool filled = true;
-        scene.RenderChecked(true, filled);
-        pictures[weighted] = scene.RenderChecked(true, filled);
         const char* what = weighted ? "weighted" : "unweighted";
-        EXPECT_FALSE(filled) << what << ": drawn in one pass";
-        int differing = 0;
-        EXPECT_TRUE(SamePicture(reference.Render(true), pictures[weighted], differing)) << what;
         // The engine's model shader has one one-pass program: with the bones only when a batch needs them.
-        int programs = 0;
-        for (const OpenGL4Camera::ResolveProgram& made : scene.camera->GetResolvePrograms())
-        {
-            if (!made.onepass || made.program == nullptr) continue;
-            ++programs;
-            EXPECT_EQ(!weighted, made.unskinned) << what;
-            EXPECT_EQ(weighted, made.program->boneblock) << what;
-            EXPECT_TRUE(made.program->instanceblock) << what;
-        }
-        EXPECT_EQ(1, programs) << what;
+        pictures[weighted] = OnePassPictureAfter(
+            [&](OnePassScene& scene) { addbox(scene, weighted); },
+            [&](const OpenGL4Camera::ResolveProgram& made) {
+                EXPECT_EQ(!weighted, made.unskinned) << what;
+                EXPECT_EQ(weighted, made.program->boneblock) << what;
+                EXPECT_TRUE(made.program->instanceblock) << what;
+            },
+            what);
     }
     int differing = 0;
     EXPECT_FALSE(SamePicture(pictures[false], pictures[true], differing)) << "the weighted box moved with its bone";
@@ -266,25 +284,14 @@ TEST(OnePassLighting, MaterialsWithoutATextureDrawWithoutItsSampleAndGiveTheSame
     std::vector<unsigned char> pictures[2];
     for (bool untextured : {false, true})
     {
-        OnePassScene scene, reference;
-        reference.camera->GetRenderTarget();
-        for (OnePassScene* each : {&scene, &reference}) each->textured->SetTexture(untextured ? nullptr : white.Get(), 0);
-        bool filled = true;
-        scene.RenderChecked(true, filled);
-        pictures[untextured] = scene.RenderChecked(true, filled);
         const char* what = untextured ? "untextured" : "white texture";
-        EXPECT_FALSE(filled) << what << ": drawn in one pass";
-        int differing = 0;
-        EXPECT_TRUE(SamePicture(reference.Render(true), pictures[untextured], differing)) << what;
-        int programs = 0;
-        for (const OpenGL4Camera::ResolveProgram& made : scene.camera->GetResolvePrograms())
-        {
-            if (!made.onepass || made.program == nullptr) continue;
-            ++programs;
-            EXPECT_EQ(untextured, made.untextured) << what;
-            EXPECT_EQ(untextured, made.program->GetTextureUniform(0) == nullptr) << what;
-        }
-        EXPECT_EQ(1, programs) << what;
+        pictures[untextured] = OnePassPictureAfter(
+            [&](OnePassScene& scene) { scene.textured->SetTexture(untextured ? nullptr : white.Get(), 0); },
+            [&](const OpenGL4Camera::ResolveProgram& made) {
+                EXPECT_EQ(untextured, made.untextured) << what;
+                EXPECT_EQ(untextured, made.program->GetTextureUniform(0) == nullptr) << what;
+            },
+            what);
     }
     // Byte for byte: the blank texture's sample left the colour exactly as it was.
     EXPECT_TRUE(pictures[false] == pictures[true]);
