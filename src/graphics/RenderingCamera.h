@@ -42,6 +42,7 @@ public:
     virtual int GetPolygonMode() = 0;
     // Counts triangles drawn for this camera.
     virtual void AddPolygonsDrawn(int polygons) = 0;
-    // The program a material draws with, given the one its render mode chose.
-    virtual Shader* GetDrawingShader(Shader* chosen) { return chosen; }
+    // The program a material draws with, given the one its render mode chose;
+    // untextured: the material has no texture on unit 0 (the blank white one is bound there).
+    virtual Shader* GetDrawingShader(Shader* chosen, bool /*untextured*/) { return chosen; }
 };

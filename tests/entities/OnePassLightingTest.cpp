@@ -297,6 +297,36 @@ TEST(OnePassLighting, MaterialsWithoutATextureDrawWithoutItsSampleAndGiveTheSame
     EXPECT_TRUE(pictures[false] == pictures[true]);
 }
 
+TEST(OnePassLighting, TheDeferredMainPassTooDrawsMaterialsWithoutATextureWithoutItsSample)
+{
+    // The same change under a render that fills the geometry buffer, where each material
+    // decides for itself: the scene's other materials have no texture either way.
+    Ref<Texture> white = CheckerTexture({255, 255, 255, 255}, {255, 255, 255, 255});
+    std::vector<unsigned char> pictures[2];
+    for (bool untextured : {false, true})
+    {
+        OnePassScene scene;
+        scene.camera->GetRenderTarget();
+        scene.textured->SetTexture(untextured ? nullptr : white.Get(), 0);
+        bool filled = false;
+        scene.RenderChecked(true, filled);
+        pictures[untextured] = scene.RenderChecked(true, filled);
+        const char* what = untextured ? "untextured" : "white texture";
+        EXPECT_TRUE(filled) << what;
+        int forms = 0;
+        for (const OpenGL4Camera::ResolveProgram& made : scene.camera->GetResolvePrograms())
+        {
+            if (made.lighting != nullptr) continue;
+            ++forms;
+            EXPECT_TRUE(made.untextured) << what;
+            ASSERT_NE(nullptr, made.program) << what;
+            EXPECT_EQ(nullptr, made.program->GetTextureUniform(0)) << what;
+        }
+        EXPECT_EQ(1, forms) << what;
+    }
+    EXPECT_TRUE(pictures[false] == pictures[true]);
+}
+
 TEST(OnePassLighting, ARenderGoesBackToTheGeometryBufferWhileSomethingCouldTell)
 {
     struct Case

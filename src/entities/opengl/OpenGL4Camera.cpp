@@ -369,12 +369,15 @@ void OpenGL4Camera::Render(Entity* entity)
     CheckGLError();
     // The first lighting pass may draw the main pass's instances once more.
     if (onepass == nullptr) KeepResolveBatches(PictureBuffer(target), width, height);
+    drawingbatches = true;
     DrawBatches();
     if (debugnavigationmode)
     {
         DrawNavigationMesh();
         DrawBatches();
     }
+    drawingbatches = false;
+    untexturedforms.clear();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     driver->SetShader(nullptr);
     if (AsksOcclusionQueries()) RenderOcclusionQueries();

@@ -92,8 +92,13 @@ public:
 
     // The program a batch draws with instead of the one its material chose:
     // while a one-pass render draws its batches, the chosen program's one-pass
-    // form; otherwise the chosen one.
-    Shader* GetDrawingShader(Shader* chosen) override;
+    // form; while another render draws them, for a material without a texture
+    // on unit 0, the chosen program's form with UNTEXTURED defined when its
+    // fragment stage tests that name; otherwise the chosen one.
+    Shader* GetDrawingShader(Shader* chosen, bool untextured) override;
+    // A program of vertex and fragment stages alone, compiled without defines:
+    // the forms this camera makes of it compile as it does.
+    static bool HasPlainStages(Shader* shader);
 
     // The cached lighting shader of a row, or null while it is not loaded.
     Shader* GetCachedShader(LightKind kind, int level, int shadow, int quality);
@@ -191,7 +196,8 @@ private:
     bool KeepResolveBatches(Buffer* output, float width, float height);
     // The combined program for a batch's shader and a lighting shader, made
     // when missing; null when it cannot be made. The one-pass form has the
-    // model's fragment stage before the lighting's; the other the lighting's alone.
+    // model's fragment stage before the lighting's; the other the lighting's
+    // alone. Without a lighting shader, the model's own stages (made only untextured).
     // Unskinned, for batches without bone weights, the model's stages are
     // compiled with UNSKINNED defined when its vertex stage tests that name;
     // untextured, for materials without a texture on unit 0, with UNTEXTURED
@@ -240,6 +246,14 @@ private:
     std::vector<ResolveProgram> resolveprograms;
     std::vector<OnePassProgram> onepassprograms;  // of this render's batches
     bool onepassdrawing = false;                  // the batches draw with their one-pass programs
+    bool drawingbatches = false;                  // the main pass draws the gathered batches
+    // The programs the main pass has drawn materials without a texture with, this render.
+    struct UntexturedForm
+    {
+        Shader* model = nullptr;
+        Shader* program = nullptr;  // one of resolveprograms, or the model itself
+    };
+    std::vector<UntexturedForm> untexturedforms;
     // The gathered instances of one batch, held while a shadow pass uses the batch.
     struct HeldBatch
     {

@@ -239,9 +239,7 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
             known->textured = known->textured || textured;
             continue;
         }
-        if (!shader->defines.empty()) return false;
-        for (int stage : {Shader::Geometry, Shader::Evaluation, Shader::Control})
-            if (!shader->GetSource(stage).empty()) return false;
+        if (!HasPlainStages(shader)) return false;
         onepassprograms.push_back({shader, nullptr, skinned, textured});
     }
     if (AsksOcclusionQueries()) driver->GetBuiltInShader(GraphicsDriver::OcclusionQueryShader);
@@ -316,10 +314,19 @@ void OpenGL4Camera::EndOnePass(Buffer* target)
     CheckGLError();
 }
 
-Shader* OpenGL4Camera::GetDrawingShader(Shader* chosen)
+Shader* OpenGL4Camera::GetDrawingShader(Shader* chosen, bool untextured)
 {
-    if (!onepassdrawing) return chosen;
-    for (const OnePassProgram& made : onepassprograms)
-        if (made.model == chosen) return made.program;
-    return chosen;
+    if (onepassdrawing)
+    {
+        for (const OnePassProgram& made : onepassprograms)
+            if (made.model == chosen) return made.program;
+        return chosen;
+    }
+    // The blank texture's sample leaves every colour as it is: the form without it draws the same.
+    if (!drawingbatches || !untextured || chosen == nullptr) return chosen;
+    for (const UntexturedForm& known : untexturedforms)
+        if (known.model == chosen) return known.program;
+    Shader* form = HasPlainStages(chosen) ? GetResolveProgram(chosen, nullptr, false, false, true) : nullptr;
+    untexturedforms.push_back({chosen, form != nullptr ? form : chosen});
+    return untexturedforms.back().program;
 }

@@ -72,11 +72,17 @@ Shader* RepeatableShader(Surface* surface, Material* material, int cameramode)
     int mode = material->drawmode == CameraMode ? cameramode : material->drawmode;
     if (mode != Camera::Filled) return nullptr;
     Shader* shader = glmaterial->ChooseShader(Material::NormalPass);
-    if (shader == nullptr || !shader->instanceblock || !shader->defines.empty()) return nullptr;
-    for (int stage : {Shader::Geometry, Shader::Evaluation, Shader::Control})
-        if (!shader->GetSource(stage).empty()) return nullptr;
+    if (shader == nullptr || !shader->instanceblock || !OpenGL4Camera::HasPlainStages(shader)) return nullptr;
     return PlacesFromBuiltIns(shader->GetSource(Shader::Vertex)) ? shader : nullptr;
 }
+}
+
+bool OpenGL4Camera::HasPlainStages(Shader* shader)
+{
+    if (!shader->defines.empty()) return false;
+    for (int stage : {Shader::Geometry, Shader::Evaluation, Shader::Control})
+        if (!shader->GetSource(stage).empty()) return false;
+    return true;
 }
 
 bool OpenGL4Camera::HasClipControl()
@@ -135,9 +141,10 @@ Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool o
     std::string vertex = model->GetSource(Shader::Vertex);
     // A stage that does not test the name compiles the same either way: one program serves both.
     unskinned = unskinned && vertex.find("UNSKINNED") != std::string::npos;
-    std::string fragment = lighting->GetSource(Shader::Fragment);
+    bool own = lighting == nullptr;  // the model's own fragment stage
+    std::string fragment = own ? model->GetSource(Shader::Fragment) : lighting->GetSource(Shader::Fragment);
     std::string modelfragment = onepass ? model->GetSource(Shader::Fragment) : std::string();
-    untextured = untextured && modelfragment.find("UNTEXTURED") != std::string::npos;
+    untextured = untextured && (own ? fragment : modelfragment).find("UNTEXTURED") != std::string::npos;
     for (ResolveProgram& made : resolveprograms)
         if (made.model == model && made.lighting == lighting && made.onepass == onepass &&
             made.unskinned == unskinned && made.untextured == untextured)
@@ -164,16 +171,19 @@ Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool o
     made.vertexsource = vertex;
     made.fragmentsource = fragment;
     made.modelfragmentsource = modelfragment;
-    std::string combined = onepass ? OnePassFragment(vertex, modelfragment, fragment) : fragment;
+    // The model's own program again, unchanged, is not worth a copy.
+    std::string combined = own && !untextured ? std::string()
+                           : onepass          ? OnePassFragment(vertex, modelfragment, fragment)
+                                              : fragment;
     Ref<Shader> program = combined.empty() ? nullptr : Ref<Shader>::Adopt(Shader::Create());
     if (program != nullptr)
     {
-        program->defines = lighting->defines + (onepass ? "#define FORWARD\n" : "") +
+        program->defines = (own ? model->defines : lighting->defines) + (onepass ? "#define FORWARD\n" : "") +
                            (unskinned ? "#define UNSKINNED\n" : "") + (untextured ? "#define UNTEXTURED\n" : "");
         program->SetSource(vertex, Shader::Vertex);
         program->SetSource(combined, Shader::Fragment);
         if (program->Compile(Shader::Vertex) && program->Compile(Shader::Fragment) && program->Link() &&
-            program->instanceblock == model->instanceblock && (onepass || program->instanceblock))
+            program->instanceblock == model->instanceblock && (onepass || own || program->instanceblock))
             made.program = program;
     }
     resolveprograms.push_back(made);

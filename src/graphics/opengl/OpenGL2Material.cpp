@@ -64,7 +64,7 @@ Shader* OpenGL2Material::ChooseShader(int pass)
     }
     if (shader == nullptr) shader = pass == ShadowPass ? graphics->GetShadowShader() : graphics->GetDefaultShader();
     if (shader != nullptr && pass != ShadowPass && graphics->renderingcamera != nullptr)
-        shader = graphics->renderingcamera->GetDrawingShader(shader);
+        shader = graphics->renderingcamera->GetDrawingShader(shader, textures[0] == nullptr);
     return shader;
 }
 
