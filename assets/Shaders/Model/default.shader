@@ -93,10 +93,10 @@ out vec4 fragData2;
 void main()
 {
 #ifdef UNTEXTURED
-    // A program for materials without a texture of their own (the camera's
-    // one-pass program when none of its batches has one): unit 0 holds the
-    // blank white texture, whose sample leaves the colour exactly as it is,
-    // so neither the sample nor the texture coordinates are worth their cost.
+    // The form the camera draws materials without a texture of their own
+    // with: unit 0 holds the blank white texture, whose sample leaves the
+    // colour exactly as it is, so neither the sample nor the texture
+    // coordinates are worth their cost.
     fragData0 = ex_color;
 #else
     fragData0 = ex_color * texture(texture0, ex_texcoords0);

@@ -125,7 +125,7 @@ public:
         std::string modelfragmentsource;  // of the one-pass form
         Ref<Shader> program;              // null when it could not be made
     };
-    // The programs made so far, the one-pass ones among them.
+    // The programs made so far, the one-pass ones and the model shaders' untextured forms among them.
     const std::vector<ResolveProgram>& GetResolvePrograms() const { return resolveprograms; }
 
     Ref<Surface> spherevolume;  // coarse sphere about the origin holding the unit-diameter one, inside out
