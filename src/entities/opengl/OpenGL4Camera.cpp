@@ -45,6 +45,7 @@ bool AnswerHides(const std::vector<OcclusionQuery*>& queries)
         return query->GetState() == OcclusionQuery::Available && query->GetResult() < 1;
     });
 }
+
 // Sides of the spot lights' cone.
 const int VolumeSegments = 32;
 // Segments of the point lights' sphere: every triangle of it is set up for
