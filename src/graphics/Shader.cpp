@@ -80,6 +80,7 @@ void Shader::Reset()
 {
     boneblock = false;
     instanceblock = false;
+    instanceattribute = false;
     ClearUniformReferences();
 }
 

@@ -133,6 +133,11 @@ public:
     std::string defines;        // inserted into every stage at compile time; part of the cache key
     bool boneblock = false;     // the program declares the block "bonematrices"
     bool instanceblock = false; // the program declares the block "instancematrices"
+    // The program reads its instance records from the per-instance attribute
+    // "vertex_instancerecord" (the camera's programs for instances alone).
+    bool instanceattribute = false;
+    // Whether the program receives its instances together, by either way.
+    bool ReceivesInstances() const { return instanceblock || instanceattribute; }
 
 protected:
     // Sets the built-in uniforms of the program just made current; this

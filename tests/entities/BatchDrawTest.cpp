@@ -1,10 +1,12 @@
 // The OpenGL batch drawing, read back from a render target: instanced draws
-// in chunks of 256 records, one-by-one draws with "entitymatrix" (shaders
+// in chunks of 256 records, or in one draw from the per-instance record
+// attribute, one-by-one draws with "entitymatrix" (shaders
 // without the instance block, single instances, skinned surfaces with each
 // instance's skeleton), the material's draw mode over the camera's polygon
 // mode, the shadow pass, the engine's model shader's bone blending, and the
 // statistics. Until the camera's render draws
 // batches, each test sets the rendering camera and its matrix itself.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,35 @@ void main()
     gl_Position = projectioncameramatrix * model * vec4(vertex_position, 1.0);
     ex_color = vec4(record[0][3], record[1][3], float(gl_InstanceID) / 255.0, 1.0);
 })";
+// Instances from the block, or with ATTRIBUTE defined from the per-instance
+// attribute "vertex_instancerecord" (the camera's programs for instances
+// alone), by the same arithmetic. Red and green show the record's colour;
+// with NUMBERED, blue shows a quarter of the instance's number in its draw.
+const char* const RecordVertex = R"(#version 400
+#ifdef ATTRIBUTE
+in mat4 vertex_instancerecord;
+#else
+layout(std140) uniform instancematrices { mat4 matrix[256]; } instances;
+#endif
+uniform mat4 projectioncameramatrix;
+in vec3 vertex_position;
+out vec4 ex_color;
+void main()
+{
+#ifdef ATTRIBUTE
+    mat4 record = vertex_instancerecord;
+#else
+    mat4 record = instances.matrix[gl_InstanceID];
+#endif
+    mat4 model = record;
+    model[0][3] = 0.0; model[1][3] = 0.0; model[2][3] = 0.0; model[3][3] = 1.0;
+    gl_Position = projectioncameramatrix * model * vec4(vertex_position, 1.0);
+#ifdef NUMBERED
+    ex_color = vec4(record[0][3], record[1][3], float(gl_InstanceID / 4) / 255.0, 1.0);
+#else
+    ex_color = vec4(record[0][3], record[1][3], 0.5, 1.0);
+#endif
+})";
 // Every instance through "entitymatrix".
 const char* const SingleVertex = R"(#version 400
 uniform mat4 entitymatrix;
@@ -62,6 +93,15 @@ out vec4 fragData0;
 void main()
 {
     fragData0 = ex_color;
+})";
+// The depth's low digits in green and blue: a vertex placed one rounding step
+// apart changes them over the whole of its triangles.
+const char* const DepthDigitsFragment = R"(#version 400
+in vec4 ex_color;
+out vec4 fragData0;
+void main()
+{
+    fragData0 = vec4(ex_color.r, fract(gl_FragCoord.z * 4096.0), fract(gl_FragCoord.z * 1048576.0), 1.0);
 })";
 
 // Pixels of the target from its top-left corner: x right, y down.
@@ -115,9 +155,10 @@ protected:
         CameraDrawTest::TearDown();
     }
 
-    Ref<Shader> Program(const char* vertex)
+    Ref<Shader> Program(const char* vertex, const std::string& defines = "")
     {
         Ref<Shader> shader = Ref<Shader>::Adopt(Shader::Create());
+        shader->defines = defines;
         shader->SetSource(vertex, Shader::Vertex);
         shader->SetSource(ColorFragment, Shader::Fragment);
         for (int stage = 0; stage < Shader::StageCount; ++stage) EXPECT_TRUE(shader->Compile(stage)) << stage;
@@ -181,6 +222,60 @@ TEST_F(BatchDrawTest, SixHundredInstancesDrawInChunksOf256)
     EXPECT_EQ(1, world->batches);
     EXPECT_EQ(0, square->batch->instancecount);
     EXPECT_TRUE(camera->batches.empty());
+}
+
+TEST_F(BatchDrawTest, RecordsFromTheInstanceAttributeDrawInOneCall)
+{
+    Ref<Shader> shader = Program(RecordVertex, "#define ATTRIBUTE\n#define NUMBERED\n");
+    EXPECT_TRUE(shader->instanceattribute);
+    EXPECT_FALSE(shader->instanceblock);
+    material->SetShader(shader);
+    const int count = 600;
+    const int columns = 30;  // cells of 10 x 12 pixels
+    for (int i = 0; i < count; ++i)
+        square->batch->AddInstance(camera, Cell(static_cast<float>(i % columns * 10), static_cast<float>(i / columns * 12), 8),
+                                   Shade(i & 255, i >> 8), nullptr);
+    std::vector<unsigned char> pixels = Render([&] { camera->DrawBatches(); });
+    int wrong = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        Rgba seen = Middle(pixels, static_cast<float>(i % columns * 10), static_cast<float>(i / columns * 12), 8);
+        // The blue counts on past 256: one draw holds every instance.
+        Rgba expected = {i & 255, i >> 8, i / 4, 255};
+        if (!NearColor(expected, seen)) ++wrong;
+        if (i == 0 || i == 255 || i == 256 || i == 599)
+        {
+            EXPECT_TRUE(NearColor(expected, seen)) << "instance " << i;
+        }
+    }
+    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(count, camera->instancesdrawn);
+    EXPECT_EQ(1, camera->batchesdrawn);
+    EXPECT_EQ(2 * count, camera->polygonsdrawn);
+}
+
+TEST_F(BatchDrawTest, TheInstanceAttributePutsInstancesOnTheSamePixelsAsTheBlock)
+{
+    // Turned squares at fractional places, over more than one chunk of the block: every
+    // edge pixel goes by the exact arithmetic, so the two pictures must match byte for byte.
+    std::vector<unsigned char> pictures[2];
+    for (bool attribute : {false, true})
+    {
+        Ref<Shader> shader = Program(RecordVertex, attribute ? "#define ATTRIBUTE\n" : "");
+        EXPECT_EQ(attribute, shader->instanceattribute);
+        material->SetShader(shader);
+        for (int i = 0; i < 300; ++i)
+        {
+            Mat4 cell = Cell(7.3f + static_cast<float>(i % 20) * 15.1f, 5.7f + static_cast<float>(i / 20) * 15.3f, 9.7f);
+            float turn = 0.05f * static_cast<float>(i);
+            cell.i = Vec4(9.7f * std::cos(turn), 9.7f * std::sin(turn), 0, 0);
+            cell.j = Vec4(-9.7f * std::sin(turn), 9.7f * std::cos(turn), 0, 0);
+            square->batch->AddInstance(camera, cell, Shade(i % 200 + 50, i % 7 * 30), nullptr);
+        }
+        pictures[attribute] = Render([&] { camera->DrawBatches(); });
+    }
+    EXPECT_FALSE(AllPixels(pictures[false], {0, 0, 0, 255})) << "the squares were drawn";
+    EXPECT_TRUE(pictures[false] == pictures[true]);
 }
 
 TEST_F(BatchDrawTest, WithoutTheInstanceBlockEveryInstanceDrawsAlone)
@@ -286,6 +381,48 @@ TEST_F(BatchDrawTest, TheModelShaderBlendsEachVertexsBonesAndLeavesInstancesToTh
         EXPECT_TRUE(NearColor({50, 3, 0, 255}, Middle(pixels, 40, 120, 20)));
     }
     root->Release();
+}
+
+// The engine's model shader in the form the camera makes for instances alone
+// (UNSKINNED: the records come through the attribute) and in its own form
+// (through the block): squares turned and tilted in depth at fractional
+// places under a projection with perspective, over more than one chunk of
+// the block, give the same colours and depths, byte for byte.
+TEST_F(BatchDrawTest, TheModelShadersFormForInstancesAloneGivesTheSamePicture)
+{
+    ShaderFolder shaders;
+    Shader* model = driver->GetDefaultShader();
+    ASSERT_NE(nullptr, model);
+    Mat4 perspective = PixelProjection();
+    perspective.i.w = 0.0007f;
+    perspective.j.w = 0.0011f;
+    camera->projectionviewmatrix = perspective;
+    std::vector<unsigned char> pictures[2];
+    for (bool alone : {false, true})
+    {
+        Ref<Shader> program = Ref<Shader>::Adopt(Shader::Create());
+        program->defines = alone ? "#define UNSKINNED\n" : "";
+        program->SetSource(model->GetSource(Shader::Vertex), Shader::Vertex);
+        program->SetSource(DepthDigitsFragment, Shader::Fragment);
+        ASSERT_TRUE(program->Compile(Shader::Vertex) && program->Compile(Shader::Fragment) && program->Link())
+            << program->GetLog();
+        EXPECT_EQ(alone, program->instanceattribute);
+        EXPECT_EQ(!alone, program->instanceblock);
+        material->SetShader(program);
+        for (int i = 0; i < 300; ++i)
+        {
+            float turn = 0.05f * static_cast<float>(i);
+            Mat4 cell = Cell(7.3f + static_cast<float>(i % 20) * 15.1f, 5.7f + static_cast<float>(i / 20) * 15.3f, 0);
+            cell.i = Vec4(9.7f * std::cos(turn), 9.7f * std::sin(turn), 0.3f, 0);
+            cell.j = Vec4(-9.7f * std::sin(turn), 9.7f * std::cos(turn), 0.1f, 0);
+            cell.t.z = 0.1f + 0.001f * static_cast<float>(i);
+            square->batch->AddInstance(camera, cell, Shade(i % 200 + 50, i % 7 * 30), nullptr);
+        }
+        pictures[alone] = Render([&] { camera->DrawBatches(); });
+        material->SetShader(nullptr);
+    }
+    EXPECT_FALSE(AllPixels(pictures[false], {0, 0, 0, 255})) << "the squares were drawn";
+    EXPECT_TRUE(pictures[false] == pictures[true]);
 }
 
 TEST_F(BatchDrawTest, TheMaterialsDrawModeAndTheShadowPass)

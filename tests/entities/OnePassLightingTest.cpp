@@ -267,7 +267,9 @@ TEST(OnePassLighting, ASkinnedBoxMovesWithItsBoneAndBatchesWithoutBoneWeightsDra
             [&](const OpenGL4Camera::ResolveProgram& made) {
                 EXPECT_EQ(!weighted, made.unskinned) << what;
                 EXPECT_EQ(weighted, made.program->boneblock) << what;
-                EXPECT_TRUE(made.program->instanceblock) << what;
+                // Instances alone take their records as an attribute; with the bones, through the block.
+                EXPECT_EQ(weighted, made.program->instanceblock) << what;
+                EXPECT_EQ(!weighted, made.program->instanceattribute) << what;
             },
             what);
     }

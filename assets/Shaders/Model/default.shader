@@ -7,14 +7,19 @@
 // the entity's matrix with its colour in the fourth component of the rows.
 // With UNSKINNED defined (the camera's one-pass program for batches without
 // bone weights) the stage has neither the one-instance path nor the bones,
-// whose gather the software renderer runs for every vertex; the rest is the
-// same arithmetic, so an instance lands on the same pixels either way.
+// whose gather the software renderer runs for every vertex, and its records
+// arrive as the per-instance attribute "vertex_instancerecord", which that
+// renderer fetches once for an instance where it gathers an index into the
+// block for every vertex; the rest is the same arithmetic, so an instance
+// lands on the same pixels either way.
+#ifdef UNSKINNED
+in mat4 vertex_instancerecord;
+#else
 layout(std140) uniform instancematrices
 {
     mat4 matrix[256];
 } instances;
 
-#ifndef UNSKINNED
 layout(std140) uniform bonematrices
 {
     mat4 matrix[256];
@@ -41,7 +46,7 @@ void main()
 {
 #ifdef UNSKINNED
     // A program for instances alone (no surface it draws carries bone weights).
-    mat4 record = instances.matrix[gl_InstanceID];
+    mat4 record = vertex_instancerecord;
 #else
     // Only skinned surfaces carry bone weights (the driver's default for the
     // attribute is zero): they come through the one-instance path.

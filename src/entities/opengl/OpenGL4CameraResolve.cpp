@@ -183,7 +183,8 @@ Shader* OpenGL4Camera::GetResolveProgram(Shader* model, Shader* lighting, bool o
         program->SetSource(vertex, Shader::Vertex);
         program->SetSource(combined, Shader::Fragment);
         if (program->Compile(Shader::Vertex) && program->Compile(Shader::Fragment) && program->Link() &&
-            program->instanceblock == model->instanceblock && (onepass || own || program->instanceblock))
+            program->ReceivesInstances() == model->ReceivesInstances() &&
+            (onepass || own || program->ReceivesInstances()))
             made.program = program;
     }
     resolveprograms.push_back(made);

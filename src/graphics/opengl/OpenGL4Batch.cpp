@@ -15,6 +15,7 @@
 
 namespace {
 const int RecordBytes = Batch::RecordFloats * static_cast<int>(sizeof(float));
+const int RecordColumns = 4;  // vec4 columns of a record's matrix
 // Records one instanced draw hands over: what the instance buffer holds.
 const int InstancesPerDraw = OpenGL4GraphicsDriver::UniformBufferSize / RecordBytes;
 const float IdentityRecord[Batch::RecordFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -85,7 +86,7 @@ void OpenGL4Batch::Draw(RenderingCamera* camera, int first)
         return;
     }
 
-    bool instanced = shader->instanceblock;
+    bool instanced = shader->ReceivesInstances();
     bool skinned = shader->boneblock && surface->CarriesBones();
     SkinningPose pose;
     bool hasskeleton = false;
@@ -134,6 +135,12 @@ void OpenGL4Batch::DrawRecords(Surface* surface, const float* records, int count
 {
     auto* driver = dynamic_cast<OpenGL4GraphicsDriver*>(surface->driver);
     if (driver == nullptr) return;
+    Shader* shader = Shader::GetCurrent();
+    if (shader != nullptr && shader->instanceattribute)
+    {
+        DrawRecordAttributes(driver, surface, records, count);
+        return;
+    }
     BindUniformBuffer(driver->instancematrixbuffer, OpenGL4GraphicsDriver::InstanceMatrixBinding);
     for (int done = 0; done < count; done += InstancesPerDraw)
     {
@@ -141,5 +148,39 @@ void OpenGL4Batch::DrawRecords(Surface* surface, const float* records, int count
         glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(chunk) * RecordBytes,
                         records + static_cast<size_t>(done) * RecordFloats);
         surface->Draw(chunk);
+    }
+}
+
+void OpenGL4Batch::DrawRecordAttributes(OpenGL4GraphicsDriver* driver, Surface* surface, const float* records,
+                                        int count)
+{
+    if (count < 1) return;
+    // The software rasteriser runs its vertex stage once for every instance:
+    // where a shader indexes the block with the instance number it gathers
+    // the record for every vertex, but an attribute of one instance it fetches once.
+    size_t bytes = static_cast<size_t>(count) * RecordBytes;
+    glBindBuffer(GL_ARRAY_BUFFER, driver->instancerecordbuffer);
+    if (bytes > driver->instancerecordbytes)
+    {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+        driver->instancerecordbytes = bytes;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), records);
+    const int columnbytes = 4 * static_cast<int>(sizeof(float));
+    for (int column = 0; column < RecordColumns; ++column)
+    {
+        auto location = static_cast<GLuint>(OpenGL4GraphicsDriver::InstanceRecordLocation + column);
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, RecordBytes,
+                              reinterpret_cast<const void*>(static_cast<size_t>(column * columnbytes)));
+        glVertexAttribDivisor(location, 1);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    surface->Draw(count);
+    for (int column = 0; column < RecordColumns; ++column)
+    {
+        auto location = static_cast<GLuint>(OpenGL4GraphicsDriver::InstanceRecordLocation + column);
+        glVertexAttribDivisor(location, 0);
+        glDisableVertexAttribArray(location);
     }
 }

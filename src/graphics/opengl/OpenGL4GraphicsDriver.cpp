@@ -83,6 +83,7 @@ bool OpenGL4GraphicsDriver::Initialize()
         glBufferData(GL_UNIFORM_BUFFER, UniformBufferSize, nullptr, GL_DYNAMIC_DRAW);
     }
     BindUniformBuffers();
+    glGenBuffers(1, &instancerecordbuffer);
     CheckGLError();
     CreateHelperSurfaces();
     CheckGLError();

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "graphics/opengl/OpenGL2GraphicsDriver.h"
 
 // The graphics driver that runs: OpenGL 4.1 core contexts (OpenGL 4.0 and
@@ -11,6 +13,8 @@ public:
     static constexpr int BoneMatrixBinding = 0;
     static constexpr int InstanceMatrixBinding = 1;
     static constexpr int UniformBufferSize = 16384;  // bytes
+    // The first of the four attribute locations of "vertex_instancerecord", one per column.
+    static constexpr int InstanceRecordLocation = 10;
 
     OpenGL4GraphicsDriver();
 
@@ -30,6 +34,8 @@ public:
 
     unsigned int bonematrixbuffer = 0;      // GL names
     unsigned int instancematrixbuffer = 0;
+    unsigned int instancerecordbuffer = 0;  // vertex data: the records of "vertex_instancerecord"
+    size_t instancerecordbytes = 0;         // what that buffer holds
 
 private:
     // Binds the bone and instance matrix buffers to their binding points in the GL context in use.

@@ -102,6 +102,7 @@ void OpenGL4Shader::FindBuiltInUniforms()
         glBindBufferBase(GL_UNIFORM_BUFFER, block.binding, block.buffer);
         glUniformBlockBinding(program, index, block.binding);
     }
+    instanceattribute = glGetAttribLocation(program, "vertex_instancerecord") >= 0;
     // Every context binds the two buffers (OpenGL4GraphicsDriver::CreateContext);
     // a block elsewhere, or larger than its buffer, would fail every draw.
     blocksbacked = true;
@@ -141,5 +142,6 @@ void OpenGL4Shader::BindAttributes()
         glBindFragDataLocation(program, static_cast<GLuint>(output), ("fragData" + String::FromInt(output)).c_str());
     glBindAttribLocation(program, 8, "vertex_boneweights");
     glBindAttribLocation(program, 9, "vertex_boneindices");
+    glBindAttribLocation(program, OpenGL4GraphicsDriver::InstanceRecordLocation, "vertex_instancerecord");
     OpenGL2Shader::BindAttributes();
 }
