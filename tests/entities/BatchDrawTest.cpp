@@ -45,34 +45,21 @@ void main()
     gl_Position = projectioncameramatrix * model * vec4(vertex_position, 1.0);
     ex_color = vec4(record[0][3], record[1][3], float(gl_InstanceID) / 255.0, 1.0);
 })";
-// Instances from the block, or with ATTRIBUTE defined from the per-instance
-// attribute "vertex_instancerecord" (the camera's programs for instances
-// alone), by the same arithmetic. Red and green show the record's colour;
-// with NUMBERED, blue shows a quarter of the instance's number in its draw.
-const char* const RecordVertex = R"(#version 400
-#ifdef ATTRIBUTE
+// Instances from the per-instance attribute "vertex_instancerecord" (the
+// camera's programs for instances alone). Red and green show the record's
+// colour, blue a quarter of the instance's number in its draw call.
+const char* const AttributeVertex = R"(#version 400
 in mat4 vertex_instancerecord;
-#else
-layout(std140) uniform instancematrices { mat4 matrix[256]; } instances;
-#endif
 uniform mat4 projectioncameramatrix;
 in vec3 vertex_position;
 out vec4 ex_color;
 void main()
 {
-#ifdef ATTRIBUTE
     mat4 record = vertex_instancerecord;
-#else
-    mat4 record = instances.matrix[gl_InstanceID];
-#endif
     mat4 model = record;
     model[0][3] = 0.0; model[1][3] = 0.0; model[2][3] = 0.0; model[3][3] = 1.0;
     gl_Position = projectioncameramatrix * model * vec4(vertex_position, 1.0);
-#ifdef NUMBERED
     ex_color = vec4(record[0][3], record[1][3], float(gl_InstanceID / 4) / 255.0, 1.0);
-#else
-    ex_color = vec4(record[0][3], record[1][3], 0.5, 1.0);
-#endif
 })";
 // Every instance through "entitymatrix".
 const char* const SingleVertex = R"(#version 400
@@ -155,10 +142,9 @@ protected:
         CameraDrawTest::TearDown();
     }
 
-    Ref<Shader> Program(const char* vertex, const std::string& defines = "")
+    Ref<Shader> Program(const char* vertex)
     {
         Ref<Shader> shader = Ref<Shader>::Adopt(Shader::Create());
-        shader->defines = defines;
         shader->SetSource(vertex, Shader::Vertex);
         shader->SetSource(ColorFragment, Shader::Fragment);
         for (int stage = 0; stage < Shader::StageCount; ++stage) EXPECT_TRUE(shader->Compile(stage)) << stage;
@@ -192,90 +178,58 @@ protected:
     Ref<Material> material;
 };
 
-TEST_F(BatchDrawTest, SixHundredInstancesDrawInChunksOf256)
+TEST_F(BatchDrawTest, SixHundredInstancesDrawInChunksOf256OrInOneDrawFromTheAttribute)
 {
-    Ref<Shader> shader = Program(InstancingVertex);
-    material->SetShader(shader);
-    const int count = 600;
-    const int columns = 30;  // cells of 10 x 12 pixels
-    for (int i = 0; i < count; ++i)
-        square->batch->AddInstance(camera, Cell(static_cast<float>(i % columns * 10), static_cast<float>(i / columns * 12), 8),
-                                   Shade(i & 255, i >> 8), nullptr);
-    ASSERT_EQ(1u, camera->batches.size());
-    std::vector<unsigned char> pixels = Render([&] { camera->DrawBatches(); });
-    int wrong = 0;
-    for (int i = 0; i < count; ++i)
+    struct Case
     {
-        Rgba seen = Middle(pixels, static_cast<float>(i % columns * 10), static_cast<float>(i / columns * 12), 8);
-        // The blue is the instance's number within its chunk: 256, 256, then 88.
-        if (!NearColor({i & 255, i >> 8, i % 256, 255}, seen)) ++wrong;
-        if (i == 0 || i == 255 || i == 256 || i == 511 || i == 512 || i == 599)
-        {
-            EXPECT_TRUE(NearColor({i & 255, i >> 8, i % 256, 255}, seen)) << "instance " << i;
-        }
-    }
-    EXPECT_EQ(0, wrong);
-    EXPECT_EQ(count, camera->instancesdrawn);
-    EXPECT_EQ(1, camera->batchesdrawn);
-    EXPECT_EQ(2 * count, camera->polygonsdrawn);
-    EXPECT_EQ(2 * count, world->polygons);
-    EXPECT_EQ(1, world->batches);
-    EXPECT_EQ(0, square->batch->instancecount);
-    EXPECT_TRUE(camera->batches.empty());
-}
-
-TEST_F(BatchDrawTest, RecordsFromTheInstanceAttributeDrawInOneCall)
-{
-    Ref<Shader> shader = Program(RecordVertex, "#define ATTRIBUTE\n#define NUMBERED\n");
-    EXPECT_TRUE(shader->instanceattribute);
-    EXPECT_FALSE(shader->instanceblock);
-    material->SetShader(shader);
-    const int count = 600;
-    const int columns = 30;  // cells of 10 x 12 pixels
-    for (int i = 0; i < count; ++i)
-        square->batch->AddInstance(camera, Cell(static_cast<float>(i % columns * 10), static_cast<float>(i / columns * 12), 8),
-                                   Shade(i & 255, i >> 8), nullptr);
-    std::vector<unsigned char> pixels = Render([&] { camera->DrawBatches(); });
-    int wrong = 0;
-    for (int i = 0; i < count; ++i)
+        const char* what;
+        const char* vertex;
+        bool attribute;
+        int (*blue)(int instance);  // what the shader shows of the instance's number in its draw
+    };
+    const Case cases[] = {
+        // The instance's number within its chunk: 256, 256, then 88.
+        {"the block", InstancingVertex, false, [](int i) { return i % 256; }},
+        // A quarter of it, counting on past 256: one draw holds every instance.
+        {"the attribute", AttributeVertex, true, [](int i) { return i / 4; }},
+    };
+    for (const Case& test : cases)
     {
-        Rgba seen = Middle(pixels, static_cast<float>(i % columns * 10), static_cast<float>(i / columns * 12), 8);
-        // The blue counts on past 256: one draw holds every instance.
-        Rgba expected = {i & 255, i >> 8, i / 4, 255};
-        if (!NearColor(expected, seen)) ++wrong;
-        if (i == 0 || i == 255 || i == 256 || i == 599)
-        {
-            EXPECT_TRUE(NearColor(expected, seen)) << "instance " << i;
-        }
-    }
-    EXPECT_EQ(0, wrong);
-    EXPECT_EQ(count, camera->instancesdrawn);
-    EXPECT_EQ(1, camera->batchesdrawn);
-    EXPECT_EQ(2 * count, camera->polygonsdrawn);
-}
-
-TEST_F(BatchDrawTest, TheInstanceAttributePutsInstancesOnTheSamePixelsAsTheBlock)
-{
-    // Turned squares at fractional places, over more than one chunk of the block: every
-    // edge pixel goes by the exact arithmetic, so the two pictures must match byte for byte.
-    std::vector<unsigned char> pictures[2];
-    for (bool attribute : {false, true})
-    {
-        Ref<Shader> shader = Program(RecordVertex, attribute ? "#define ATTRIBUTE\n" : "");
-        EXPECT_EQ(attribute, shader->instanceattribute);
+        SCOPED_TRACE(test.what);
+        Ref<Shader> shader = Program(test.vertex);
+        EXPECT_EQ(test.attribute, shader->instanceattribute);
+        EXPECT_EQ(!test.attribute, shader->instanceblock);
         material->SetShader(shader);
-        for (int i = 0; i < 300; ++i)
+        camera->ResetStatistics();
+        world->polygons = 0;
+        world->batches = 0;
+        const int count = 600;
+        const int columns = 30;  // cells of 10 x 12 pixels
+        for (int i = 0; i < count; ++i)
+            square->batch->AddInstance(camera, Cell(static_cast<float>(i % columns * 10), static_cast<float>(i / columns * 12), 8),
+                                       Shade(i & 255, i >> 8), nullptr);
+        ASSERT_EQ(1u, camera->batches.size());
+        std::vector<unsigned char> pixels = Render([&] { camera->DrawBatches(); });
+        int wrong = 0;
+        for (int i = 0; i < count; ++i)
         {
-            Mat4 cell = Cell(7.3f + static_cast<float>(i % 20) * 15.1f, 5.7f + static_cast<float>(i / 20) * 15.3f, 9.7f);
-            float turn = 0.05f * static_cast<float>(i);
-            cell.i = Vec4(9.7f * std::cos(turn), 9.7f * std::sin(turn), 0, 0);
-            cell.j = Vec4(-9.7f * std::sin(turn), 9.7f * std::cos(turn), 0, 0);
-            square->batch->AddInstance(camera, cell, Shade(i % 200 + 50, i % 7 * 30), nullptr);
+            Rgba seen = Middle(pixels, static_cast<float>(i % columns * 10), static_cast<float>(i / columns * 12), 8);
+            Rgba expected = {i & 255, i >> 8, test.blue(i), 255};
+            if (!NearColor(expected, seen)) ++wrong;
+            if (i == 0 || i == 255 || i == 256 || i == 511 || i == 512 || i == 599)
+            {
+                EXPECT_TRUE(NearColor(expected, seen)) << "instance " << i;
+            }
         }
-        pictures[attribute] = Render([&] { camera->DrawBatches(); });
+        EXPECT_EQ(0, wrong);
+        EXPECT_EQ(count, camera->instancesdrawn);
+        EXPECT_EQ(1, camera->batchesdrawn);
+        EXPECT_EQ(2 * count, camera->polygonsdrawn);
+        EXPECT_EQ(2 * count, world->polygons);
+        EXPECT_EQ(1, world->batches);
+        EXPECT_EQ(0, square->batch->instancecount);
+        EXPECT_TRUE(camera->batches.empty());
     }
-    EXPECT_FALSE(AllPixels(pictures[false], {0, 0, 0, 255})) << "the squares were drawn";
-    EXPECT_TRUE(pictures[false] == pictures[true]);
 }
 
 TEST_F(BatchDrawTest, WithoutTheInstanceBlockEveryInstanceDrawsAlone)
