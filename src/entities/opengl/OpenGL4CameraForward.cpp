@@ -32,9 +32,10 @@
 // A model shader none of whose gathered batches carries bone weights gets
 // its one-pass program with UNSKINNED defined, which its vertex stage may test
 // to leave the bones out and to take its instance records from the attribute
-// "vertex_instancerecord" (all in one draw); one none of whose batches' materials has a texture
-// on unit 0 (which then holds the blank white one), with UNTEXTURED defined,
-// which its fragment stage may test to leave out that texture's sample.
+// "vertex_instancerecord" (all in one draw); one none of whose batches'
+// materials has a texture on unit 0 (which then holds the blank white one),
+// with UNTEXTURED defined, which its fragment stage may test to leave out
+// that texture's sample.
 //
 // Whatever does not hold keeps the whole render deferred. The last of these
 // is known only once the render has gathered: one that then goes deferred

@@ -8,10 +8,11 @@ class OpenGL4GraphicsDriver;
 // instance buffer) with one instanced draw per chunk; one with the
 // per-instance attribute "vertex_instancerecord" (the camera's programs for
 // instances alone) receives them all in one instanced draw; a shader with
-// neither, or a skinned surface under a shader with the block "bonematrices", draws
-// the instances one by one with "entitymatrix" (and each instance's skeleton
-// in the bone buffer). The surface's material (the driver's fallback one
-// without) chooses the shader for the pass: a light draws its shadow pass.
+// neither, or a skinned surface under a shader with the block
+// "bonematrices", draws the instances one by one with "entitymatrix" (and
+// each instance's skeleton in the bone buffer). The surface's material (the
+// driver's fallback one without) chooses the shader for the pass: a light
+// draws its shadow pass.
 class OpenGL4Batch : public Batch
 {
 public:
