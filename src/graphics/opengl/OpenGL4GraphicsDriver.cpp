@@ -84,6 +84,7 @@ bool OpenGL4GraphicsDriver::Initialize()
     }
     BindUniformBuffers();
     glGenBuffers(1, &instancerecordbuffer);
+    StartShaderCompiler();
     CheckGLError();
     CreateHelperSurfaces();
     CheckGLError();
@@ -114,6 +115,19 @@ void OpenGL4GraphicsDriver::KeepFreedHeapTop()
 #ifdef __GLIBC__
     mallopt(M_TRIM_THRESHOLD, KeptHeapTop);
 #endif
+}
+
+// The GL driver sets its shader compiler up on the first compile of the
+// process, which on a rasteriser on the processor costs tens of milliseconds
+// more than any later compile. A throwaway shader pays that at start-up, so
+// that the first frame, which compiles the scene's programs, doesn't stall.
+void OpenGL4GraphicsDriver::StartShaderCompiler()
+{
+    const char* source = "#version 400\nvoid main() { gl_Position = vec4(0.0); }\n";
+    GLuint shader = glCreateShader(GL_VERTEX_SHADER);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    glDeleteShader(shader);
 }
 
 void OpenGL4GraphicsDriver::ProbeMultisampling()

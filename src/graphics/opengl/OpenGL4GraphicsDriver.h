@@ -43,6 +43,7 @@ private:
     // Finds the largest sample count a window context accepts.
     void ProbeMultisampling();
     static void KeepFreedHeapTop();
+    static void StartShaderCompiler();
 
     bool probing = false;  // the probe asks for its sample counts unclamped
 };
