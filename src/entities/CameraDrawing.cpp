@@ -12,10 +12,22 @@ void Camera::DrawBatches()
     // Drawing changes no list: the gathered batches are taken out whole and the vector's room kept.
     std::vector<Batch*> gathered;
     gathered.swap(batches);
+    // Halfway through the instances, what is drawn so far goes to the GPU:
+    // a renderer that works beside the engine (the software rasteriser's
+    // threads) fills those pixels while the rest is still being sent. A
+    // light's pass stays whole: its depth-only draws are cheap to fill, and
+    // with many lights the extra flushes cost more than they win.
+    int total = 0;
+    for (Batch* batch : gathered) total += batch->instancecount;
+    int flushslot = total > 1 && !IsLight() ? total / 2 : -1;
+    int sent = 0;
     for (Batch* batch : gathered)
     {
+        int flushat = flushslot - sent;
+        bool flushes = flushat >= 0 && flushat < batch->instancecount;
+        sent += batch->instancecount;
         instancesdrawn += batch->instancecount;
-        batch->Draw(this, 0);
+        batch->Draw(this, 0, flushes ? flushat : -1);
         batch->Clear();
     }
     batchesdrawn += static_cast<int>(gathered.size());

@@ -58,7 +58,7 @@ void Batch::DrawInstance(RenderingCamera* camera, const Mat4& matrix, const Vec4
     int queued = instancecount;
     WriteSlot(queued, matrix, color, entity);
     instancecount = queued + 1;
-    Draw(camera, queued);
+    Draw(camera, queued, -1);
     instancecount = queued;
 }
 

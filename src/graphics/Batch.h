@@ -37,8 +37,11 @@ public:
     virtual void AddInstance(RenderingCamera* camera, const Mat4& matrix, const Vec4& color, Entity* entity);
     // No instance queued, and out of the camera's list; the vectors keep their capacity.
     virtual void Clear();
-    // Draws the instances first to the count - 1 for the camera (null allowed).
-    virtual void Draw(RenderingCamera* camera, int first) = 0;
+    // Draws the instances first to the count - 1 for the camera (null
+    // allowed). With first <= flushat < count, what the context was given
+    // before slot flushat (earlier batches' instances too) is sent to the GPU
+    // at once (a flush) before the rest is drawn; -1 sends nothing early.
+    virtual void Draw(RenderingCamera* camera, int first, int flushat) = 0;
 
     // The entity's queued instances keep their records but lose their entity.
     void Forget(Entity* entity);

@@ -1,6 +1,6 @@
 // The OpenGL batch drawing, read back from a render target: instanced draws
 // in chunks of 256 records, or in one draw from the per-instance record
-// attribute, one-by-one draws with "entitymatrix" (shaders
+// attribute (split where the camera sends half its pass early), one-by-one draws with "entitymatrix" (shaders
 // without the instance block, single instances, skinned surfaces with each
 // instance's skeleton), the material's draw mode over the camera's polygon
 // mode, the shadow pass, the engine's model shader's bone blending, and the
@@ -178,7 +178,9 @@ protected:
     Ref<Material> material;
 };
 
-TEST_F(BatchDrawTest, SixHundredInstancesDrawInChunksOf256OrInOneDrawFromTheAttribute)
+// The camera sends the first 300 instances before the rest: each half is
+// drawn on its own, in chunks of the block or in one draw of the attribute.
+TEST_F(BatchDrawTest, SixHundredInstancesDrawInHalvesInChunksOf256OrFromTheAttribute)
 {
     struct Case
     {
@@ -188,10 +190,10 @@ TEST_F(BatchDrawTest, SixHundredInstancesDrawInChunksOf256OrInOneDrawFromTheAttr
         int (*blue)(int instance);  // what the shader shows of the instance's number in its draw
     };
     const Case cases[] = {
-        // The instance's number within its chunk: 256, 256, then 88.
-        {"the block", InstancingVertex, false, [](int i) { return i % 256; }},
-        // A quarter of it, counting on past 256: one draw holds every instance.
-        {"the attribute", AttributeVertex, true, [](int i) { return i / 4; }},
+        // The instance's number within its chunk: 256 and 44 of each half.
+        {"the block", InstancingVertex, false, [](int i) { return i % 300 % 256; }},
+        // A quarter of it, counting on past 256: one draw holds every instance of a half.
+        {"the attribute", AttributeVertex, true, [](int i) { return i % 300 / 4; }},
     };
     for (const Case& test : cases)
     {
@@ -216,7 +218,7 @@ TEST_F(BatchDrawTest, SixHundredInstancesDrawInChunksOf256OrInOneDrawFromTheAttr
             Rgba seen = Middle(pixels, static_cast<float>(i % columns * 10), static_cast<float>(i / columns * 12), 8);
             Rgba expected = {i & 255, i >> 8, test.blue(i), 255};
             if (!NearColor(expected, seen)) ++wrong;
-            if (i == 0 || i == 255 || i == 256 || i == 511 || i == 512 || i == 599)
+            if (i == 0 || i == 255 || i == 256 || i == 299 || i == 300 || i == 555 || i == 556 || i == 599)
             {
                 EXPECT_TRUE(NearColor(expected, seen)) << "instance " << i;
             }

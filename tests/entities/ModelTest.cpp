@@ -419,6 +419,55 @@ TEST_F(ModelDrawTest, VisibleModelsQueueOneInstanceEachInTheirSurfacesBatches)
     box->Release();
 }
 
+// A camera's pass sends the GPU its first half of the instances (counted over
+// every batch) before the rest; a pass of one instance and a light's pass
+// send nothing early. The statistics count what was drawn as ever.
+TEST_F(ModelDrawTest, TheMainPassSendsItsFirstHalfEarly)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> counts;   // instances in each batch, in the camera's order
+        bool light;
+        std::vector<int> flushat;  // asked of each batch
+    };
+    const Case cases[] = {
+        {"the middle in the second batch", {3, 5}, false, {-1, 1}},
+        {"the middle at a batch's start", {4, 4}, false, {-1, 0}},
+        {"the middle in one batch", {7}, false, {3}},
+        {"the middle in the first of three", {6, 1, 1}, false, {4, -1, -1}},
+        {"one instance", {1}, false, {-1}},
+        {"a light's pass", {3, 5}, true, {-1, -1}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        camera->light = test.light;
+        camera->ResetStatistics();
+        std::vector<Ref<Surface>> surfaces;
+        int total = 0;
+        for (int count : test.counts)
+        {
+            surfaces.push_back(Ref<Surface>::Adopt(Surface::Create()));
+            surfaces.back()->AddVertex(0, 0, 0);
+            for (int n = 0; n < count; ++n) surfaces.back()->batch->AddInstance(camera, Mat4(), Vec4(1), nullptr);
+            total += count;
+        }
+        ASSERT_EQ(test.counts.size(), camera->batches.size());
+        camera->DrawBatches();
+        for (size_t b = 0; b < surfaces.size(); ++b)
+        {
+            const std::vector<CpuBatch::Drawn>& draws = BatchOf(surfaces[b].Get())->draws;
+            ASSERT_EQ(1u, draws.size()) << "batch " << b;
+            EXPECT_EQ(test.flushat[b], draws[0].flushat) << "batch " << b;
+            EXPECT_EQ(test.counts[b], draws[0].count) << "batch " << b;
+        }
+        EXPECT_EQ(total, camera->instancesdrawn);
+        EXPECT_EQ(static_cast<int>(test.counts.size()), camera->batchesdrawn);
+    }
+    camera->light = false;
+}
+
 TEST_F(ModelDrawTest, SortingSurfacesDrawAfterTheMainPassFarthestFirst)
 {
     Ref<Material> glass = NewMaterial();

@@ -104,7 +104,7 @@ TEST_F(BatchTest, ASingleInstanceDrawsAtOnceAfterTheQueuedOnes)
     EXPECT_EQ(std::vector<Batch*>{batch}, camera.batches) << "registered by its first instance, not again";
 
     // The queued instances are drawn unchanged afterwards.
-    batch->Draw(&camera, 0);
+    batch->Draw(&camera, 0, -1);
     ASSERT_EQ(2u, batch->draws.size());
     ASSERT_EQ(2u * Batch::RecordFloats, batch->draws[1].records.size());
     EXPECT_EQ(1, batch->draws[1].records[12]);
@@ -147,7 +147,7 @@ TEST_F(BatchTest, EveryDrawCountsTheTrianglesOfEveryQueuedInstance)
         if (test.first < 0)
             batch->DrawInstance(&camera, Mat4(), Vec4(1), first);
         else
-            batch->Draw(&camera, test.first);
+            batch->Draw(&camera, test.first, -1);
         EXPECT_EQ(test.polygons, camera.polygonsdrawn);
         EXPECT_EQ(test.light ? 0 : test.polygons, world->polygons);
         EXPECT_EQ(test.light ? test.polygons : 0, world->shadowpolygons);
@@ -156,7 +156,7 @@ TEST_F(BatchTest, EveryDrawCountsTheTrianglesOfEveryQueuedInstance)
     batch->draws.clear();
     batch->Clear();
     batch->AddInstance(&camera, Mat4(), Vec4(1), first);
-    batch->Draw(&camera, 1);
+    batch->Draw(&camera, 1, -1);
     EXPECT_TRUE(batch->draws[0].records.empty());
 }
 

@@ -21,10 +21,10 @@ IndiceArray* CpuGraphicsDriver::CreateIndiceArray(int, int)
     return new CpuIndiceArray(this);
 }
 
-void CpuBatch::Draw(RenderingCamera* camera, int first)
+void CpuBatch::Draw(RenderingCamera* camera, int first, int flushat)
 {
     CountDrawn(camera, camera != nullptr && camera->IsLight());
-    Drawn drawn{camera, first, instancecount, {}, {}, ++drawsequence};
+    Drawn drawn{camera, first, instancecount, flushat, {}, {}, ++drawsequence};
     for (int j = first < 0 ? 0 : first; j < instancecount; ++j)
     {
         drawn.records.insert(drawn.records.end(), instancedata.begin() + j * RecordFloats,

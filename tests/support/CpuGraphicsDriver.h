@@ -135,13 +135,14 @@ public:
         RenderingCamera* camera;
         int first;
         int count;                  // the instance count at the draw
+        int flushat;                // the slot it was asked to send the GPU what came before (-1: none)
         std::vector<float> records;  // of the instances drawn, first to count - 1
         std::vector<Entity*> entities;
         int order;  // among the draws of every CPU batch
     };
 
     explicit CpuBatch(Surface* surface) : Batch(surface) {}
-    void Draw(RenderingCamera* camera, int first) override;
+    void Draw(RenderingCamera* camera, int first, int flushat) override;
 
     std::vector<Drawn> draws;
     static inline int drawsequence = 0;  // draws of CPU batches so far

@@ -81,6 +81,6 @@ void OpenGL2Camera::DrawBox(const AABB& box, bool outline)
     matrix.t = Vec4(box.center.x, box.center.y, box.center.z, 1);
     surface->batch->AddInstance(this, matrix, Vec4(1, 1, 1, 1), this);
     if (gathering) return;
-    surface->batch->Draw(this, 0);
+    surface->batch->Draw(this, 0, -1);
     surface->batch->Clear();
 }

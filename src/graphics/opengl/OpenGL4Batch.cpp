@@ -50,7 +50,7 @@ void UploadBones(const SkinningPose& pose)
 }
 }
 
-void OpenGL4Batch::Draw(RenderingCamera* camera, int first)
+void OpenGL4Batch::Draw(RenderingCamera* camera, int first, int flushat)
 {
     auto* driver = dynamic_cast<OpenGL4GraphicsDriver*>(surface->driver);
     if (driver == nullptr) return;
@@ -108,13 +108,23 @@ void OpenGL4Batch::Draw(RenderingCamera* camera, int first)
     CountDrawn(camera, shadowpass);
 
     int start = std::max(first, 0);
+    bool flushes = flushat >= start && flushat < instancecount;
     if (instanced)
+    {
+        if (flushes)
+        {
+            DrawRecords(surface, instancedata.data() + static_cast<size_t>(start) * RecordFloats, flushat - start);
+            glFlush();
+            start = flushat;
+        }
         DrawRecords(surface, instancedata.data() + static_cast<size_t>(start) * RecordFloats, instancecount - start);
+    }
     else
     {
         Uniform* entitymatrix = shader->GetBuiltIn(Shader::EntityMatrix);
         for (int j = start; j < instancecount; ++j)
         {
+            if (flushes && j == flushat) glFlush();
             if (j > start && skinned)
             {
                 SkinningPose next;

@@ -18,7 +18,7 @@ class OpenGL4Batch : public Batch
 public:
     explicit OpenGL4Batch(Surface* surface) : Batch(surface) {}
 
-    void Draw(RenderingCamera* camera, int first) override;
+    void Draw(RenderingCamera* camera, int first, int flushat) override;
 
     // Draws count instance records (RecordFloats each) of the enabled surface
     // with the current shader's block "instancematrices", in the chunks the
