@@ -257,6 +257,7 @@ public:
     CameraQueryList& GetOcclusionQueries() override { return occlusionqueries; }
     void QueueOcclusionQuery(OcclusionQuery* query) override;
     bool TakesFirstOcclusionQuery() override;
+    int GetOcclusionQueryMinEntities() override { return occlusionqueryminentities; }
     void GetUniforms(Uniforms& uniforms) override;
     std::vector<Batch*>& GetBatches() override { return batches; }
     void AddPolygonsDrawn(int polygons) override { polygonsdrawn += polygons; }
@@ -322,6 +323,19 @@ public:
     // Whether the next render asks occlusion queries; a camera's first render
     // asks none, as nothing could have answered yet.
     bool occlusionqueriespay = false;
+    // A query's box costs about as much as drawing this many polygons (on the
+    // software rasteriser each query stores the whole fragment state in the
+    // frame's commands and marks every tile). A render asks an octree node
+    // only when the entities of its subtree, at the polygons per instance of
+    // the render before, come to as many: a field of small nodes of a few
+    // boxes each asks none of them, while a heavy model alone in its node is
+    // asked as before.
+    static constexpr int OcclusionQueryPolygons = 384;
+    // Those entities, set by each render for the next (1 before the first),
+    // unless the render's answers hid something.
+    int occlusionqueryminentities = 1;
+    // The entities worth a query after a render that drew polygons in instances (at least 1).
+    static int MinEntitiesWorthAQuery(int polygons, int instances);
     // True while a render leaves the occlusion queries out; outside renders the switch alone decides.
     bool leavesoutocclusionqueries = false;
     bool editorhandlemode = false;

@@ -2,6 +2,9 @@
 // points and pixels, picking through a pixel, and gathering the visible
 // entities with their occlusion queries.
 #include "entities/Camera.h"
+
+#include <algorithm>
+
 #include "entities/DirectionalLight.h"
 #include "entities/Light.h"
 #include "geometry/ConvexHull.h"
@@ -191,6 +194,13 @@ bool Camera::TakesFirstOcclusionQuery()
     if (firstocclusionqueries >= FirstOcclusionQueriesPerRender) return false;
     ++firstocclusionqueries;
     return true;
+}
+
+int Camera::MinEntitiesWorthAQuery(int polygons, int instances)
+{
+    if (polygons <= 0 || instances <= 0) return 1;
+    long long entities = static_cast<long long>(OcclusionQueryPolygons) * instances / polygons;
+    return static_cast<int>(std::clamp<long long>(entities, 1, OcclusionQueryPolygons));
 }
 
 void Camera::RenderOcclusionQueries()

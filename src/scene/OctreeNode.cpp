@@ -286,6 +286,7 @@ bool OctreeNode::ShowsNothing(int band) const
 bool OctreeNode::Occluded(OctreeNode* child, OctreeView& view)
 {
     if (!view.AsksOcclusionQueries() || !view.IsPlainCamera()) return false;
+    if (child->HeldEntities() < view.GetOcclusionQueryMinEntities()) return false;
     OcclusionQuery* query = child->GetOcclusionQuery(view);
     if (query == nullptr) return false;
     if (World* world = view.GetWorld())

@@ -48,6 +48,10 @@ public:
     // for a limited number per render (an unasked subtree or entity shows
     // until a later render asks it).
     virtual bool TakesFirstOcclusionQuery() = 0;
+    // The fewest entities (and lights) a subtree must hold for its query to
+    // be asked: a smaller one is drawn without, as its query's box would cost
+    // more than drawing what it holds.
+    virtual int GetOcclusionQueryMinEntities() = 0;
 };
 
 // A node of a world's loose octree. It holds root entities by their
@@ -119,6 +123,8 @@ public:
     // Subtree counters: 0 to 3 entities of that view range; 4 entities of
     // view range 4 and point and spot lights (counted once).
     int counts[ViewRangeCount]{};
+    // Every entity and light counted in the subtree.
+    int HeldEntities() const { return counts[0] + counts[1] + counts[2] + counts[3] + counts[4]; }
     iVec3 index;
     int ancestorlights = 0;  // members of the light lists of all ancestors
     float sortkey = 0;       // set and read by whoever sorts nodes

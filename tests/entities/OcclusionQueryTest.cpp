@@ -2,6 +2,8 @@
 // assertions, a camera that culls a box hidden behind a wall drawn into a
 // render target, but never a box it stands inside, and whole renders that
 // ask queries only where they may pay.
+#include <vector>
+
 #include "entities/Camera.h"
 #include "entities/Model.h"
 #include "graphics/GraphicsTestSupport.h"
@@ -9,6 +11,7 @@
 #include "graphics/Shader.h"
 #include "graphics/Surface.h"
 #include "graphics/opengl/OpenGL2OcclusionQuery.h"
+#include "scene/OctreeNode.h"
 #include "scene/Pivot.h"
 #include "scene/World.h"
 
@@ -305,5 +308,44 @@ TEST_F(OcclusionQueryTest, RendersAskQueriesOnlyOnceTheyMayPayAndGoOnWhileTheyHi
     heavy->Release();
     box->Release();
     wall->Release();
+    camera->Release();
+}
+
+// A field of small boxes whose renders pay for queries: once a render has
+// drawn it, each node asked holds enough boxes (384 polygons' worth, at the
+// 12 triangles a box) to outweigh its query's box; the smaller ones are drawn.
+TEST_F(OcclusionQueryTest, AFieldOfSmallBoxesAsksOnlyTheNodesThatHoldEnoughOfThem)
+{
+    Camera* camera = Camera::Create();
+    ASSERT_NE(nullptr, camera);
+    camera->SetRange(0.1f, 1000);
+    camera->SetPosition(0, 60, -40);
+    camera->SetRotation(45, 0, 0);
+    const int side = 32;
+    std::vector<Model*> boxes{Model::Box()};
+    for (int i = 1; i < side * side; ++i) boxes.push_back(boxes[0]->Instance());
+    for (int i = 0; i < side * side; ++i) boxes[i]->SetPosition(static_cast<float>(i % side * 2 - side), 0, static_cast<float>(i / side * 2));
+    EXPECT_EQ(1, camera->occlusionqueryminentities) << "before any render, every node is worth its query";
+    for (int i = 0; i < 3; ++i)
+    {
+        window.context->Enable();
+        world->Render();
+        glFinish();
+    }
+    ASSERT_GE(camera->polygonsdrawn, Camera::OcclusionQueriesPayFromPolygons);
+    EXPECT_EQ(12 * camera->instancesdrawn, camera->polygonsdrawn);
+    const int worth = Camera::OcclusionQueryPolygons / 12;
+    EXPECT_EQ(worth, camera->occlusionqueryminentities);
+    // A node gets its query when it is first asked.
+    int asked = 0;
+    for (OcclusionQuery* query = camera->occlusionqueries.Front(); query != nullptr; query = CameraQueryList::Next(query))
+    {
+        auto* node = dynamic_cast<OctreeNode*>(query->owner);
+        ASSERT_NE(nullptr, node) << "no box asks a query of its own";
+        ++asked;
+        EXPECT_GE(node->HeldEntities(), worth);
+    }
+    EXPECT_GT(asked, 0) << "the nodes that hold enough are asked";
+    for (Model* box : boxes) box->Release();
     camera->Release();
 }

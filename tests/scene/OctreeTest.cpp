@@ -26,12 +26,14 @@ public:
     CameraQueryList& GetOcclusionQueries() override { return queries; }
     void QueueOcclusionQuery(OcclusionQuery* query) override { queued.push_back(query); }
     bool TakesFirstOcclusionQuery() override { return firstqueries-- > 0; }
+    int GetOcclusionQueryMinEntities() override { return minentities; }
 
     World* world;
     bool occlusion = false;
     std::vector<OcclusionQuery*> queued;
     int firstqueriesperframe = 1 << 30;
     int firstqueries = 0;  // left to take in this frame
+    int minentities = 1;
     CameraQueryList queries;
     Vec3 position;
     int projectionmode = 1;
@@ -567,6 +569,38 @@ TEST_F(OctreeOcclusionTest, ARenderAsksOnlySoManyNodesForTheFirstTime)
     for (int frame = 0; frame < 4; ++frame) Frame(0);
     EXPECT_FALSE(Contains(Frame(0), inner));
     inner->Release();
+}
+
+TEST_F(OctreeOcclusionTest, SubtreesOfTooFewEntitiesAreDrawnWithoutAsking)
+{
+    // One entity in one corner, a pile of three in the opposite one: no node holds both but the root.
+    Pivot* lone = Drawable(200, 200, 200);
+    std::vector<Pivot*> pile;
+    for (int i = 0; i < 3; ++i) pile.push_back(Drawable(-200, -200, -200));
+    world->UpdateOctree();
+    view.position = Vec3(0, 300, 0);
+    view.minentities = 3;
+
+    // Every node asked holds three entities or more; the lone entity's way asks none.
+    Frame(0);
+    ASSERT_FALSE(view.queued.empty());
+    for (OcclusionQuery* query : view.queued)
+    {
+        auto* node = dynamic_cast<OctreeNode*>(query->owner);
+        ASSERT_NE(nullptr, node);
+        EXPECT_GE(node->HeldEntities(), 3);
+    }
+    // Hidden answers cull the pile; the lone entity, never asked about, shows.
+    std::vector<Entity*> seen = Frame(0);
+    EXPECT_TRUE(Contains(seen, lone));
+    EXPECT_FALSE(Contains(seen, pile[0]));
+
+    // With the threshold at one its way is asked and culled in turn.
+    view.minentities = 1;
+    Frame(0);
+    EXPECT_FALSE(Contains(Frame(0), lone));
+    lone->Release();
+    for (Pivot* pivot : pile) pivot->Release();
 }
 
 namespace {

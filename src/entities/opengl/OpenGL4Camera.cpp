@@ -404,6 +404,8 @@ void OpenGL4Camera::Render(Entity* entity)
     else
         Debug::Error("This should not happen!");
     occlusionqueriespay = polygonsdrawn >= OcclusionQueriesPayFromPolygons || hidden;
+    // What the answers hid is missing from this render's figures: the threshold stays.
+    if (!hidden) occlusionqueryminentities = MinEntitiesWorthAQuery(polygonsdrawn, instancesdrawn);
     leavesoutocclusionqueries = false;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
