@@ -23,7 +23,12 @@ public:
 
 
     [[noreturn]] static void Error(const std::string& text);
-    static void Assert(bool condition, const std::string& text = "Assert failed.");
+    // Inline without a text, so that a check on a hot path builds no string.
+    static void Assert(bool condition)
+    {
+        if (!condition) Error("Assert failed.");
+    }
+    static void Assert(bool condition, const std::string& text);
     // A breakpoint for scripts: holds the program while a debugger is connected.
     static void Stop();
     // The same; scripts may label the stop, the engine does not use the text.
