@@ -197,8 +197,8 @@ TEST(OnePassLighting, TheOnePassPictureIsTheDeferredOneIntoAWindowAndAFrameBuffe
     {
         OnePassScene scene;
         scene.world->SetLightQuality(quality);
-        // Two frames each way: the second keeps the shadow maps and the programs of the first.
-        std::vector<unsigned char> onepass[2], deferred[2];
+        // Two frames each way: the first makes the shadow maps and the programs, the second keeps them.
+        std::vector<unsigned char> first[2], onepass[2], deferred[2];
         std::vector<int> onepasscounts[2], deferredcounts[2];
         for (int frame = 0; frame < 2; ++frame)
             for (bool window : {true, false})
@@ -206,12 +206,11 @@ TEST(OnePassLighting, TheOnePassPictureIsTheDeferredOneIntoAWindowAndAFrameBuffe
                 bool filled = true;
                 onepass[window] = scene.RenderChecked(window, filled);
                 onepasscounts[window] = scene.Statistics();
-                // The first frame makes the geometry buffer that the check reads.
-                if (frame > 0)
-                {
-                    EXPECT_FALSE(filled) << "quality " << quality << (window ? ", window" : "");
-                }
+                if (frame == 0) first[window] = onepass[window];
+                EXPECT_FALSE(filled) << "quality " << quality << ", frame " << frame << (window ? ", window" : "");
             }
+        // Not even the first render, which drew the shadow maps, made the geometry buffer.
+        EXPECT_EQ(nullptr, scene.camera->gbuffer) << "quality " << quality;
         // A read render target keeps every later render filling it.
         scene.camera->GetRenderTarget();
         for (bool window : {true, false})
@@ -226,6 +225,8 @@ TEST(OnePassLighting, TheOnePassPictureIsTheDeferredOneIntoAWindowAndAFrameBuffe
         for (bool window : {true, false})
         {
             int differing = 0;
+            EXPECT_TRUE(SamePicture(deferred[window], first[window], differing))
+                << "quality " << quality << (window ? ", window" : ", frame buffer") << ", first frame";
             EXPECT_TRUE(SamePicture(deferred[window], onepass[window], differing))
                 << "quality " << quality << (window ? ", window" : ", frame buffer");
             std::printf("quality %d, %s: %d pixels differ\n", quality, window ? "window" : "frame buffer", differing);
@@ -471,8 +472,6 @@ TEST(OnePassLighting, TheGeometryBufferIsMadeWholeAtTheLastTargetsSizeOnlyOnceAR
     for (const Case& test : cases)
     {
         OnePassScene scene;
-        // A light that casts shadows draws its first render deferred, as it loads the shadow pass's shaders.
-        scene.sun->SetShadowMode(0);
         // One-pass renders into the window and into a frame buffer never touch the buffer, so make none.
         for (bool window : {true, false}) scene.Render(window);
         EXPECT_EQ(nullptr, scene.camera->gbuffer) << test.what;

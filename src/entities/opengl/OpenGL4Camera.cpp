@@ -337,7 +337,6 @@ void OpenGL4Camera::Render(Entity* entity)
             onepass = nullptr;
             FallBackFromOnePass();
         }
-        if (onepass != nullptr) DrawOnePassShadows(onepass);
     }
     else
         nearestdrawndepth = UnboundedDepth;

@@ -163,7 +163,8 @@ private:
     // gathers into the same batches.
     void DrawOnePassShadows(DirectionalLight* light);
     // Whether every gathered batch's program has a one-pass form and no
-    // point or spot light was gathered; makes the forms.
+    // point or spot light was gathered; makes the forms, and the light's
+    // shadow maps once the batches are known to allow them.
     bool OnePassFits(DirectionalLight* light);
     // The geometry buffer (made when owed) current after a gathering for one pass that did not fit.
     void FallBackFromOnePass();

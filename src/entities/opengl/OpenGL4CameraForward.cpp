@@ -19,10 +19,7 @@
 //   colour and depth, with no grid and no debug drawing, into a frame buffer
 //   or into a window when the driver can move the clip origin;
 // - a world with an ambient light of alpha above 0 and exactly one
-//   directional light, shown, whose lighting shader has the one-pass form,
-//   and whose shadow pass, when it has one, has drawn in a render before
-//   (it loads its shaders before the main pass's here, after them when
-//   deferred: shaders load in the order they always did);
+//   directional light, shown, whose lighting shader has the one-pass form;
 // - no point or spot light gathered, and every gathered batch's material
 //   opaque, depth-tested and depth-writing, without a texture on the shadow
 //   map's unit when the light casts shadows, drawn by a program without
@@ -175,10 +172,6 @@ DirectionalLight* OpenGL4Camera::OnePassLight(Buffer* target)
         ++lights;
     }
     if (lights != 1 || light->Hidden()) return nullptr;
-    // The shadow pass draws before the main pass here, after the occlusion queries and before the
-    // lighting's shader loads when deferred: its first render, which loads its shaders, goes
-    // deferred, so that shaders load in the order they always did.
-    if (light->shadowmode != 0 && light->dynamicbuffers[0] == nullptr) return nullptr;
     return light;
 }
 
@@ -218,7 +211,7 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
     onepassprograms.clear();
     if (!visiblepointlights.empty() || !visiblespotlights.empty()) return false;
     // Shaders load in the order the deferred render loads them: the batches' as the main pass
-    // draws them, the occlusion queries' as they are issued, then the lighting's.
+    // draws them, the occlusion queries' as they are issued, the shadow pass's, then the lighting's.
     for (Batch* batch : batches)
     {
         Material* material = DrawnMaterial(batch);
@@ -245,6 +238,8 @@ bool OpenGL4Camera::OnePassFits(DirectionalLight* light)
         onepassprograms.push_back({shader, nullptr, skinned, textured});
     }
     if (AsksOcclusionQueries()) driver->GetBuiltInShader(GraphicsDriver::OcclusionQueryShader);
+    // Should the forms below fail, the deferred render draws the maps again.
+    DrawOnePassShadows(light);
     Shader* lighting = LoadLightShader(DirectionalKind, SampleLevel(1), light->CastsShadows() ? 1 : 0,
                                        world->GetLightQuality());
     if (lighting == nullptr) return false;
