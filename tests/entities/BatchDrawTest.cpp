@@ -1,11 +1,11 @@
 // The OpenGL batch drawing, read back from a render target: instanced draws
 // in chunks of 256 records, or in one draw from the per-instance record
-// attribute (split where the camera sends half its pass early), one-by-one draws with "entitymatrix" (shaders
-// without the instance block, single instances, skinned surfaces with each
-// instance's skeleton), the material's draw mode over the camera's polygon
-// mode, the shadow pass, the engine's model shader's bone blending, and the
-// statistics. Until the camera's render draws
-// batches, each test sets the rendering camera and its matrix itself.
+// attribute (split where the camera sends half its pass early), one-by-one
+// draws with "entitymatrix" (shaders without the instance block, single
+// instances, skinned surfaces with each instance's skeleton), the material's
+// draw mode over the camera's polygon mode, the shadow pass, the engine's
+// model shader's bone blending, and the statistics. Until the camera's render
+// draws batches, each test sets the rendering camera and its matrix itself.
 #include <cmath>
 #include <string>
 #include <vector>

@@ -324,7 +324,8 @@ TEST_F(OcclusionQueryTest, AFieldOfSmallBoxesAsksOnlyTheNodesThatHoldEnoughOfThe
     const int side = 32;
     std::vector<Model*> boxes{Model::Box()};
     for (int i = 1; i < side * side; ++i) boxes.push_back(boxes[0]->Instance());
-    for (int i = 0; i < side * side; ++i) boxes[i]->SetPosition(static_cast<float>(i % side * 2 - side), 0, static_cast<float>(i / side * 2));
+    for (int i = 0; i < side * side; ++i)
+        boxes[i]->SetPosition(static_cast<float>(i % side * 2 - side), 0, static_cast<float>(i / side * 2));
     EXPECT_EQ(1, camera->occlusionqueryminentities) << "before any render, every node is worth its query";
     for (int i = 0; i < 3; ++i)
     {
@@ -338,7 +339,8 @@ TEST_F(OcclusionQueryTest, AFieldOfSmallBoxesAsksOnlyTheNodesThatHoldEnoughOfThe
     EXPECT_EQ(worth, camera->occlusionqueryminentities);
     // A node gets its query when it is first asked.
     int asked = 0;
-    for (OcclusionQuery* query = camera->occlusionqueries.Front(); query != nullptr; query = CameraQueryList::Next(query))
+    for (OcclusionQuery* query = camera->occlusionqueries.Front(); query != nullptr;
+         query = CameraQueryList::Next(query))
     {
         auto* node = dynamic_cast<OctreeNode*>(query->owner);
         ASSERT_NE(nullptr, node) << "no box asks a query of its own";
