@@ -467,9 +467,16 @@ void Entity::InvalidateLightLinks()
 {
     if (drawing || inlightqueue || world == nullptr || !shadowcaster || leaving) return;
     ClearLightLinks();
-    if (shadowmode > 0)
+    if (shadowmode <= 0) return;
+    // Only point and spot lights link casters, and one that comes later links
+    // the casters in its box itself. Without any, the render's relink would
+    // find nothing to link, so the change is noted here and the entity stays
+    // out of the queue that the render walks entity by entity.
+    if (world->pointlights.Empty() && world->spotlights.Empty())
     {
-        inlightqueue = true;
-        world->lightqueue.PushFront(this);
+        lightingchanged = true;
+        return;
     }
+    inlightqueue = true;
+    world->lightqueue.PushFront(this);
 }

@@ -395,6 +395,42 @@ TEST_F(LightTest, PointAndSpotLightsLinkTheCastersInTheirBoxes)
     for (Model* model : {still, both, far, none}) model->Release();
 }
 
+TEST_F(LightTest, CastersThatMoveBeforeAnyPointOrSpotLightAreLinkedByTheLightsThatCome)
+{
+    // Moves in a world whose only light is directional: nothing can link them yet.
+    DirectionalLight* sun = DirectionalLight::Create();
+    Model* caster = Caster(Light::Static | Light::Dynamic, 40, 0, 0);
+    world->Render();
+    caster->SetPosition(0, 0, 1);
+    caster->Turn(0, 30, 0);
+    EXPECT_TRUE(caster->lightlinks.empty());
+
+    // Each kind that links casters links it once there, and from then on a
+    // caster that moves in or out follows at the next render.
+    for (bool spotlight : {false, true})
+    {
+        SCOPED_TRACE(spotlight ? "spot light" : "point light");
+        Light* light = spotlight ? static_cast<Light*>(SpotLight::Create()) : PointLight::Create();
+        world->Render();
+        light->UpdateLightLinks();
+        EXPECT_TRUE(Linked(light, caster));
+        caster->SetPosition(40, 0, 0);
+        world->Render();
+        EXPECT_FALSE(Linked(light, caster));
+        caster->SetPosition(0, 0, 1);
+        world->Render();
+        EXPECT_TRUE(Linked(light, caster));
+        light->Release();
+        EXPECT_TRUE(caster->lightlinks.empty());
+        // Alone again with the sun: moves link nothing and leave nothing queued.
+        caster->Turn(0, 30, 0);
+        world->Render();
+        EXPECT_TRUE(caster->lightlinks.empty());
+    }
+    caster->Release();
+    sun->Release();
+}
+
 TEST_F(LightTest, ShadowModesChooseTheCasterSetsFromEitherSideOfTheLink)
 {
     struct Case
