@@ -365,7 +365,8 @@ TEST_F(SceneTest, MovedEntitiesChangeNodes)
 // Wherever an entity goes, and whatever it comes back to, it is held by the
 // node a fresh walk down from the root finds for its box, and the box walks
 // and picks find it there: moves across nodes and back, a move inside its
-// node, a box grown and shrunk in place, turns, hiding, a parent and a new octree.
+// node, a box grown and shrunk in place, turns (alone, which keep the box, and
+// with a kid out to the side, which swing it), hiding, a parent and a new octree.
 TEST_F(SceneTest, EveryChangeLeavesTheEntityInTheNodeItsBoxBelongsIn)
 {
     Pivot* pivot = Drawable(100, 100, 100);
@@ -394,6 +395,14 @@ TEST_F(SceneTest, EveryChangeLeavesTheEntityInTheNodeItsBoxBelongsIn)
         {"moved away", [](Pivot* p, Pivot*) { p->SetPosition(-100, -100, -100); }},
         {"in a world of a new size", [](Pivot* p, Pivot*) { p->world->SetSize(2048); }},
         {"moved back", [](Pivot* p, Pivot*) { p->SetPosition(100, 100, 100); }},
+        {"given a kid out to the side", [](Pivot* p, Pivot*) { Drawable(160, 100, 100)->SetParent(p); }},
+        {"turned with its kid", [](Pivot* p, Pivot*) { p->Turn(0, 90, 0); }},
+        {"turned on with its kid", [](Pivot* p, Pivot*) { p->Turn(0, 90, 0); }},
+        {"left by its kid and turned", [](Pivot* p, Pivot*) {
+             p->kids.Front()->Release();
+             p->Turn(0, 90, 0);
+         }},
+        {"turned alone again", [](Pivot* p, Pivot*) { p->Turn(0, 90, 0); }},
     };
     for (const Change& change : changes)
     {
