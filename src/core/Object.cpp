@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Debug.h"
@@ -32,6 +35,61 @@ std::string InvalidClassId(int id)
 
 // What the last refused record on this thread was refused for.
 thread_local std::string recorddamage;
+
+// The user data and hooks of the objects whose HasExtras flag is set, by
+// address. Objects are made and dropped on several threads, so the table is
+// locked; an object without the flag never reaches it. Never destroyed: static
+// objects may drop their entries after the end of main.
+struct ObjectExtras
+{
+    void* userdata = nullptr;
+    std::unique_ptr<std::multimap<int, HookFunction>> hooks;  // created by the first AddHook
+};
+struct ExtrasTable
+{
+    std::mutex mutex;
+    std::unordered_map<const Object*, ObjectExtras> entries;
+};
+ExtrasTable& Extras()
+{
+    static ExtrasTable* table = new ExtrasTable;
+    return *table;
+}
+}
+
+Object::HookTable* Object::Hooks() const
+{
+    ExtrasTable& table = Extras();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto found = table.entries.find(this);
+    // The table's own node: hooks added to other objects meanwhile leave it where it is.
+    return found != table.entries.end() ? found->second.hooks.get() : nullptr;
+}
+
+void* Object::GetUserData() const
+{
+    if (!Has(HasExtras)) return nullptr;
+    ExtrasTable& table = Extras();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto found = table.entries.find(this);
+    return found != table.entries.end() ? found->second.userdata : nullptr;
+}
+
+void Object::SetUserData(void* data)
+{
+    if (data == nullptr && !Has(HasExtras)) return;
+    ExtrasTable& table = Extras();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    ObjectExtras& extras = table.entries[this];
+    extras.userdata = data;
+    bool kept = data != nullptr || extras.hooks != nullptr;
+    if (!kept) table.entries.erase(this);
+    Set(HasExtras, kept);
+}
+
+void Object::CopyUserData(const Object& other)
+{
+    SetUserData(other.GetUserData());
 }
 
 void Object::Retire()
@@ -42,10 +100,13 @@ void Object::Retire()
         Set(HasWatches, false);
         WatchLink::ObjectDestroyed(this);
     }
-    if (hooks != nullptr)
+    if (Has(HasExtras))
     {
         CallHooks<Object*>(DeleteHook, this);
-        hooks.reset();
+        ExtrasTable& table = Extras();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        table.entries.erase(this);
+        Set(HasExtras, false);
     }
     if (Has(InObjectTable)) SetObjectTableEntry(false);
     if (Has(LuaOwned)) ForgetLuaOwnership();
@@ -133,12 +194,17 @@ void Object::DeleteQueuedObjects()
 void Object::AddHook(int id, HookFunction function)
 {
     if (function == nullptr) return;
-    if (hooks == nullptr) hooks = std::make_unique<std::multimap<int, HookFunction>>();
-    hooks->emplace(id, function);
+    ExtrasTable& table = Extras();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    ObjectExtras& extras = table.entries[this];
+    if (extras.hooks == nullptr) extras.hooks = std::make_unique<HookTable>();
+    extras.hooks->emplace(id, function);
+    Set(HasExtras, true);
 }
 
 void Object::RemoveHook(int id, HookFunction function)
 {
+    HookTable* hooks = Has(HasExtras) ? Hooks() : nullptr;
     if (hooks == nullptr) return;
     auto range = hooks->equal_range(id);
     for (auto it = range.first; it != range.second; ++it)
@@ -149,7 +215,15 @@ void Object::RemoveHook(int id, HookFunction function)
             break;
         }
     }
-    if (hooks->empty()) hooks.reset();
+    if (!hooks->empty()) return;
+    // The last hook gone, the table goes, and the entry with it unless it holds user data.
+    ExtrasTable& table = Extras();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    ObjectExtras& extras = table.entries[this];
+    extras.hooks.reset();
+    if (extras.userdata != nullptr) return;
+    table.entries.erase(this);
+    Set(HasExtras, false);
 }
 
 void Object::DebugPrint()

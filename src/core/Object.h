@@ -1,6 +1,5 @@
 #pragma once
 #include <map>
-#include <memory>
 #include <string>
 
 #include "core/Debug.h"
@@ -62,15 +61,13 @@ public:
     // Copies carry the header as it stands (class id, user data, flags, count); the copy has no hooks,
     // script handles or watches.
     Object(const Object& other)
-        : userdata(other.userdata),
-          refcount(other.refcount),
-          classid(other.classid),
-          flags(static_cast<unsigned char>(other.flags & CopiedFlags))
+        : refcount(other.refcount), classid(other.classid), flags(static_cast<unsigned char>(other.flags & CopiedFlags))
     {
+        if (other.Has(HasExtras)) CopyUserData(other);
     }
     Object& operator=(const Object& other)
     {
-        userdata = other.userdata;
+        if (Has(HasExtras) || other.Has(HasExtras)) CopyUserData(other);
         refcount = other.refcount;
         classid = other.classid;
         flags = static_cast<unsigned char>((flags & ~CopiedFlags) | (other.flags & CopiedFlags));
@@ -78,8 +75,8 @@ public:
     }
     virtual ~Object()
     {
-        // One test of the flag byte and one of the hooks: most values have neither.
-        if ((flags & RetireFlags) != 0 || hooks != nullptr) Retire();
+        // One test of the flag byte: most values have nothing to retire.
+        if ((flags & RetireFlags) != 0) Retire();
         refcount = 0;
         flags = static_cast<unsigned char>(flags | Deleted);
     }
@@ -93,8 +90,8 @@ public:
     // Needs the Lua state: Interpreter::PushObject makes it first.
     virtual void Push(bool own = false);
     virtual bool Valid() { return true; }
-    virtual void SetUserData(void* data) { userdata = data; }
-    virtual void* GetUserData() const { return userdata; }
+    virtual void SetUserData(void* data);
+    virtual void* GetUserData() const;
     virtual void DebugPrint();
     virtual std::string Debug();
     virtual std::string ToString();
@@ -115,12 +112,17 @@ public:
     template <class... Args>
     void CallHooks(int id, Args... args)
     {
+        HookTable* hooks = Has(HasExtras) ? Hooks() : nullptr;
         if (hooks == nullptr) return;
         auto range = hooks->equal_range(id);
         for (auto it = range.first; it != range.second; ++it)
             reinterpret_cast<void (*)(Args...)>(it->second)(args...);
     }
-    bool HasHook(int id) const { return hooks != nullptr && hooks->count(id) != 0; }
+    bool HasHook(int id) const
+    {
+        HookTable* hooks = Has(HasExtras) ? Hooks() : nullptr;
+        return hooks != nullptr && hooks->count(id) != 0;
+    }
 
     // "0x" and 16 hex digits of the address; "0x00000000" for null (the script
     // API's fixed text, shorter than an address).
@@ -181,6 +183,13 @@ protected:
     virtual bool Dying() const { return false; }
 
 private:
+    using HookTable = std::multimap<int, HookFunction>;
+    // User data and hooks belong to few objects, so they are kept beside them
+    // (core/Object.cpp, by address) behind the flag HasExtras; the header holds
+    // only the count, the class id and the flags, 16 bytes that every vector
+    // and matrix carries.
+    HookTable* Hooks() const;
+    void CopyUserData(const Object& other);
     // The destructor's rare work: the double-delete report, the delete hooks, the object table.
     // The report cannot leave a destructor as an exception: a double delete ends the process.
     void Retire();
@@ -200,18 +209,17 @@ private:
         HasWatches = 16,   // never copied: core/Watch.h keeps it
         Member = 32,       // never copied: a copy stands alone
         ScriptOwned = 64,  // never copied: a copy is the engine's until handed over
+        HasExtras = 128,   // never copied: user data or hooks are kept for this address
     };
     // What a copy takes over; the other bits belong to an address.
     static constexpr unsigned CopiedFlags = InObjectTable | Deleted;
     // Any of these gives the destructor work to do.
-    static constexpr unsigned RetireFlags = InObjectTable | Deleted | LuaOwned | ScriptHandle | HasWatches;
+    static constexpr unsigned RetireFlags = InObjectTable | Deleted | LuaOwned | ScriptHandle | HasWatches | HasExtras;
     bool Has(HeaderFlag flag) const { return (flags & flag) != 0; }
     void Set(HeaderFlag flag, bool on) { flags = static_cast<unsigned char>(on ? flags | flag : flags & ~flag); }
 
-    void* userdata = nullptr;
-    std::unique_ptr<std::multimap<int, HookFunction>> hooks;  // created by the first AddHook
     int refcount = 1;
-    short classid = 0;        // the class ids all fit; kept short so the header stays 32 bytes
+    short classid = 0;  // the class ids all fit; kept short so the header stays 16 bytes
     // One plain byte, so that the destructor tests it once and a copy writes it whole.
     unsigned char flags = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include "support/CountsDestruction.h"
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -199,9 +200,46 @@ TEST(Object, RemovingTheLastHookFreesTheTable)
     object.RemoveHook(Object::UpdateWorldHook, hook);
 }
 
+// User data and hooks live beside the objects that have them, by address:
+// an assignment carries the user data over (none included) and keeps the
+// target's own hooks, and what a dropped object had never passes to the next
+// one made at its address.
+TEST(Object, UserDataAndHooksBelongToTheirAddress)
+{
+    deletecalls = 0;
+    int first = 1;
+    int second = 2;
+    Object target;
+    target.SetUserData(&first);
+    target.AddHook(Object::UpdateWorldHook, reinterpret_cast<HookFunction>(CountDelete));
+    Object source;
+    source.SetUserData(&second);
+    target = source;
+    EXPECT_EQ(&second, target.GetUserData());
+    EXPECT_TRUE(target.HasHook(Object::UpdateWorldHook));
+    target = Object();
+    EXPECT_EQ(nullptr, target.GetUserData());
+    EXPECT_TRUE(target.HasHook(Object::UpdateWorldHook));
+
+    alignas(Object) unsigned char storage[sizeof(Object)];
+    Object* dropped = new (storage) Object;
+    dropped->SetUserData(&first);
+    dropped->AddHook(Object::DeleteHook, reinterpret_cast<HookFunction>(CountDelete));
+    dropped->~Object();
+    EXPECT_EQ(1, deletecalls);
+    Object* next = new (storage) Object;
+    EXPECT_EQ(nullptr, next->GetUserData());
+    EXPECT_FALSE(next->HasHook(Object::DeleteHook));
+    next->SetUserData(&second);
+    EXPECT_EQ(&second, next->GetUserData());
+    EXPECT_FALSE(next->HasHook(Object::DeleteHook));
+    next->~Object();
+    EXPECT_EQ(1, deletecalls);
+}
+
 TEST(Object, HeaderStaysSmall)
 {
-    EXPECT_LE(sizeof(Object), 32u);
+    EXPECT_LE(sizeof(Object), 16u);
 }
 
 TEST(Object, BaseReadSkipsAFramedRecord)
