@@ -17,6 +17,9 @@ target_link_libraries(orvantesk_testsupport PUBLIC orvantesk_engine GTest::gtest
                       PRIVATE PkgConfig::MINIZIP ZLIB::ZLIB)
 # The test debugger is a raw ENet server, and free ports are found through ENet's sockets.
 target_link_libraries(orvantesk_testsupport PRIVATE PkgConfig::ENET)
+# What a window shows is read from the X server.
+find_package(X11 REQUIRED)
+target_link_libraries(orvantesk_testsupport PRIVATE SDL2::SDL2 X11::X11)
 target_compile_definitions(orvantesk_testsupport PUBLIC
   ORVANTESK_PROGRAM="$<TARGET_FILE:orvantesk>"
   ORVANTESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -28,6 +28,7 @@ void SystemSleep(uint32_t milliseconds)
 
 Time::ClockFunction clocksource = SystemMillisecs;
 Time::SleepFunction sleeper = SystemSleep;
+Time::BeforeSleepFunction beforesleep = nullptr;
 
 // 1000 / rate in double precision from the rate as a float, kept as a float.
 float FrameLength(float rate)
@@ -40,6 +41,11 @@ void Time::SetClock(ClockFunction newclock, SleepFunction newsleep)
 {
     clocksource = newclock != nullptr ? newclock : SystemMillisecs;
     sleeper = newsleep != nullptr ? newsleep : SystemSleep;
+}
+
+void Time::SetBeforeSleep(BeforeSleepFunction function)
+{
+    beforesleep = function;
 }
 
 uint32_t Time::Millisecs()
@@ -56,7 +62,9 @@ double Time::PreciseMillisecs()
 
 void Time::Delay(int milliseconds)
 {
-    if (milliseconds > 0) sleeper(static_cast<uint32_t>(milliseconds));
+    if (milliseconds <= 0) return;
+    if (beforesleep != nullptr) beforesleep();
+    sleeper(static_cast<uint32_t>(milliseconds));
 }
 
 float Time::UPS(float rate)

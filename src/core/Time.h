@@ -8,6 +8,7 @@ class Time
 public:
     using ClockFunction = uint32_t (*)();
     using SleepFunction = void (*)(uint32_t milliseconds);
+    using BeforeSleepFunction = void (*)();
 
     static uint32_t Millisecs();
     // The same clock with the fraction of a millisecond, for timing short work
@@ -29,6 +30,9 @@ public:
 
     // Replaces the system clock and sleep (tests); null restores them.
     static void SetClock(ClockFunction clock, SleepFunction sleep);
+    // Called before Delay sleeps: the graphics driver shows a finished frame
+    // that waits for the next use of the GL. Null calls nothing.
+    static void SetBeforeSleep(BeforeSleepFunction function);
 
 private:
     static bool started;

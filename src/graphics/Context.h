@@ -39,7 +39,9 @@ public:
     virtual Window* GetWindow() { return window; }
     // Presents the frame; sync waits for the vertical blank. The driver's
     // context class presents after this base part, which reads the game
-    // controllers: the moment of the frame they are read.
+    // controllers: the moment of the frame they are read. A window's GL
+    // context shows the frame a little later, at the next use of the GL
+    // (OpenGL2Context::Sync).
     virtual void Sync(bool sync = true);
     virtual void SetMultisample(bool enable) = 0;
     // The text in white over its black shadow one pixel down and to the

@@ -1,13 +1,17 @@
 // The OpenGL camera's render as far as it goes: its script function and
 // native hooks in order, the projection and the driver's matrices it leaves,
 // the picture mirrored into frame buffers and upright into windows, the
-// rendering camera only while it renders, and the 2-D state afterwards.
+// rendering camera only while it renders, the 2-D state afterwards, and a
+// window's finished frame shown before the next render draws over it.
+#include <array>
 #include <string>
 #include <vector>
 
 #include "entities/Camera.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "math/Math.h"
+#include "platform/SDLPlatform.h"
+#include "support/ShownPixels.h"
 #include "support/MathExpectations.h"
 #include "scene/World.h"
 
@@ -90,4 +94,31 @@ TEST(OpenGLCameraTest, ARenderSetsTheMatricesAndLeavesTheTwoDimensionalState)
     camera->Release();
     world->Release();
     World::SetCurrent(nullptr);
+}
+
+TEST(OpenGLCameraTest, ARenderShowsTheFinishedFrameBeforeItDraws)
+{
+    ShaderFolder shaders;
+    Window* window = Window::Create("shown", ShownWindowX, ShownWindowY, ShownWindowSize, ShownWindowSize);
+    ASSERT_NE(nullptr, window);
+    Context* context = Context::Create(window);
+    ASSERT_NE(nullptr, context);
+    World* world = World::Create();
+    Camera* camera = Camera::Create();
+    ASSERT_NE(nullptr, camera);
+
+    camera->SetClearColor(1, 0, 0);
+    world->Render();
+    context->Sync(false);
+    camera->SetClearColor(0, 0, 1);
+    world->Render();
+    // The window shows the first frame; the second is drawn and waits for its Sync.
+    EXPECT_EQ((std::array<int, 3>{255, 0, 0}), ShownPixel(SDLPlatform::ToSDL(window), 8, 8));
+    EXPECT_TRUE(AllPixels(ReadColor(context), {0, 0, 255, 255}));
+
+    camera->Release();
+    world->Release();
+    World::SetCurrent(nullptr);
+    context->Release();
+    window->Release();
 }

@@ -1,8 +1,11 @@
 // Window contexts: creation, clearing, read-back, presentation and their life with the window.
+#include "core/Time.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Texture.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2Context.h"
+#include "platform/SDLPlatform.h"
+#include "support/ShownPixels.h"
 
 namespace {
 class ContextTest : public ::testing::Test
@@ -13,6 +16,16 @@ protected:
 
     GraphicsDriver* driver = nullptr;
 };
+
+// The driver still draws into a new window context.
+void ExpectANewContextDraws()
+{
+    WindowContext target(8, 8);
+    ASSERT_NE(nullptr, target.context);
+    target.context->SetColor(1, 1, 1, 1);
+    target.context->Clear(Buffer::Color);
+    EXPECT_TRUE(AllPixels(ReadColor(target.context), {255, 255, 255, 255}));
+}
 }
 
 TEST_F(ContextTest, ClearFillsTheBackBufferWithTheDrawColour)
@@ -161,6 +174,45 @@ TEST_F(ContextTest, PresentingWithAndWithoutVerticalSync)
     EXPECT_TRUE(AllPixels(ReadColor(target.context), {0, 255, 0, 255}));
 }
 
+TEST_F(ContextTest, AFinishedFrameIsShownBeforeAnythingDrawsOverIt)
+{
+    // A shown window: the X server holds what it shows.
+    Window* window = Window::Create("shown", ShownWindowX, ShownWindowY, ShownWindowSize, ShownWindowSize);
+    ASSERT_NE(nullptr, window);
+    Context* context = Context::Create(window);
+    ASSERT_NE(nullptr, context);
+    SDL_Window* shown = SDLPlatform::ToSDL(window);
+    auto frame = [&](float r, float g, float b) {
+        context->SetColor(r, g, b, 1);
+        context->Clear(Buffer::Color);
+        context->Sync(false);
+    };
+    const std::array<int, 3> red = {255, 0, 0}, green = {0, 255, 0}, blue = {0, 0, 255};
+
+    // The next frame's first drawing shows the finished one before it draws.
+    frame(1, 0, 0);
+    context->SetColor(0, 1, 0, 1);
+    context->Clear(Buffer::Color);
+    EXPECT_EQ(red, ShownPixel(shown, 8, 8));
+    context->Sync(false);
+    // A sleep shows it too: a frame is not held back while the program waits.
+    Time::Delay(1);
+    EXPECT_EQ(green, ShownPixel(shown, 8, 8));
+    // So does the next Sync, and a read-back of the window.
+    frame(0, 0, 1);
+    context->Sync(false);
+    EXPECT_EQ(blue, ShownPixel(shown, 8, 8));
+    frame(1, 0, 0);
+    EXPECT_TRUE(AllPixels(ReadColor(context), {255, 0, 0, 255}));
+    EXPECT_EQ(red, ShownPixel(shown, 8, 8));
+
+    // A frame still waiting goes with its context; the driver draws on.
+    frame(0, 1, 0);
+    context->Release();
+    window->Release();
+    ExpectANewContextDraws();
+}
+
 TEST_F(ContextTest, AContextOutlivingItsWindowGoesDark)
 {
     Window* window = Window::Create("short", 0, 0, 16, 16, Window::Hidden);
@@ -177,13 +229,7 @@ TEST_F(ContextTest, AContextOutlivingItsWindowGoesDark)
     EXPECT_NE(context, Buffer::GetCurrent());
     EXPECT_FALSE(context->Screenshot("/nonexistent/never.tga"));
     context->Release();
-
-    // The driver still draws into new contexts.
-    WindowContext target(8, 8);
-    ASSERT_NE(nullptr, target.context);
-    target.context->SetColor(1, 1, 1, 1);
-    target.context->Clear(Buffer::Color);
-    EXPECT_TRUE(AllPixels(ReadColor(target.context), {255, 255, 255, 255}));
+    ExpectANewContextDraws();
 }
 
 TEST_F(ContextTest, AClosedWindowsGLContextServesTheNextWindowAsIfNew)

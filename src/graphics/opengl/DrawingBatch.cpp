@@ -6,6 +6,7 @@
 #include "graphics/Buffer.h"
 #include "graphics/GraphicsDriver.h"
 #include "graphics/opengl/OpenGL.h"
+#include "graphics/opengl/OpenGL2Context.h"
 #include "graphics/opengl/OpenGL2Shader.h"
 #include "math/Mat4.h"
 #include "math/Vec4.h"
@@ -77,6 +78,7 @@ DrawingBatch::DrawingBatch(GraphicsDriver* driver) : driver(driver) {}
 
 void FlushDrawing()
 {
+    OpenGL2Context::ShowWaitingFrame();
     if (pending != nullptr) pending->Flush();
 }
 

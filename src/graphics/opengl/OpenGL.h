@@ -19,9 +19,11 @@ void SetPixelTransfer(int rowlength);
 // Sets up blending for a 2-D blend mode (GraphicsDriver::Alpha ...); Solid,
 // and modes the engine does not know, set up none.
 void ApplyBlendMode(int mode);
-// Draws the 2-D shapes gathered so far (DrawingBatch). Everything that
-// reaches the GL in another way calls it first: a draw, a change of the GL
-// state or of a texture, a read-back, a switch of target or of GL context.
+// Does what waits for the next use of the GL: shows the window's finished
+// frame (OpenGL2Context::Sync), then draws the 2-D shapes gathered so far
+// (DrawingBatch). Everything that reaches the GL in another way calls it
+// first: a draw, a change of the GL state or of a texture, a read-back, a
+// switch of target or of GL context.
 void FlushDrawing();
 // The texture the gathered 2-D shapes read on unit 0; null when none do.
 Texture* GetDrawingTexture();

@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "core/Bank.h"
 #include "core/Debug.h"
+#include "core/Time.h"
 #include "graphics/opengl/GLContextKeeper.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2GraphicsDriver.h"
@@ -13,6 +15,10 @@
 
 namespace {
 const int RgbaBytes = 4;
+
+// The context whose finished frame waits to be shown, and the thread that finished it.
+OpenGL2Context* waitingframe = nullptr;
+std::thread::id waitingthread;
 
 // Copies rows bottom-up into data, top row first.
 void CopyRowsFlipped(const char* source, char* data, int width, int height, int pixelbytes)
@@ -61,6 +67,8 @@ void OpenGL2Context::MakeGLCurrent()
 
 void OpenGL2Context::DeleteGLContext()
 {
+    // A frame left waiting goes with its GL context: nobody will see it.
+    if (waitingframe == this) waitingframe = nullptr;
     FlushDrawing();
     if (glcontext == nullptr) return;
     OpenGL2GraphicsDriver* gldriver = GetGLDriver();
@@ -183,7 +191,7 @@ void OpenGL2Context::Sync(bool sync)
     FlushDrawing();
     Context::Sync(sync);
     if (glcontext == nullptr || window == nullptr) return;
-    // SDL swaps and sets the interval only for the context in use: borrow it for the swap.
+    // SDL sets the interval only for the context in use: borrow it.
     GLContextKeeper keeper;
     MakeGLCurrent();
     int interval = sync ? 1 : 0;
@@ -192,7 +200,25 @@ void OpenGL2Context::Sync(bool sync)
         SDL_GL_SetSwapInterval(interval);
         swapinterval = interval;
     }
-    SDL_GL_SwapWindow(SDLPlatform::ToSDL(window));
+    // The swap waits for the rasteriser to finish the frame. Started now, the
+    // frame is finished while the scripts update the next one, and the swap
+    // comes at the next use of the GL (FlushDrawing) or before a sleep.
+    glFlush();
+    waitingframe = this;
+    waitingthread = std::this_thread::get_id();
+    Time::SetBeforeSleep(ShowWaitingFrame);
+}
+
+void OpenGL2Context::ShowWaitingFrame()
+{
+    OpenGL2Context* context = waitingframe;
+    if (context == nullptr || std::this_thread::get_id() != waitingthread) return;
+    waitingframe = nullptr;
+    if (context->glcontext == nullptr || context->window == nullptr) return;
+    // SDL swaps only for the context in use: borrow it for the swap.
+    GLContextKeeper keeper;
+    context->MakeGLCurrent();
+    SDL_GL_SwapWindow(SDLPlatform::ToSDL(context->window));
 }
 
 void OpenGL2Context::SetMultisample(bool enable)

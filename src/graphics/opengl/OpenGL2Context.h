@@ -29,6 +29,12 @@ public:
     // Refused: a back buffer is no source.
     void Blit(Buffer* destination, int components) override;
     bool Screenshot(const std::string& path = "") override;
+    // Finishes the frame and leaves it waiting to be shown: the window shows
+    // it at the next use of the GL on this thread (FlushDrawing), which the
+    // next frame's drawing and the next Sync make, or before Time::Delay
+    // sleeps, whichever comes first. The rasteriser finishes the frame in the
+    // meantime, while the scripts update the next one; the vertical blank
+    // that sync waits for is waited for then.
     void Sync(bool sync = true) override;
     void SetMultisample(bool enable) override;
     void DetachWindow() override;
@@ -38,6 +44,8 @@ public:
     bool IsGLCurrent() const;
     // Makes the GL context current without touching the driver's records.
     void MakeGLCurrent();
+    // Shows the frame a Sync on this thread left waiting, if any.
+    static void ShowWaitingFrame();
 
 protected:
     OpenGL2GraphicsDriver* GetGLDriver() const;

@@ -200,7 +200,7 @@ bool OpenGL2GraphicsDriver::BeginBatch(int kind, Shader* builtin, Texture* textu
 
 void OpenGL2GraphicsDriver::FlushDrawing()
 {
-    if (drawingbatch != nullptr) drawingbatch->Flush();
+    ::FlushDrawing();
 }
 
 void OpenGL2GraphicsDriver::DrawFullScreenImage(Texture* texture)
