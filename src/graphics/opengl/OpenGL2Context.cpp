@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "core/Bank.h"
@@ -16,9 +17,10 @@
 namespace {
 const int RgbaBytes = 4;
 
-// The context whose finished frame waits to be shown, and the thread that finished it.
-OpenGL2Context* waitingframe = nullptr;
-std::thread::id waitingthread;
+// The context whose finished frame waits to be shown, and the thread that
+// finished it. Only that thread sets them, but Time::Delay may ask from any.
+std::atomic<OpenGL2Context*> waitingframe{nullptr};
+std::atomic<std::thread::id> waitingthread{};
 
 // Copies rows bottom-up into data, top row first.
 void CopyRowsFlipped(const char* source, char* data, int width, int height, int pixelbytes)
@@ -204,16 +206,16 @@ void OpenGL2Context::Sync(bool sync)
     // frame is finished while the scripts update the next one, and the swap
     // comes at the next use of the GL (FlushDrawing) or before a sleep.
     glFlush();
-    waitingframe = this;
-    waitingthread = std::this_thread::get_id();
+    waitingthread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    waitingframe.store(this, std::memory_order_relaxed);
     Time::SetBeforeSleep(ShowWaitingFrame);
 }
 
 void OpenGL2Context::ShowWaitingFrame()
 {
-    OpenGL2Context* context = waitingframe;
-    if (context == nullptr || std::this_thread::get_id() != waitingthread) return;
-    waitingframe = nullptr;
+    OpenGL2Context* context = waitingframe.load(std::memory_order_relaxed);
+    if (context == nullptr || std::this_thread::get_id() != waitingthread.load(std::memory_order_relaxed)) return;
+    waitingframe.store(nullptr, std::memory_order_relaxed);
     if (context->glcontext == nullptr || context->window == nullptr) return;
     // SDL swaps only for the context in use: borrow it for the swap.
     GLContextKeeper keeper;
