@@ -8,7 +8,6 @@
 
 #include "core/Bank.h"
 #include "core/Debug.h"
-#include "core/Time.h"
 #include "graphics/opengl/GLContextKeeper.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2GraphicsDriver.h"
@@ -208,7 +207,6 @@ void OpenGL2Context::Sync(bool sync)
     glFlush();
     waitingthread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     waitingframe.store(this, std::memory_order_relaxed);
-    Time::SetBeforeSleep(ShowWaitingFrame);
 }
 
 void OpenGL2Context::ShowWaitingFrame()

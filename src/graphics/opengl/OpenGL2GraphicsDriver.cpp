@@ -8,6 +8,7 @@
 #include "core/Debug.h"
 #include "core/String.h"
 #include "core/System.h"
+#include "core/Time.h"
 #include "graphics/opengl/DrawingBatch.h"
 #include "graphics/opengl/OpenGL.h"
 #include "graphics/opengl/OpenGL2Context.h"
@@ -30,6 +31,8 @@ const int MinimumShadingLanguageVersion = 120;
 OpenGL2GraphicsDriver::OpenGL2GraphicsDriver()
 {
     apilevel = 210;
+    // A frame that a window's Sync left waiting is shown before the program sleeps.
+    Time::SetBeforeSleep(OpenGL2Context::ShowWaitingFrame);
 }
 
 OpenGL2GraphicsDriver::~OpenGL2GraphicsDriver()
